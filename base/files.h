@@ -1,0 +1,75 @@
+#pragma once
+// The file layer. Paths are GBK strings with backslashes, as the library writes them;
+// the backend converts them (UTF-16 on Windows; UTF-8 with slashes natively).
+// Splitting at "\" always steps by whole characters: a GBK trail byte may be 0x5C.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/gbk.h"
+
+namespace moban {
+
+// Bytes of the file up to (not including) its first zero byte; "" when it cannot be read.
+std::string ReadTextFile(GbkView path);
+// All bytes of the file, zeros included; nullopt when it cannot be read.
+std::optional<std::string> ReadFileBytes(GbkView path);
+
+// Whole-file write: a uniquely named temporary file in the same folder, flushed to
+// disk, then atomically put in place of the target. A target held open by another
+// program gets a few bounded retries. On false the old file is intact and no
+// temporary file is left behind.
+bool WriteFileAtomic(GbkView path, std::string_view bytes);
+
+bool FolderExists(GbkView path);
+bool FileExists(GbkView path);   // a file, not a folder
+bool PathExists(GbkView path);   // file or folder
+
+// -1: path empty after trimming spaces, or a level cannot be created (levels this
+// call created are removed again); 0: the folder already exists; 1: missing levels created.
+int CreateDirectoryPath(GbkView path);
+// Creates the folders before the last "\", then opens the file (creating it when
+// missing) and sets its length to `length`: an existing file is truncated, so callers
+// that must keep an existing file check FileExists first. 1 on success, -1 on failure.
+int CreateEmptyFile(GbkView path, std::int64_t length);
+
+bool DeleteFileAt(GbkView path);
+
+// What a recursive deletion may touch: never a drive root, never `run` itself or its
+// 书籍 and 配置 folders; inside `run` anything else; outside `run` only a folder listed
+// in allowedOutside (an imported book's own folder) or one below it.
+struct DeletePolicy {
+    GbkString run;
+    std::vector<GbkString> allowedOutside;
+};
+enum class DeleteResult { Deleted, Missing, Refused, Failed };
+// Deletes the folder with everything in it; never follows a junction or symbolic
+// link (the link itself is removed, not its target).
+DeleteResult DeleteFolderTree(GbkView path, const DeletePolicy& policy);
+// True when the policy allows a recursive deletion of path (the check alone).
+bool DeletionAllowed(GbkView path, const DeletePolicy& policy);
+
+// Names of the files directly in folder that match "*.txt" with the extension's letter
+// case ignored, in the order the system lists them; folders are not listed.
+std::vector<GbkString> FindTextFiles(GbkView folder);
+
+// Names the author types become file names. Returns "" when name can be one; otherwise
+// a message (UTF-8) the window can show. Refused: empty after trimming spaces, "." or "..",
+// path separators, :*?"<>|, control characters, a trailing dot or space, a reserved
+// device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension).
+std::string FileNameProblem(GbkView name);
+
+// Path helpers that step by whole characters.
+GbkString JoinPath(GbkView folder, GbkView name);   // folder + "\" + name
+GbkString ParentFolder(GbkView path);              // part before the last "\" ("" when none)
+GbkString LastComponent(GbkView path);             // part after the last "\"
+// Extension of the last component: from its last dot, dot included; "" when none.
+GbkString ExtensionOf(GbkView path);
+
+// The GBK backslash form of a UTF-8 path of the platform and back: natively "/" and
+// "\" are swapped (tests use real temporary folders); on Windows only the encoding changes.
+GbkString PathFromNative(std::string_view nativeUtf8);
+std::string PathToNative(GbkView path);
+
+} // namespace moban
