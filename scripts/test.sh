@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every tree and runs every test (native, sanitizers, Wine).
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$ROOT/scripts/setup.sh"
+"$ROOT/scripts/build.sh" native asan win
+
+. "$ROOT/scripts/wine-env.sh"
+moban_start_display
+moban_make_prefix
+
+status=0
+for t in native asan win; do
+  echo "== testing $t"
+  (cd "$ROOT/build/$t" && ctest --output-on-failure --timeout 600) || status=1
+done
+wineserver -k >/dev/null 2>&1 || true
+exit $status

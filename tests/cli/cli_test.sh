@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# moban-cli over real files: every command answers, bytes in and out are exact,
+# bad arguments give exit code 2 and one line on stderr.
+set -u
+CLI="$1"
+T="$(mktemp -d)"
+trap 'rm -rf "$T"' EXIT
+passed=0; failed=0
+
+gbk() { printf '%s' "$1" | iconv -f UTF-8 -t CP936; }
+check() { # name expected actual
+  if [ "$2" == "$3" ]; then passed=$((passed+1)); else failed=$((failed+1)); echo "FAIL $1: expected [$2] got [$3]"; fi
+}
+check_rc2() { # name, command...
+  local name="$1"; shift
+  "$@" >/dev/null 2>"$T/err"; local rc=$?
+  local lines; lines=$(wc -l < "$T/err")
+  if [ "$rc" -eq 2 ] && [ "$lines" -eq 1 ]; then passed=$((passed+1)); else failed=$((failed+1)); echo "FAIL $name: rc=$rc stderr lines=$lines"; fi
+}
+
+# count: letters, digits, hanzi counted; punctuation and line breaks not.
+printf 'ab C1' > "$T/a.txt"
+check count-ascii "2 1 1 1 0 0 4" "$("$CLI" count "$T/a.txt")"
+gbk $'你好，世界。\r\n' > "$T/b.txt"
+check count-gbk "0 0 0 0 2 4 4" "$("$CLI" count "$T/b.txt")"
+
+# ini-set then ini-get, with GBK section and key names.
+"$CLI" ini-set "$T/c.ini" "$(gbk 字体设置)" "$(gbk 大小)" 17
+check ini-get "17" "$("$CLI" ini-get "$T/c.ini" "$(gbk 字体设置)" "$(gbk 大小)" 0)"
+check ini-default "dflt" "$("$CLI" ini-get "$T/c.ini" "$(gbk 字体设置)" nokey dflt)"
+check ini-bytes "$(printf '[%s]\r\n%s=17\r\n' "$(gbk 字体设置)" "$(gbk 大小)" | od -An -tx1)" "$(od -An -tx1 < "$T/c.ini")"
+
+# tree: a book with two chapters, as the tree files store it.
+printf '[%s]\r\n0=%s^^-1\r\n1=%s^%s^0\r\n[%s]\r\n%s=3\r\n' "$(gbk 章节)" "$(gbk 第一卷)" "$(gbk 序章)" "$(gbk 第一卷)" "$(gbk 次数)" "$(gbk 次数1)" > "$T/a1.ini"
+printf '[%s]\r\n0=D:\\book^^-1\r\n1=D:\\book\\x.txt^D:\\book^0\r\n[%s]\r\n%s=3\r\n' "$(gbk 章节)" "$(gbk 次数)" "$(gbk 次数1)" > "$T/a2.ini"
+expected=$(printf '0\t1\t-1\t%s\tD:\\book\n1\t2\t0\t%s\tD:\\book\\x.txt' "$(gbk 第一卷)" "$(gbk 序章)")
+check tree "$expected" "$("$CLI" tree "$T/a1.ini" "$T/a2.ini")"
+
+# find / replace over GBK text.
+gbk 'abc你好abc' > "$T/t.txt"; printf 'abc' > "$T/n.txt"; printf 'X' > "$T/r.txt"
+check find-down "8" "$("$CLI" find "$T/t.txt" "$T/n.txt" 1 3 down exact)"
+check find-none "none" "$(printf 'zz' > "$T/z.txt"; "$CLI" find "$T/t.txt" "$T/z.txt" 0 0 down exact)"
+check replace-all "$(gbk 'X你好X')" "$("$CLI" replace-all "$T/t.txt" "$T/n.txt" "$T/r.txt" exact)"
+check replace-at "$(gbk 'X你好abc')" "$("$CLI" replace-at "$T/t.txt" 1 3 "$T/r.txt")"
+
+# card codec: decode(encode(x)) == x for GBK bytes.
+gbk '张三，男，二十岁' > "$T/card.txt"
+"$CLI" card-encode < "$T/card.txt" > "$T/card.enc"
+"$CLI" card-decode < "$T/card.enc" > "$T/card.dec"
+check card-roundtrip "$(od -An -tx1 < "$T/card.txt")" "$(od -An -tx1 < "$T/card.dec")"
+
+# names: COUNT lines, each starting with the given surname.
+out=$("$CLI" names 5 "$(gbk 欧阳)")
+check names-count 5 "$(printf '%s\n' "$out" | wc -l)"
+check names-surname 5 "$(printf '%s\n' "$out" | grep -c "^$(gbk 欧阳)")"
+
+# decode-web: a UTF-8 page comes out as GBK.
+printf '%s' '<title>墨伴</title>' > "$T/page.html"
+check decode-web "$(gbk '<title>墨伴</title>' | od -An -tx1)" "$("$CLI" decode-web "$T/page.html" | od -An -tx1)"
+
+# bad arguments
+check_rc2 no-command "$CLI"
+check_rc2 unknown "$CLI" frobnicate
+check_rc2 count-missing-file "$CLI" count "$T/does-not-exist"
+check_rc2 find-bad-direction "$CLI" find "$T/t.txt" "$T/n.txt" 1 3 sideways exact
+check_rc2 names-not-number "$CLI" names many
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,28 @@
+// Test tool for the smoke test: reports a top-level window's rectangle as Windows sees it
+// (xdotool sees only Wine's X window, which may be the client area), or asks it to close.
+//   wininfo rect CAPTION   -> "left top width height"
+//   wininfo close CAPTION  -> posts WM_CLOSE, as the caption's close button would
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 3) {
+        std::fputs("usage: wininfo rect|close CAPTION\n", stderr);
+        return 2;
+    }
+    HWND hwnd = FindWindowW(nullptr, argv[2]);
+    if (!hwnd) {
+        std::fputs("wininfo: no such window\n", stderr);
+        return 1;
+    }
+    if (std::wcscmp(argv[1], L"rect") == 0) {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+        return 0;
+    }
+    if (std::wcscmp(argv[1], L"close") == 0) return PostMessageW(hwnd, WM_CLOSE, 0, 0) ? 0 : 1;
+    return 2;
+}
