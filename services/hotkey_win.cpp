@@ -1,0 +1,120 @@
+#include "services/hotkey_win.h"
+
+#include <vector>
+
+#include "base/codepage.h"
+
+namespace moban {
+
+namespace {
+
+struct HotKeyEntry {
+    HWND window;
+    std::string identifier;
+    HotKeyCallback callback;
+    int systemId;
+};
+
+// In order of registration; lives for the rest of the program.
+struct HotKeyRegistry {
+    std::vector<HotKeyEntry> entries;
+    WNDPROC previousProc = nullptr;
+    HWND subclassed = nullptr;
+    int nextId = 1;
+};
+
+HotKeyRegistry& Registry() {
+    static HotKeyRegistry registry;
+    return registry;
+}
+
+// The system id only needs to stand for its identifier: the same identifier keeps its id.
+int SystemIdFor(const std::string& identifier) {
+    HotKeyRegistry& r = Registry();
+    for (const HotKeyEntry& e : r.entries)
+        if (e.identifier == identifier) return e.systemId;
+    return r.nextId++;
+}
+
+LRESULT CALLBACK HotKeyWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    HotKeyRegistry& r = Registry();
+    if (msg == WM_HOTKEY) {
+        for (const HotKeyEntry& e : r.entries) {
+            if (e.systemId == static_cast<int>(wp)) {
+                // Copy: the callback may register hot keys and grow the table.
+                HotKeyCallback cb = e.callback;
+                if (cb) cb();
+                return 0;
+            }
+        }
+        return 0;
+    }
+    return CallWindowProcW(r.previousProc, hwnd, msg, wp, lp);
+}
+
+HWND FirstVisibleWindowOfThisProcess() {
+    struct Search {
+        DWORD pid;
+        HWND found;
+    } search{GetCurrentProcessId(), nullptr};
+    EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            if (pid == s->pid && IsWindowVisible(hwnd)) {
+                s->found = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+} // namespace
+
+int 窗口_热键注册(HWND window, bool useGivenWindow, UINT modifiers, UINT virtualKey, HotKeyCallback callback,
+                 const std::string& identifierUtf8) {
+    HotKeyRegistry& r = Registry();
+    for (const HotKeyEntry& e : r.entries)
+        if (e.identifier == identifierUtf8) UnregisterHotKey(e.window, e.systemId);
+    if (!useGivenWindow) window = FirstVisibleWindowOfThisProcess();
+    if (IsBlank(identifierUtf8)) {
+        MessageBoxW(FirstVisibleWindowOfThisProcess(),
+                    Utf8ToWide("【窗口_热键注册】命令第5个参数【标识文本】不能为空文本").c_str(),
+                    Utf8ToWide("友情提醒").c_str(), MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    int id = SystemIdFor(identifierUtf8);
+    if (!RegisterHotKey(window, id, modifiers, virtualKey)) return 0;
+    r.entries.push_back({window, identifierUtf8, std::move(callback), id});
+    if (r.entries.size() == 1) {
+        r.subclassed = window;
+        r.previousProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HotKeyWindowProc)));
+    }
+    return 1;
+}
+
+} // namespace moban
+
+namespace moban {
+
+void HotKeyForgetWindow(HWND window) {
+    HotKeyRegistry& r = Registry();
+    std::erase_if(r.entries, [&](const HotKeyEntry& e) {
+        if (e.window != window) return false;
+        UnregisterHotKey(e.window, e.systemId);
+        return true;
+    });
+    if (r.subclassed == window) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(r.previousProc));
+        r.subclassed = nullptr;
+        r.previousProc = nullptr;
+    }
+}
+
+} // namespace moban

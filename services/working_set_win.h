@@ -1,0 +1,13 @@
+#pragma once
+// Asks the system to trim the program's working set a few seconds after the author pauses.
+#include <windows.h>
+
+namespace moban {
+
+inline constexpr UINT kWorkingSetDefaultMs = 3000;
+
+// Sets (or resets) the one trimming timer of `window`: every `interval` ms when
+// useInterval is true and interval >= 1000, otherwise every 3000 ms.
+UINT_PTR WorkingSetTrimmer(HWND window, UINT interval, bool useInterval);
+
+} // namespace moban
