@@ -1,0 +1,125 @@
+#include "library/library_ops.h"
+
+#include "base/codepage.h"
+#include "library/library_paths.h"
+
+namespace moban {
+
+namespace {
+
+// Only an existing file is left alone: creating over it would empty it.
+void CreateIfMissing(GbkView path) {
+    if (!FileExists(path)) CreateEmptyFile(path, 0);
+}
+
+NamingResult TakeBack(LibraryTree& tree, int item, NamingOutcome outcome, std::string message) {
+    NamingResult result;
+    result.outcome = outcome;
+    result.removed = tree.Remove(item);
+    result.message = std::move(message);
+    return result;
+}
+
+} // namespace
+
+AddedItem NewBook(LibraryTree& tree) { return tree.AddLastChild(kNoItem, kPlaceholderName, ""); }
+
+AddedItem NewChapter(LibraryTree& tree, int selected) {
+    switch (tree.Level(selected)) {
+    case 1:
+        return tree.AddLastChild(selected, kPlaceholderName, "");
+    case 2:
+        return tree.AddLastChild(tree.Parent(selected), kPlaceholderName, "");
+    default:
+        return {};
+    }
+}
+
+NamingResult FinishNaming(LibraryTree& tree, GbkView run, int item, GbkView typed) {
+    if (!tree.IsItem(item)) return {};
+    if (typed == kPlaceholderName) return TakeBack(tree, item, NamingOutcome::Cancelled, "");
+    if (std::string problem = FileNameProblem(typed); !problem.empty()) {
+        return TakeBack(tree, item, NamingOutcome::Refused, std::move(problem));
+    }
+    if (tree.Level(item) == 1) {
+        tree.SetText(item, typed);
+        tree.SetPath(item, BookFolderPath(run, typed));
+        return {NamingOutcome::Named, {}, ""};
+    }
+    // The chapter goes into the library folder under its book's display name, also
+    // for an imported book; a book name from a damaged tree file must not lead outside.
+    const GbkString& book = tree.Text(tree.Parent(item));
+    if (std::string problem = FileNameProblem(book); !problem.empty()) {
+        return TakeBack(tree, item, NamingOutcome::Refused, std::move(problem));
+    }
+    const GbkString chapter = ChapterFilePath(run, book, typed);
+    CreateIfMissing(chapter);
+    CreateIfMissing(OutlineFilePath(run, typed));
+    CreateIfMissing(NotesFilePath(run, typed));
+    tree.SetText(item, typed);
+    tree.SetPath(item, chapter);
+    return {NamingOutcome::Named, {}, ""};
+}
+
+DeletePolicy LibraryDeletePolicy(const LibraryTree& tree, GbkView run) {
+    DeletePolicy policy;
+    policy.run = GbkString(run);
+    for (int i = 0; i < tree.Count(); ++i) {
+        if (IsImportedBookPath(tree.Path(i))) policy.allowedOutside.push_back(ImportedBookFolder(tree.Path(i)));
+    }
+    return policy;
+}
+
+FileDeletion DeleteItemFiles(LibraryTree& tree, GbkView run, int item) {
+    FileDeletion deletion;
+    if (!tree.IsItem(item)) return deletion;
+    const GbkString path = tree.Path(item);
+    const GbkString name = tree.Text(item);
+    if (tree.Level(item) == 1 && !HasTextExtension(path)) {
+        const DeletePolicy policy = LibraryDeletePolicy(tree, run);
+        if (IsImportedBookPath(path)) {
+            deletion.kind = DeletedKind::ImportedBook;
+            deletion.result = DeleteFolderTree(ImportedBookFolder(path), policy);
+        } else {
+            deletion.kind = DeletedKind::Book;
+            deletion.result = FileNameProblem(name).empty() ? DeleteFolderTree(BookFolderPath(run, name), policy)
+                                                            : DeleteResult::Refused;
+        }
+    } else {
+        deletion.kind = DeletedKind::Chapter;
+        if (!FileExists(path)) {
+            deletion.result = DeleteResult::Missing;
+        } else {
+            deletion.result = DeleteFileAt(path) ? DeleteResult::Deleted : DeleteResult::Failed;
+        }
+        DeleteFileAt(OutlineFilePath(run, name));
+        DeleteFileAt(NotesFilePath(run, name));
+    }
+    deletion.removed = tree.Remove(item);
+    return deletion;
+}
+
+GbkString ExplorerCommandLine(GbkView path) {
+    GbkString collapsed;
+    collapsed.reserve(path.size());
+    for (std::size_t at = 0; at < path.size();) {
+        const std::size_t next = NextCharPos(path, at);
+        collapsed.append(path.substr(at, next - at));
+        // A pair is two single-byte backslashes; a trail byte 0x5C is no backslash.
+        if (path[at] == '\\' && next - at == 1 && next < path.size() && path[next] == '\\' &&
+            CharLengthAt(path, next) == 1) {
+            at = next + 1;
+        } else {
+            at = next;
+        }
+    }
+    return "explorer /n,/select,\"" + collapsed + "\"";
+}
+
+SearchResult FindByName(const LibraryTree& tree, GbkView text) {
+    const int index = tree.FindText(text);
+    if (index == kNoItem) return {kNoItem, "没有找到"};
+    return {index, ""};
+}
+
+} // namespace moban

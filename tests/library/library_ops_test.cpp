@@ -1,0 +1,254 @@
+#include "library/library_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "base/codepage.h"
+#include "base/files.h"
+#include "library/library_paths.h"
+#include "support/temp_dir.h"
+
+namespace moban {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file and folder below a GBK path, as UTF-8 paths relative to it.
+std::set<std::string> Listing(const GbkString& folder) {
+    std::set<std::string> names;
+    const std::string native = PathToNative(folder);
+    const fs::path root(std::u8string(native.begin(), native.end()));
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::u8string rel = fs::relative(entry.path(), root).u8string();
+        names.insert(std::string(rel.begin(), rel.end()));
+    }
+    return names;
+}
+
+class LibraryOps : public ::testing::Test {
+protected:
+    // A named chapter in the book at index `book`, as the window would make it.
+    int AddChapter(int book, const char* nameUtf8) {
+        const int item = NewChapter(tree, book).index;
+        EXPECT_EQ(FinishNaming(tree, run, item, Gbk(nameUtf8)).outcome, NamingOutcome::Named);
+        return item;
+    }
+    int AddBook(const char* nameUtf8) {
+        const int item = NewBook(tree).index;
+        EXPECT_EQ(FinishNaming(tree, run, item, Gbk(nameUtf8)).outcome, NamingOutcome::Named);
+        return item;
+    }
+
+    test::TempDir dir;
+    GbkString run = dir.path();
+    LibraryTree tree;
+};
+
+TEST_F(LibraryOps, NewChapterWithAChapterSelectedGoesToTheEndOfItsBook) {
+    const int a = AddBook("甲");
+    AddChapter(a, "一");
+    AddChapter(a, "二");
+    const int b = AddBook("乙");
+    AddChapter(b, "三");
+
+    AddedItem added = NewChapter(tree, 1); // chapter 一 selected
+    EXPECT_EQ(added.index, 3);
+    EXPECT_EQ(added.parent, a);
+    EXPECT_EQ(tree.Text(3), GbkString(kPlaceholderName));
+    ASSERT_EQ(FinishNaming(tree, run, 3, Gbk("四")).outcome, NamingOutcome::Named);
+
+    EXPECT_EQ(tree.Path(3), ChapterFilePath(run, Gbk("甲"), Gbk("四")));
+    EXPECT_EQ(tree.Path(4), BookFolderPath(run, Gbk("乙")));
+    EXPECT_EQ(tree.Path(5), ChapterFilePath(run, Gbk("乙"), Gbk("三")));
+    EXPECT_EQ(test::FileBytes(tree.Path(3)), "");
+    EXPECT_EQ(test::FileBytes(OutlineFilePath(run, Gbk("四"))), "");
+    EXPECT_EQ(test::FileBytes(NotesFilePath(run, Gbk("四"))), "");
+}
+
+TEST_F(LibraryOps, NewBookGetsItsPathButNoFolderUntilItsFirstChapter) {
+    const int book = AddBook("第一卷");
+    EXPECT_EQ(tree.Path(book), BookFolderPath(run, Gbk("第一卷")));
+    EXPECT_FALSE(PathExists(tree.Path(book)));
+    AddChapter(book, "序章");
+    EXPECT_TRUE(FolderExists(tree.Path(book)));
+}
+
+TEST_F(LibraryOps, NothingSelectedAddsNoChapter) {
+    AddBook("甲");
+    for (int selected : {kNoItem, 7}) {
+        AddedItem added = NewChapter(tree, selected);
+        EXPECT_EQ(added.index, kNoItem);
+        EXPECT_EQ(tree.Count(), 1);
+    }
+}
+
+TEST_F(LibraryOps, ChaptersOfTheSameNameShareOutlineAndNotesAndKeepContent) {
+    const int a = AddBook("甲");
+    const int first = AddChapter(a, "第一章");
+    test::PutFile(tree.Path(first), "text");
+    test::PutFile(OutlineFilePath(run, Gbk("第一章")), "outline");
+    test::PutFile(NotesFilePath(run, Gbk("第一章")), "notes");
+
+    const int b = AddBook("乙");
+    const int other = AddChapter(b, "第一章");
+    EXPECT_EQ(test::FileBytes(tree.Path(other)), "");
+    const int again = AddChapter(a, "第一章"); // same name, same book: the same file
+
+    EXPECT_EQ(tree.Path(again), tree.Path(first));
+    EXPECT_EQ(test::FileBytes(tree.Path(first)), "text");
+    EXPECT_EQ(test::FileBytes(OutlineFilePath(run, Gbk("第一章"))), "outline");
+    EXPECT_EQ(test::FileBytes(NotesFilePath(run, Gbk("第一章"))), "notes");
+}
+
+TEST_F(LibraryOps, RefusedOrCancelledNamesLeaveModelAndDiskAsTheyWere) {
+    const int book = AddBook("甲");
+    AddChapter(book, "一");
+    const std::set<std::string> before = Listing(run);
+    const char* names[] = {"a\\b", "..", "CON", "名字.", "a:b", "", "    "};
+    for (const char* name : names) {
+        for (bool chapter : {false, true}) {
+            const int item = chapter ? NewChapter(tree, book).index : NewBook(tree).index;
+            const NamingResult result = FinishNaming(tree, run, item, Gbk(name));
+            const bool cancelled = GbkView(name) == kPlaceholderName;
+            EXPECT_EQ(result.outcome, cancelled ? NamingOutcome::Cancelled : NamingOutcome::Refused) << name;
+            EXPECT_EQ(result.message.empty(), cancelled) << name;
+            EXPECT_EQ(result.removed.first, item);
+            EXPECT_EQ(result.removed.count, 1);
+            EXPECT_EQ(tree.Count(), 2) << name;
+            EXPECT_EQ(Listing(run), before) << name;
+        }
+    }
+    EXPECT_EQ(tree.Text(1), Gbk("一"));
+}
+
+TEST_F(LibraryOps, ChapterOfABookWhoseNameCannotBeAFolderIsRefused) {
+    const int book = tree.AddLastChild(kNoItem, "..", "").index; // from a damaged tree file
+    const int item = NewChapter(tree, book).index;
+    EXPECT_EQ(FinishNaming(tree, run, item, "x").outcome, NamingOutcome::Refused);
+    EXPECT_EQ(tree.Count(), 1);
+    EXPECT_TRUE(Listing(run).empty());
+}
+
+TEST_F(LibraryOps, DeletingABookMadeHereRemovesItsFolderButNotOutlines) {
+    const int book = AddBook("甲");
+    AddChapter(book, "一");
+    test::PutFile(BookFolderPath(run, Gbk("甲")) + "\\sub\\x.md", "x");
+    const int kept = AddBook("乙");
+    AddChapter(kept, "二");
+
+    FileDeletion deletion = DeleteItemFiles(tree, run, book);
+    EXPECT_EQ(deletion.kind, DeletedKind::Book);
+    EXPECT_EQ(deletion.result, DeleteResult::Deleted);
+    EXPECT_EQ(deletion.removed.first, 0);
+    EXPECT_EQ(deletion.removed.count, 2);
+    EXPECT_FALSE(PathExists(BookFolderPath(run, Gbk("甲"))));
+    EXPECT_TRUE(FileExists(OutlineFilePath(run, Gbk("一"))));
+    EXPECT_TRUE(FileExists(ChapterFilePath(run, Gbk("乙"), Gbk("二"))));
+    EXPECT_EQ(tree.Count(), 2);
+    EXPECT_EQ(tree.Text(0), Gbk("乙"));
+}
+
+TEST_F(LibraryOps, DeletingAChapterTakesTheSharedOutlineAndNotes) {
+    const int a = AddBook("甲");
+    const int chapter = AddChapter(a, "第一章");
+    const int b = AddBook("乙");
+    const int twin = AddChapter(b, "第一章");
+    const GbkString twinPath = tree.Path(twin);
+
+    FileDeletion deletion = DeleteItemFiles(tree, run, chapter);
+    EXPECT_EQ(deletion.kind, DeletedKind::Chapter);
+    EXPECT_EQ(deletion.result, DeleteResult::Deleted);
+    EXPECT_FALSE(PathExists(ChapterFilePath(run, Gbk("甲"), Gbk("第一章"))));
+    EXPECT_FALSE(PathExists(OutlineFilePath(run, Gbk("第一章"))));
+    EXPECT_FALSE(PathExists(NotesFilePath(run, Gbk("第一章"))));
+    EXPECT_TRUE(FileExists(twinPath));
+    EXPECT_TRUE(FolderExists(BookFolderPath(run, Gbk("甲"))));
+
+    // A chapter whose file is already gone still leaves the tree.
+    DeleteFileAt(twinPath);
+    deletion = DeleteItemFiles(tree, run, tree.Count() - 1);
+    EXPECT_EQ(deletion.result, DeleteResult::Missing);
+    EXPECT_EQ(tree.Count(), 2);
+}
+
+TEST_F(LibraryOps, UpperCaseTextFileIsAChapterNeverABook) {
+    // A book folder named like the file must survive the file's deletion.
+    const int book = AddBook("CAP");
+    AddChapter(book, "一");
+    const GbkString file = dir.Sub("外部\\CAP.TXT");
+    test::PutFile(file, "x");
+    const int item = tree.AddLastChild(kNoItem, "CAP", file).index;
+
+    FileDeletion deletion = DeleteItemFiles(tree, run, item);
+    EXPECT_EQ(deletion.kind, DeletedKind::Chapter);
+    EXPECT_FALSE(PathExists(file));
+    EXPECT_TRUE(FileExists(ChapterFilePath(run, "CAP", Gbk("一"))));
+}
+
+TEST_F(LibraryOps, DeletingAnImportedBookRemovesOnlyItsOwnFolder) {
+    const GbkString libRun = dir.Sub("run");
+    const GbkString folder = dir.Sub("外部\\旧稿");
+    test::PutFile(folder + Gbk("\\第一章.txt"), "a");
+    test::PutFile(dir.Sub("外部\\keep.txt"), "k");
+    const int book = tree.AddLastChild(kNoItem, Gbk("旧稿"), ImportedBookPath(folder)).index;
+    tree.AddLastChild(book, Gbk("第一章"), folder + Gbk("\\第一章.txt"));
+
+    FileDeletion deletion = DeleteItemFiles(tree, libRun, book);
+    EXPECT_EQ(deletion.kind, DeletedKind::ImportedBook);
+    EXPECT_EQ(deletion.result, DeleteResult::Deleted);
+    EXPECT_FALSE(PathExists(folder));
+    EXPECT_TRUE(FileExists(dir.Sub("外部\\keep.txt")));
+    EXPECT_EQ(tree.Count(), 0);
+}
+
+TEST_F(LibraryOps, BookDeletionsThatWouldHitTheLibraryItselfAreRefused) {
+    const GbkString libRun = dir.Sub("run");
+    test::PutFile(libRun + Gbk("\\书籍\\甲\\一.txt"), "a");
+    test::PutFile(libRun + Gbk("\\配置\\a1.ini"), "b");
+    struct Case {
+        const char* name;
+        GbkString path;
+    };
+    const Case cases[] = {
+        {"..", BookFolderPath(libRun, "..")},
+        {"", BookFolderPath(libRun, "")},
+        {"    ", BookFolderPath(libRun, "    ")},
+        {"run", ImportedBookPath(libRun)},
+        {"books", ImportedBookPath(libRun + Gbk("\\书籍"))},
+        {"settings", ImportedBookPath(libRun + Gbk("\\配置"))},
+    };
+    for (const Case& c : cases) {
+        const int item = tree.AddLastChild(kNoItem, c.name, c.path).index;
+        FileDeletion deletion = DeleteItemFiles(tree, libRun, item);
+        EXPECT_EQ(deletion.result, DeleteResult::Refused) << c.name;
+        EXPECT_EQ(deletion.removed.count, 1) << c.name;
+    }
+    EXPECT_EQ(test::FileBytes(libRun + Gbk("\\书籍\\甲\\一.txt")), "a");
+    EXPECT_EQ(test::FileBytes(libRun + Gbk("\\配置\\a1.ini")), "b");
+}
+
+TEST(LibraryCommands, ExplorerCommandLineCollapsesDoubledBackslashes) {
+    EXPECT_EQ(ExplorerCommandLine("D:\\\\a\\b.txt"), "explorer /n,/select,\"D:\\a\\b.txt\"");
+    EXPECT_EQ(ExplorerCommandLine("D:\\\\\\a"), "explorer /n,/select,\"D:\\\\a\"");
+    EXPECT_EQ(ExplorerCommandLine("\\\\\\\\srv"), "explorer /n,/select,\"\\\\srv\"");
+    // 0x955C is one character; the backslash after it is a lone separator.
+    EXPECT_EQ(ExplorerCommandLine("D:\\x\x95\\\\y"), "explorer /n,/select,\"D:\\x\x95\\\\y\"");
+}
+
+TEST(LibraryCommands, SearchFindsTheFirstItemOfThatNameOrSaysSo) {
+    LibraryTree tree;
+    const int book = tree.AddLastChild(kNoItem, Gbk("第一卷"), "p").index;
+    tree.AddLastChild(book, Gbk("序章"), "p1");
+    tree.AddLastChild(kNoItem, Gbk("序章"), "p2");
+    EXPECT_EQ(FindByName(tree, Gbk("第一卷")).index, 0);
+    EXPECT_EQ(FindByName(tree, Gbk("序章")).index, 1);
+    SearchResult missing = FindByName(tree, Gbk("序"));
+    EXPECT_EQ(missing.index, kNoItem);
+    EXPECT_EQ(missing.message, "没有找到");
+}
+
+} // namespace
+} // namespace moban
