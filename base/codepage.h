@@ -14,6 +14,8 @@ GbkString Utf16ToGbk(std::u16string_view utf16);
 
 std::string GbkToUtf8(GbkView gbk);
 GbkString Utf8ToGbk(std::string_view utf8);
+// Malformed UTF-8 becomes U+FFFD, one per byte that starts no valid sequence.
+std::u16string Utf8ToUtf16(std::string_view utf8);
 
 // The system's own texts: a UTF-8 literal from the source as GBK bytes.
 inline GbkString Gbk(Utf8View utf8) { return Utf8ToGbk(utf8); }

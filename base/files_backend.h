@@ -1,0 +1,29 @@
+#pragma once
+// What each platform's file layer provides to the portable part in files.cpp.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+
+namespace moban {
+
+// Windows compares names without regard to ASCII letter case; the native file system does not.
+bool PathsIgnoreCase();
+// The form of an existing path used to compare it with another (Windows: its long form,
+// so an 8.3 short name cannot pass for another folder); other paths are returned as given.
+GbkString ComparablePath(GbkView path);
+
+// Creates one folder level; false when it cannot.
+bool CreateOneFolder(GbkView path);
+// Removes a folder this process just created; it must be empty.
+bool RemoveEmptyFolder(GbkView path);
+// Opens or creates the file and sets its length.
+bool OpenAndSetLength(GbkView path, std::int64_t length);
+// Deletes a folder and its content without following links; a link given as path is
+// itself removed. Missing when nothing is there, Failed when anything could not be removed.
+DeleteResult RemoveTree(GbkView path);
+// Names of the entries of folder that are not folders.
+std::vector<GbkString> ListFileNames(GbkView folder);
+
+} // namespace moban

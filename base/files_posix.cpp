@@ -1,0 +1,209 @@
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+
+#include "base/codepage.h"
+#include "base/files.h"
+#include "base/files_backend.h"
+
+namespace moban {
+
+namespace {
+
+std::string Native(GbkView path) { return PathToNative(path); }
+
+bool StatOf(GbkView path, struct stat& st) { return ::stat(Native(path).c_str(), &st) == 0; }
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The folder part of a native path, "." when it has none.
+std::string NativeFolderOf(const std::string& native) {
+    std::size_t slash = native.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+std::string UniqueSuffix() {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 gen(std::random_device{}());
+    return "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(gen() % 1000000) +
+           ".tmp";
+}
+
+DeleteResult RemoveNative(const std::string& native) {
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT ? DeleteResult::Missing : DeleteResult::Failed;
+    if (!S_ISDIR(st.st_mode)) return ::unlink(native.c_str()) == 0 ? DeleteResult::Deleted : DeleteResult::Failed;
+    bool ok = true;
+    if (DIR* dir = ::opendir(native.c_str())) {
+        while (dirent* e = ::readdir(dir)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            if (RemoveNative(native + "/" + name) == DeleteResult::Failed) ok = false;
+        }
+        ::closedir(dir);
+    } else {
+        ok = false;
+    }
+    if (::rmdir(native.c_str()) != 0) ok = false;
+    return ok ? DeleteResult::Deleted : DeleteResult::Failed;
+}
+
+} // namespace
+
+std::optional<std::string> ReadFileBytes(GbkView path) {
+    int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::string ReadTextFile(GbkView path) {
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) return "";
+    std::size_t zero = bytes->find('\0');
+    if (zero != std::string::npos) bytes->resize(zero);
+    return std::move(*bytes);
+}
+
+bool WriteFileAtomic(GbkView path, std::string_view bytes) {
+    std::string target = Native(path);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = target + UniqueSuffix();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself must reach the disk before the write counts as done.
+    int dirFd = ::open(NativeFolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool FolderExists(GbkView path) {
+    struct stat st;
+    return StatOf(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(GbkView path) {
+    struct stat st;
+    return StatOf(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool PathExists(GbkView path) {
+    struct stat st;
+    return StatOf(path, st);
+}
+
+bool DeleteFileAt(GbkView path) {
+    struct stat st;
+    std::string native = Native(path);
+    if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(native.c_str()) == 0;
+}
+
+GbkString PathFromNative(std::string_view nativeUtf8) {
+    std::string swapped(nativeUtf8);
+    // In UTF-8 no byte of a multi-byte character is ASCII, so the swap is safe before conversion.
+    for (char& c : swapped) {
+        if (c == '/') c = '\\';
+        else if (c == '\\') c = '/';
+    }
+    return Utf8ToGbk(swapped);
+}
+
+std::string PathToNative(GbkView path) {
+    std::string utf8 = GbkToUtf8(path);
+    for (char& c : utf8) {
+        if (c == '/') c = '\\';
+        else if (c == '\\') c = '/';
+    }
+    return utf8;
+}
+
+bool PathsIgnoreCase() { return false; }
+
+GbkString ComparablePath(GbkView path) { return GbkString(path); }
+
+bool CreateOneFolder(GbkView path) { return ::mkdir(Native(path).c_str(), 0777) == 0; }
+
+bool RemoveEmptyFolder(GbkView path) { return ::rmdir(Native(path).c_str()) == 0; }
+
+bool OpenAndSetLength(GbkView path, std::int64_t length) {
+    int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+    return (::close(fd) == 0) && ok;
+}
+
+DeleteResult RemoveTree(GbkView path) {
+    std::string native = Native(path);
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT ? DeleteResult::Missing : DeleteResult::Failed;
+    // A plain file is not a folder tree; a link is removed itself, never its target.
+    if (S_ISREG(st.st_mode)) return DeleteResult::Failed;
+    return RemoveNative(native);
+}
+
+std::vector<GbkString> ListFileNames(GbkView folder) {
+    std::vector<GbkString> names;
+    std::string native = Native(folder);
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir) return names;
+    while (dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (::stat((native + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        names.push_back(PathFromNative(name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace moban

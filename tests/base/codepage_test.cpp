@@ -1,0 +1,121 @@
+#include "base/codepage.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <iconv.h>
+#endif
+
+namespace moban {
+namespace {
+
+// UTF-8 text, its bytes in our GBK form; each row converts both ways on both backends.
+struct RoundTrip {
+    const char* utf8;
+    std::string gbk;
+};
+
+const RoundTrip kRoundTrips[] = {
+    {"", ""},
+    {"abc\r\n", "abc\r\n"},
+    {"中文，第一章", "\xD6\xD0\xCE\xC4\xA3\xAC\xB5\xDA\xD2\xBB\xD5\xC2"},
+    {"乗", "\x81\x5C"},
+    {"€", "\x80"},                                      // code page 936 keeps the euro sign in one byte
+    {"\u0080", "\x81\x30\x81\x30"},                     // first four-byte form
+    {"\u3400", "\x81\x39\xEE\x39"},                     // CJK extension A, not in GBK
+    {"\uFFFF", "\x84\x31\xA4\x39"},                     // last four-byte form below U+10000
+    {"𐀀", "\x90\x30\x81\x30"},                          // U+10000
+    {"𠀀", "\x95\x32\x82\x36"},                         // U+20000, a rare hanzi
+    {"😀", "\x94\x39\xFC\x36"},
+    {"\U0010FFFF", "\xE3\x32\x9A\x35"},
+    {"\uE000", "\xAA\xA1"},                             // user-defined area
+    {"a😀中\u3400b", "a\x94\x39\xFC\x36\xD6\xD0\x81\x39\xEE\x39" "b"},
+};
+
+TEST(Codepage, RoundTripsThroughUtf8AndUtf16) {
+    for (const RoundTrip& r : kRoundTrips) {
+        SCOPED_TRACE(r.utf8);
+        EXPECT_EQ(Utf8ToGbk(r.utf8), r.gbk);
+        EXPECT_EQ(GbkToUtf8(r.gbk), r.utf8);
+        EXPECT_EQ(Utf16ToGbk(GbkToUtf16(r.gbk)), r.gbk);
+    }
+}
+
+TEST(Codepage, LongMixedTextSurvivesWhole) {
+    // Long enough to be converted in several pieces, with refusals scattered through them.
+    std::string utf8;
+    for (int i = 0; i < 5000; ++i) utf8 += i % 7 == 0 ? "𠀀乗\uE001" : "中a\u9FA6";
+    std::string gbk = Utf8ToGbk(utf8);
+    EXPECT_EQ(gbk.find('?'), std::string::npos);
+    EXPECT_EQ(GbkToUtf8(gbk), utf8);
+}
+
+TEST(Codepage, MalformedBytesBecomeReplacementCharacters) {
+    struct Case {
+        std::string gbk;
+        const char* utf8;
+    } cases[] = {
+        {"\x81", "\uFFFD"},
+        {"\x81\x30", "\uFFFD" "0"},
+        {"\x81\x30\x81", "\uFFFD" "0\uFFFD"},
+        {"a\xFF" "b", "a\uFFFD" "b"},
+        {"\x81\r\n", "\uFFFD\r\n"},               // the line end is not swallowed
+        {"\x84\x31\xA5\x30", "\uFFFD"},           // well formed, but maps to nothing
+        {"\xFE\x39\xFE\x39", "\uFFFD"},           // beyond U+10FFFF
+        {"\xA2\xE3", "€"},                        // GB18030's own code for it reads too
+    };
+    for (const Case& c : cases) EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << testing::PrintToString(c.gbk);
+}
+
+TEST(Codepage, BrokenUtf16AndUtf8NeverBecomeQuestionMarks) {
+    const std::string replacement = "\x84\x31\xA4\x37"; // U+FFFD
+    EXPECT_EQ(Utf16ToGbk(u"a\xD800" "b"), "a" + replacement + "b");
+    EXPECT_EQ(Utf16ToGbk(std::u16string(1, u'\xDC00')), replacement);
+    EXPECT_EQ(Utf8ToGbk("a\xC0\xAF" "b"), "a" + replacement + replacement + "b"); // overlong "/"
+    EXPECT_EQ(Utf8ToGbk("\xED\xA0\x80"), replacement + replacement + replacement); // encoded surrogate
+    EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98"), u"\uFFFD\uFFFD\uFFFD");                   // cut short
+}
+
+#ifndef _WIN32
+// Every scalar value below U+10000 converts the way glibc's converters do: CP936 where it
+// knows the character, GB18030 otherwise; the few private-use code points GB18030 dropped
+// become U+FFFD.
+TEST(Codepage, AgreesWithIconvForTheWholeBmp) {
+    iconv_t cp936 = iconv_open("CP936", "UTF-32LE");
+    iconv_t gb18030 = iconv_open("GB18030", "UTF-32LE");
+    ASSERT_NE(cp936, reinterpret_cast<iconv_t>(-1));
+    ASSERT_NE(gb18030, reinterpret_cast<iconv_t>(-1));
+    auto convert = [](iconv_t cd, char32_t cp, std::string& out) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char buf[8];
+        char* ip = reinterpret_cast<char*>(&cp);
+        char* op = buf;
+        std::size_t il = 4, ol = sizeof buf;
+        if (iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1)) return false;
+        out.assign(buf, op);
+        return true;
+    };
+    int mismatches = 0;
+    for (char32_t cp = 1; cp < 0x10000 && mismatches < 10; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        std::string expected;
+        bool dropped = false;
+        if (!convert(cp936, cp, expected) && !convert(gb18030, cp, expected)) {
+            ASSERT_TRUE(cp >= 0xE000 && cp <= 0xF8FF) << std::hex << static_cast<unsigned>(cp);
+            expected = "\x84\x31\xA4\x37";
+            dropped = true;
+        }
+        std::u16string one(1, static_cast<char16_t>(cp));
+        std::string got = Utf16ToGbk(one);
+        if (got != expected || (!dropped && GbkToUtf16(got) != one)) {
+            ++mismatches;
+            ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(cp);
+        }
+    }
+    iconv_close(cp936);
+    iconv_close(gb18030);
+}
+#endif
+
+} // namespace
+} // namespace moban

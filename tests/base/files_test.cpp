@@ -1,0 +1,248 @@
+#include "base/files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "base/codepage.h"
+#include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace moban {
+namespace {
+
+using namespace std::string_literals;
+
+// Every name in a folder, listed without the code under test, sorted.
+std::vector<GbkString> AllNames(const GbkString& folder) {
+    std::string native = PathToNative(folder);
+    std::vector<GbkString> names;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(std::u8string(native.begin(), native.end())))) {
+        std::u8string u8 = e.path().filename().u8string();
+        names.push_back(Utf8ToGbk(std::string(u8.begin(), u8.end())));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Files, ReadsStopAtZeroOnlyForText) {
+    test::TempDir dir;
+    GbkString file = dir.Sub("a.txt");
+    test::PutFile(file, "ab\0cd"s);
+    EXPECT_EQ(ReadTextFile(file), "ab");
+    EXPECT_EQ(ReadFileBytes(file), "ab\0cd"s);
+    EXPECT_EQ(ReadTextFile(dir.Sub("missing.txt")), "");
+    EXPECT_EQ(ReadFileBytes(dir.Sub("missing.txt")), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(dir.path()), std::nullopt);
+}
+
+TEST(Files, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
+    test::TempDir dir;
+    GbkString file = dir.Sub("第一章.txt");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    ASSERT_TRUE(WriteFileAtomic(file, "new \xD6\xD0\0z"s));
+    EXPECT_EQ(test::FileBytes(file), "new \xD6\xD0\0z"s);
+    test::PutFile(dir.Sub("x.txt"), "");
+    // Only the two files: no temporary file stays behind.
+    EXPECT_EQ(AllNames(dir.path()), (std::vector<GbkString>{"x.txt", Gbk("第一章.txt")}));
+}
+
+TEST(Files, AtomicWriteFailsCleanly) {
+    test::TempDir dir;
+    EXPECT_FALSE(WriteFileAtomic(dir.Sub("no such folder\\a.txt"), "x"));
+    EXPECT_FALSE(PathExists(dir.Sub("no such folder")));
+    // A folder in the way: the write fails, the folder and its content stay, no temporary file.
+    GbkString folder = dir.Sub("b.txt");
+    test::PutFile(folder + "\\inside.txt", "keep");
+    EXPECT_FALSE(WriteFileAtomic(folder, "x"));
+    EXPECT_EQ(test::FileBytes(folder + "\\inside.txt"), "keep");
+    EXPECT_EQ(AllNames(dir.path()), std::vector<GbkString>{"b.txt"});
+}
+
+TEST(Files, ExistenceChecks) {
+    test::TempDir dir;
+    GbkString file = dir.Sub("f.txt");
+    test::PutFile(file, "x");
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FolderExists(file));
+    EXPECT_TRUE(PathExists(file));
+    EXPECT_TRUE(FolderExists(dir.path()));
+    EXPECT_FALSE(FileExists(dir.path()));
+    EXPECT_FALSE(PathExists(dir.Sub("none")));
+    EXPECT_TRUE(DeleteFileAt(file));
+    EXPECT_FALSE(DeleteFileAt(file));
+    EXPECT_FALSE(DeleteFileAt(dir.path()));
+}
+
+TEST(Files, CreateDirectoryPathResults) {
+    test::TempDir dir;
+    EXPECT_EQ(CreateDirectoryPath(""), -1);
+    EXPECT_EQ(CreateDirectoryPath("   "), -1);
+    EXPECT_EQ(CreateDirectoryPath(dir.path()), 0);
+    EXPECT_EQ(CreateDirectoryPath(dir.path() + "\\"), 0);
+    EXPECT_EQ(CreateDirectoryPath(dir.Sub("配置\\情节\\")), 1);
+    EXPECT_TRUE(FolderExists(dir.Sub("配置\\情节")));
+    EXPECT_EQ(CreateDirectoryPath(dir.path() + "\\\x81\x5C\\b"), 1); // 乗 ends in a "\" byte
+    EXPECT_TRUE(FolderExists(dir.Sub("乗\\b")));
+
+    // A file where a folder should be.
+    test::PutFile(dir.Sub("file"), "x");
+    EXPECT_EQ(CreateDirectoryPath(dir.Sub("file")), -1);
+    EXPECT_EQ(CreateDirectoryPath(dir.Sub("file\\sub")), -1);
+    EXPECT_EQ(test::FileBytes(dir.Sub("file")), "x");
+
+    // A level that cannot be made: the levels this call made are removed again.
+    EXPECT_EQ(CreateDirectoryPath(dir.Sub("new\\deeper\\" + std::string(300, 'n'))), -1);
+    EXPECT_FALSE(PathExists(dir.Sub("new")));
+}
+
+TEST(Files, CreateEmptyFileMakesFoldersAndTruncates) {
+    test::TempDir dir;
+    GbkString file = dir.Sub("书籍\\书\\章.txt");
+    EXPECT_EQ(CreateEmptyFile(file, 0), 1);
+    EXPECT_EQ(test::FileBytes(file), "");
+    test::PutFile(file, "text");
+    EXPECT_EQ(CreateEmptyFile(file, 0), 1);
+    EXPECT_EQ(test::FileBytes(file), "");
+    test::PutFile(dir.Sub("file"), "x");
+    EXPECT_EQ(CreateEmptyFile(dir.Sub("file\\a.txt"), 0), -1);
+}
+
+TEST(Files, DeletionPolicy) {
+    test::TempDir dir;
+    DeletePolicy policy{dir.Sub("run"), {dir.Sub("imported"), "C:\\", "\\", "relative"}};
+    const GbkString run = policy.run;
+    const std::pair<GbkString, bool> cases[] = {
+        {"", false},
+        {"D:", false},
+        {"D:\\", false},
+        {"\\", false},
+        {"relative", false},
+        {Gbk("书籍"), false},
+        {run, false},
+        {run + "\\", false},
+        {run + "\\\\", false},
+        {run + Gbk("\\书籍"), false},
+        {run + Gbk("\\书籍\\"), false},
+        {run + Gbk("\\配置"), false},
+        {run + Gbk("\\书籍\\."), false},
+        {run + Gbk("\\书籍\\    "), false},
+        {run + Gbk("\\书籍\\书."), false},
+        {run + Gbk("\\书籍\\x\\.."), false},
+        {run + Gbk("\\..\\run\\书籍\\B"), false},
+        {dir.path(), false},               // holds the run folder
+        {dir.Sub("other"), false},
+        {dir.Sub("importedx"), false},
+        {run + Gbk("\\书籍\\第一卷"), true},
+        {run + Gbk("\\书籍\\\\第一卷"), true},
+        {run + Gbk("\\配置\\情节"), true},
+        {run + Gbk("\\其他"), true},
+        {dir.Sub("imported"), true},
+        {dir.Sub("imported\\sub"), true},
+    };
+    for (const auto& [path, allowed] : cases) {
+        EXPECT_EQ(DeletionAllowed(path, policy), allowed) << GbkToUtf8(path);
+    }
+#ifdef _WIN32
+    // Windows names ignore ASCII case and take "/" for "\\".
+    GbkString upper = run;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+    ASSERT_NE(upper, run);
+    EXPECT_FALSE(DeletionAllowed(upper + Gbk("\\书籍"), policy));
+    EXPECT_FALSE(DeletionAllowed(upper, policy));
+    EXPECT_FALSE(DeletionAllowed(run + Gbk("/书籍"), policy));
+    EXPECT_FALSE(DeletionAllowed(run + Gbk("\\书籍:stream"), policy));
+#endif
+    EXPECT_FALSE(DeletionAllowed(run + Gbk("\\书籍\\B"), {"", {}}));
+}
+
+TEST(Files, DeleteFolderTree) {
+    test::TempDir dir;
+    DeletePolicy policy{dir.Sub("run"), {}};
+    GbkString book = dir.Sub("run\\书籍\\书");
+    test::PutFile(book + Gbk("\\章.txt"), "x");
+    test::PutFile(book + Gbk("\\sub\\deep.bin"), "y");
+    EXPECT_EQ(DeleteFolderTree(dir.Sub("run\\书籍"), policy), DeleteResult::Refused);
+    EXPECT_EQ(DeleteFolderTree(book, policy), DeleteResult::Deleted);
+    EXPECT_FALSE(PathExists(book));
+    EXPECT_TRUE(FolderExists(dir.Sub("run\\书籍")));
+    EXPECT_EQ(DeleteFolderTree(book, policy), DeleteResult::Missing);
+}
+
+#ifndef _WIN32
+TEST(Files, DeleteFolderTreeNeverFollowsLinks) {
+    test::TempDir dir;
+    DeletePolicy policy{dir.Sub("run"), {}};
+    test::PutFile(dir.Sub("outside\\keep.txt"), "keep");
+    GbkString book = dir.Sub("run\\书籍\\书");
+    test::PutFile(book + "\\a.txt", "x");
+    ASSERT_EQ(symlink(PathToNative(dir.Sub("outside")).c_str(), PathToNative(book + "\\link").c_str()), 0);
+    GbkString linkBook = dir.Sub("run\\书籍\\link");
+    ASSERT_EQ(symlink(PathToNative(dir.Sub("outside")).c_str(), PathToNative(linkBook).c_str()), 0);
+
+    EXPECT_EQ(DeleteFolderTree(book, policy), DeleteResult::Deleted);
+    EXPECT_EQ(DeleteFolderTree(linkBook, policy), DeleteResult::Deleted);
+    EXPECT_FALSE(PathExists(book));
+    EXPECT_FALSE(PathExists(linkBook));
+    EXPECT_EQ(test::FileBytes(dir.Sub("outside\\keep.txt")), "keep");
+}
+
+TEST(Files, NativePathForm) {
+    EXPECT_EQ(PathToNative(Gbk("\\tmp\\书籍\\a.txt")), "/tmp/书籍/a.txt");
+    EXPECT_EQ(PathToNative("\\x\\\x81\x5C"), "/x/乗");
+    EXPECT_EQ(PathFromNative("/tmp/乗/a"), "\\tmp\\\x81\x5C\\a");
+}
+#endif
+
+TEST(Files, FindTextFilesIgnoresExtensionCase) {
+    test::TempDir dir;
+    for (const char* name : {"b.TXT", "a.txt", "c.Txt", "x.txta", "a.txt.bak", "readme.md", "noext", "第一章.txt"}) {
+        test::PutFile(dir.Sub(name), "");
+    }
+    ASSERT_EQ(CreateDirectoryPath(dir.Sub("folder.txt")), 1);
+    EXPECT_EQ(FindTextFiles(dir.path()),
+              (std::vector<GbkString>{"a.txt", "b.TXT", "c.Txt", Gbk("第一章.txt")}));
+    EXPECT_TRUE(FindTextFiles(dir.Sub("missing")).empty());
+}
+
+TEST(Files, FileNameProblems) {
+    const std::pair<std::string, bool> cases[] = {
+        {"正常名字", true},    {"第 1 章", true},     {" 前导空格", true},  {"a.b", true},
+        {"乗亅", true},        // GBK trail bytes "\\" and "|" are no separators
+        {"", false},           {"    ", false},       {"a\\b", false},      {"a/b", false},
+        {"a:b", false},        {"a*b", false},        {"a?b", false},       {"a\"b", false},
+        {"a<b", false},        {"a>b", false},        {"a|b", false},       {"a\tb", false},
+        {"a\x7F", false},      {".", false},          {"..", false},        {"名字.", false},
+        {"名字 ", false},      {"CON", false},        {"con.txt", false},   {"Nul", false},
+        {"com1", false},       {"LPT9.log", false},   {"aux .txt", false},  {"console", true},
+        {"com10", true},
+    };
+    for (const auto& [name, ok] : cases) {
+        EXPECT_EQ(FileNameProblem(Utf8ToGbk(name)).empty(), ok) << name;
+    }
+    EXPECT_EQ(FileNameProblem("   "), "名称不能为空");
+    EXPECT_EQ(FileNameProblem("a?b"), "名称不能包含以下字符：\\ / : * ? \" < > |");
+}
+
+TEST(Files, PathHelpersStepByCharacters) {
+    const GbkString trail = "\x81\x5C"; // 乗
+    EXPECT_EQ(JoinPath("D:\\" + trail, "a"), "D:\\" + trail + "\\a");
+    EXPECT_EQ(JoinPath("D:\\", "a"), "D:\\a");
+    EXPECT_EQ(JoinPath("", "a"), "a");
+    EXPECT_EQ(ParentFolder("D:\\" + trail), "D:");
+    EXPECT_EQ(ParentFolder("D:\\" + trail + "\\b.txt"), "D:\\" + trail);
+    EXPECT_EQ(ParentFolder("name"), "");
+    EXPECT_EQ(LastComponent("D:\\a\\" + trail), trail);
+    EXPECT_EQ(LastComponent("name"), "name");
+    EXPECT_EQ(ExtensionOf("D:\\a.b\\c"), "");
+    EXPECT_EQ(ExtensionOf("D:\\a\\1.2 序章.TXT"), ".TXT");
+    EXPECT_EQ(ExtensionOf("x.tar.gz"), ".gz");
+}
+
+} // namespace
+} // namespace moban
