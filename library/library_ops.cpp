@@ -92,8 +92,9 @@ FileDeletion DeleteItemFiles(LibraryTree& tree, GbkView run, int item) {
         } else {
             deletion.result = DeleteFileAt(path) ? DeleteResult::Deleted : DeleteResult::Failed;
         }
-        DeleteFileAt(OutlineFilePath(run, name));
-        DeleteFileAt(NotesFilePath(run, name));
+        // A name from a damaged tree file could point the shared files' paths elsewhere.
+        if (FileNameProblem(name + Gbk("情节.txt")).empty()) DeleteFileAt(OutlineFilePath(run, name));
+        if (FileNameProblem(name + Gbk("便签.txt")).empty()) DeleteFileAt(NotesFilePath(run, name));
     }
     deletion.removed = tree.Remove(item);
     return deletion;

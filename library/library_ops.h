@@ -60,7 +60,8 @@ struct FileDeletion {
 //   folder, one made in the program <run>\书籍\name. A name that cannot be a folder
 //   name is refused rather than resolved to some other folder.
 // - Anything else is a chapter: its file, and the outline and notes of its name,
-//   which chapters of the same name share.
+//   which chapters of the same name share (left alone when the name would make
+//   their paths lead out of their folders).
 FileDeletion DeleteItemFiles(LibraryTree& tree, GbkView run, int item);
 
 // The command line that opens the file browser with the item's file selected: every

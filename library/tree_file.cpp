@@ -79,6 +79,9 @@ KeyScan ScanIndexKeys(std::string_view bytes) {
     return scan;
 }
 
+// The parent text a top-level entry is written with.
+const GbkString kTopLevelParentText;
+
 struct RawEntry {
     bool present = false;
     GbkString value;
@@ -166,7 +169,6 @@ std::vector<TreeFileEntry> ReadTreeEntries(const IniFile& ini) {
             entries[i].text = r.value.substr(0, r.firstCaret);
             continue;
         }
-        static const GbkString kTopLevelParentText;
         const GbkString* expected = nullptr;
         if (parent != kNoItem) {
             expected = &entries[parent].text;

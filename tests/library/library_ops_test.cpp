@@ -174,6 +174,17 @@ TEST_F(LibraryOps, DeletingAChapterTakesTheSharedOutlineAndNotes) {
     EXPECT_EQ(tree.Count(), 2);
 }
 
+TEST_F(LibraryOps, ChapterNameFromADamagedFileCannotSteerTheOutlineDeletion) {
+    const GbkString outside = run + Gbk("\\外情节.txt"); // <run>\配置\情节\..\..\外情节.txt
+    test::PutFile(outside, "keep");
+    const int book = AddBook("甲");
+    AddChapter(book, "一"); // makes the outline and notes folders, so ".." would resolve
+    const int item = tree.AddLastChild(book, Gbk("..\\..\\外"), run + "\\missing.txt").index;
+    DeleteItemFiles(tree, run, item);
+    EXPECT_EQ(test::FileBytes(outside), "keep");
+    EXPECT_EQ(tree.Count(), 2);
+}
+
 TEST_F(LibraryOps, UpperCaseTextFileIsAChapterNeverABook) {
     // A book folder named like the file must survive the file's deletion.
     const int book = AddBook("CAP");
@@ -219,6 +230,7 @@ TEST_F(LibraryOps, BookDeletionsThatWouldHitTheLibraryItselfAreRefused) {
         {"run", ImportedBookPath(libRun)},
         {"books", ImportedBookPath(libRun + Gbk("\\书籍"))},
         {"settings", ImportedBookPath(libRun + Gbk("\\配置"))},
+        {"above run", ImportedBookPath(dir.path())},
     };
     for (const Case& c : cases) {
         const int item = tree.AddLastChild(kNoItem, c.name, c.path).index;

@@ -28,20 +28,22 @@ TEST(LibraryPaths, OpenDecisionTakesChaptersAndTopLevelTextFiles) {
     int upper = tree.AddLastChild(kNoItem, "U", "D:\\U.TxT").index;
     int imported = tree.AddLastChild(kNoItem, "I", "E:\\a.txt^").index;
     int noExtChapter = tree.AddLastChild(imported, "n", "E:\\a.txt\\n").index;
-    int deep = tree.AddLastChild(chapter, "d", "D:\\d.txt").index;
 
     EXPECT_FALSE(OpensAsChapter(tree, book));
     EXPECT_TRUE(OpensAsChapter(tree, chapter));
     EXPECT_TRUE(OpensAsChapter(tree, upper));
     EXPECT_FALSE(OpensAsChapter(tree, imported));
     EXPECT_TRUE(OpensAsChapter(tree, noExtChapter));
-    EXPECT_FALSE(OpensAsChapter(tree, deep));
     EXPECT_FALSE(OpensAsChapter(tree, kNoItem));
 
     ChapterFiles files = ChapterFilesOf(tree, "R:", chapter);
     EXPECT_EQ(files.chapter, "D:\\lib\\B\\c.txt");
     EXPECT_EQ(files.outline, Gbk("R:\\配置\\情节\\c情节.txt"));
     EXPECT_EQ(files.notes, Gbk("R:\\配置\\便签\\c便签.txt"));
+
+    // Nothing deeper than a chapter is opened.
+    const int deep = tree.AddLastChild(chapter, "d", "D:\\d.txt").index;
+    EXPECT_FALSE(OpensAsChapter(tree, deep));
 }
 
 TEST(ImportNames, LastPathComponentDropsATrailingBackslashFromTheCallersPath) {

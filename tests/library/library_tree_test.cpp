@@ -45,7 +45,8 @@ TEST(LibraryTree, AddingToAnEarlierBookShiftsLaterItemsAndTheirParents) {
 
 TEST(LibraryTree, ParentThatNamesNoItemMeansTopLevel) {
     LibraryTree tree = TwoBooks();
-    for (int parent : {-1, -7, 5, 99}) {
+    for (int beyond : {-1, -7, 0, 99}) {
+        const int parent = beyond >= 0 ? tree.Count() + beyond : beyond;
         AddedItem added = tree.AddLastChild(parent, "x", "px");
         EXPECT_EQ(added.index, tree.Count() - 1);
         EXPECT_EQ(added.parent, kNoItem);

@@ -1,0 +1,33 @@
+#pragma once
+// The chapter tree control 树型框1: it shows the library model's texts; the model also
+// holds each item's path (the hidden path tree), so both stay in step by construction.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/main_window_win.h"
+
+namespace moban {
+
+// Files dropped on the tree reach the main window as this message (wParam: the HDROP).
+inline constexpr UINT kChapterTreeDropMessage = WM_APP + 43;
+
+// Rebuilds the control from the model, and subclasses it for drops (once).
+void FillChapterTree(MainWindow& w);
+// Item index (pre-order) of the selected item; -1 when nothing is selected.
+int SelectedChapterTreeItem(MainWindow& w);
+// Selects the item at index (nothing for an index that names no item); selecting never opens a chapter.
+void SelectChapterTreeItem(MainWindow& w, int index);
+HTREEITEM ChapterTreeItemAt(MainWindow& w, int index);
+
+LRESULT OnChapterTreeNotify(MainWindow& w, NMHDR* header);
+void On树型框1DoubleClicked(MainWindow& w);
+
+// Mirrors a model change into the control.
+void InsertChapterTreeItem(MainWindow& w, int index);
+void RemoveChapterTreeItem(MainWindow& w, int index);
+
+// The library commands of the menu 列表删除 and drops on the tree.
+void OnListMenuCommand(MainWindow& w, int id);
+void OnChapterTreeFileDropped(MainWindow& w, const GbkString& path);
+
+} // namespace moban
