@@ -1,21 +1,30 @@
 #include <windows.h>
 #include <commctrl.h>
+#include <ole2.h>
 
 #include "app/main_window_win.h"
+#include "skin/skin_api_win.h"
+#include "tools/splash_window_win.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
+    // The help window hosts the system's browser control.
+    OleInitialize(nullptr);
 
-    HWND main = moban::CreateMainWindow(instance);
-    if (!main) return 1;
-    ShowWindow(main, show);
-    UpdateWindow(main);
+    moban::SkinInitGlobals();
+    moban::SkinInit();
+    const moban::GbkString run = moban::ProgramFolder();
+    moban::ShowSplash(instance, [instance, run, show] {
+        if (!moban::CreateMainWindow(instance, run, show)) PostQuitMessage(1);
+    });
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    moban::SkinShutdown();
+    OleUninitialize();
     return static_cast<int>(msg.wParam);
 }

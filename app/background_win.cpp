@@ -1,0 +1,84 @@
+#include "app/background_win.h"
+
+#include "app/canvas_win.h"
+#include "app/color_picker_win.h"
+#include "app/resources_win.h"
+#include "app/resource_ids.h"
+#include "app/settings_paths.h"
+#include "base/codepage.h"
+#include "base/files.h"
+#include "base/ini.h"
+#include "skin/skin_api_win.h"
+
+namespace moban {
+
+namespace {
+
+constexpr int kStretched = 3;
+
+void RedrawCanvases(MainWindow& w) {
+    if (w.canvas2) w.canvas2->Redraw();
+    if (w.canvas1) w.canvas1->Redraw();
+}
+
+} // namespace
+
+void ApplyStoredBackground(MainWindow& w) {
+    GbkString ini = ColorIniPath(w.run);
+    GbkString kind = IniReadString(ini, "a", "a1", "");
+    SkinBackground bg;
+    if (kind == "1") {
+        auto color = static_cast<COLORREF>(IniReadInt(ini, "color", "color1", 0));
+        bg.color = color;
+        bg.theme = static_cast<int>(color);
+        ApplyBackground(bg);
+        SetPickerColor(w.颜色选择器1, color);
+        return;
+    }
+    bg.picture = kind == "2" ? ReadFileBytes(BackgroundPictureFile(w.run)).value_or(std::string())
+                             : LoadResourceBytes(IDR_BACKGROUND_JPG);
+    bg.theme = 0;
+    bg.mode = kStretched;
+    ApplyBackground(bg);
+}
+
+void On颜色选择器1ColorChosen(MainWindow& w) {
+    COLORREF color = GetPickerColor(w.颜色选择器1);
+    SkinBackground bg;
+    bg.color = color;
+    bg.theme = 0;
+    ApplyBackground(bg);
+    RedrawCanvases(w);
+    GbkString ini = ColorIniPath(w.run);
+    IniWriteInt(ini, "color", "color1", static_cast<long long>(color));
+    IniWriteString(ini, "a", "a1", "1");
+}
+
+void OnBackgroundPictureDropped(MainWindow& w, const GbkString& path) {
+    GbkString ext = AsciiLower(ExtensionOf(path));
+    if (ext != ".jpg" && ext != ".bmp" && ext != ".gif") return;
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) return;
+    SkinBackground bg;
+    bg.picture = *bytes;
+    bg.theme = 0;
+    bg.mode = kStretched;
+    ApplyBackground(bg);
+    WriteFileAtomic(BackgroundPictureFile(w.run), *bytes);
+    IniWriteString(ColorIniPath(w.run), "a", "a1", "2");
+    RedrawCanvases(w);
+}
+
+void OnFilesDropped(HDROP drop, const std::function<void(const GbkString&)>& onPath) {
+    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        UINT len = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring path(len + 1, L'\0');
+        DragQueryFileW(drop, i, path.data(), len + 1);
+        path.resize(len);
+        onPath(WideToGbk(path));
+    }
+    DragFinish(drop);
+}
+
+} // namespace moban

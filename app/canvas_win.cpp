@@ -1,0 +1,138 @@
+#include "app/canvas_win.h"
+
+#include <gdiplus.h>
+
+#include "base/codepage.h"
+#include "skin/skin_api_win.h"
+
+namespace moban {
+
+namespace {
+
+constexpr wchar_t kCanvasClass[] = L"MoBanCanvas";
+constexpr int kPanelInset = 6;
+
+void AddRoundRect(Gdiplus::GraphicsPath& path, float x, float y, float w, float h, float corner) {
+    path.AddArc(x, y, corner, corner, 180, 90);
+    path.AddArc(x + w - corner, y, corner, corner, 270, 90);
+    path.AddArc(x + w - corner, y + h - corner, corner, corner, 0, 90);
+    path.AddArc(x, y + h - corner, corner, corner, 90, 90);
+    path.CloseFigure();
+}
+
+bool RegisterCanvasClass(HINSTANCE instance, WNDPROC proc) {
+    WNDCLASSEXW wc = {sizeof wc};
+    if (GetClassInfoExW(instance, kCanvasClass, &wc)) return true;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kCanvasClass;
+    return RegisterClassExW(&wc) != 0;
+}
+
+} // namespace
+
+Canvas* Canvas::Create(HWND parent, int id, int x, int y, int width, int height) {
+    auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
+    if (!RegisterCanvasClass(instance, Proc)) return nullptr;
+    auto* canvas = new Canvas;
+    HWND hwnd = CreateWindowExW(WS_EX_CONTROLPARENT, kCanvasClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, x, y,
+                                width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                                canvas);
+    if (!hwnd) {
+        delete canvas;
+        return nullptr;
+    }
+    return canvas;
+}
+
+Canvas* Canvas::FromHwnd(HWND hwnd) { return reinterpret_cast<Canvas*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+void Canvas::DrawTextAt(const std::string& textUtf8, int x, int y) {
+    texts_.push_back({Utf8ToWide(textUtf8), x, y});
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void Canvas::Redraw() { InvalidateRect(hwnd_, nullptr, FALSE); }
+
+void Canvas::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    int w = rc.right, h = rc.bottom;
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+
+    // The skin background of the parent, lined up with this control's place on it.
+    RECT parentRc;
+    HWND parent = GetParent(hwnd_);
+    GetClientRect(parent, &parentRc);
+    MapWindowPoints(parent, hwnd_, reinterpret_cast<POINT*>(&parentRc), 2);
+    PaintSkinBackground(mem, parentRc);
+    {
+        Gdiplus::Graphics g(mem);
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        Gdiplus::GraphicsPath outline;
+        AddRoundRect(outline, 0, 0, static_cast<float>(w - 1), static_cast<float>(h - 1), 12);
+        Gdiplus::PathGradientBrush shadow(&outline);
+        shadow.SetCenterPoint(Gdiplus::PointF(w / 2.0f, h * 0.6f));
+        shadow.SetCenterColor(Gdiplus::Color(255, 0, 0, 0));
+        Gdiplus::Color transparent(0, 0, 0, 0);
+        int count = 1;
+        shadow.SetSurroundColors(&transparent, &count);
+        if (w > 20 && h > 20) shadow.SetFocusScales((w - 20.0f) / w, (h - 20.0f) / h);
+        g.FillPath(&shadow, &outline);
+        Gdiplus::GraphicsPath panel;
+        AddRoundRect(panel, kPanelInset, kPanelInset, static_cast<float>(w - 2 * kPanelInset - 1),
+                     static_cast<float>(h - 2 * kPanelInset - 1), 6);
+        Gdiplus::SolidBrush fill(Gdiplus::Color(150, 30, 34, 40));
+        g.FillPath(&fill, &panel);
+    }
+    SetBkMode(mem, TRANSPARENT);
+    SetTextColor(mem, RGB(255, 255, 255));
+    HGDIOBJ oldFont = SelectObject(mem, font_);
+    for (const TextItem& t : texts_) TextOutW(mem, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
+    SelectObject(mem, oldFont);
+    BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    EndPaint(hwnd_, &ps);
+}
+
+LRESULT CALLBACK Canvas::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* self = static_cast<Canvas*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        self->font_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体");
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    Canvas* self = FromHwnd(hwnd);
+    switch (msg) {
+    case WM_PAINT: self->OnPaint(); return 0;
+    case WM_ERASEBKGND: return 1;
+    // The controls on the canvas belong to the window that holds it.
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+        return SendMessageW(GetParent(hwnd), msg, wp, lp);
+    case WM_DROPFILES: return SendMessageW(GetParent(hwnd), kCanvasDropMessage, wp, reinterpret_cast<LPARAM>(hwnd));
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        if (self) {
+            DeleteObject(self->font_);
+            delete self;
+        }
+        break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+} // namespace moban

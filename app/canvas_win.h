@@ -1,0 +1,42 @@
+#pragma once
+// A canvas control: paints the skin background behind it, a rounded dark panel with a
+// soft shadow, and the texts drawn on it (kept, so every repaint draws them again).
+// Child controls placed on it send their notifications on to the canvas's parent.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace moban {
+
+// Files dropped on a canvas reach its parent as this message: wParam the HDROP, lParam the canvas.
+inline constexpr UINT kCanvasDropMessage = WM_APP + 40;
+
+class Canvas {
+public:
+    // Creates the canvas control as a child of parent; the object lives until the control is destroyed.
+    static Canvas* Create(HWND parent, int id, int x, int y, int width, int height);
+    static Canvas* FromHwnd(HWND hwnd);
+
+    HWND hwnd() const { return hwnd_; }
+    // Draws text (UTF-8) at (x, y) in "宋体" 12, white, now and at every repaint.
+    void DrawTextAt(const std::string& textUtf8, int x, int y);
+    // Marks the canvas to be painted again, without erasing.
+    void Redraw();
+
+    struct TextItem {
+        std::wstring text;
+        int x, y;
+    };
+    const std::vector<TextItem>& texts() const { return texts_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    void OnPaint();
+
+    HWND hwnd_ = nullptr;
+    HFONT font_ = nullptr;
+    std::vector<TextItem> texts_;
+};
+
+} // namespace moban

@@ -1,0 +1,19 @@
+#pragma once
+// Transparent labels show the skin background through them, so a new text must have
+// the background under the old one painted again.
+#include <windows.h>
+
+#include <string>
+
+namespace moban {
+
+inline void SetTransparentLabelText(HWND label, const std::wstring& text) {
+    SetWindowTextW(label, text.c_str());
+    HWND parent = GetParent(label);
+    RECT rc;
+    GetWindowRect(label, &rc);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
+    RedrawWindow(parent, &rc, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+} // namespace moban

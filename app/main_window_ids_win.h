@@ -1,0 +1,59 @@
+#pragma once
+#include <windows.h>
+
+// Control, menu and timer identifiers of the main window.
+namespace moban {
+
+enum MainControlId : int {
+    kId树型框1 = 1001,
+    kId编辑框查找树形框,
+    kId按钮人物,
+    kId画板1,
+    kId组合框字体,
+    kId组合框字体大小,
+    kId颜色选择器字体颜色,
+    kId组合框对齐,
+    kId组合框大小写,
+    kId图片框粗,
+    kId图片框斜,
+    kId编辑框单张大纲,
+    kId编辑框便签,
+    kId编辑框文本,
+    kId按钮查找,
+    kId按钮清空,
+    kId编辑框预计字数,
+    kId编辑框已有字数,
+    kId按钮资料查询,
+    kId按钮1,
+    kId按钮2,
+    kId颜色选择器1,
+    kId画板2,
+    kId透明标签次数,
+    kId按钮4,
+    kIdLabel, // transparent labels need no distinct identifier
+};
+
+enum MainMenuId : int {
+    kMenu保存 = 2001,
+    kMenu关于,
+    kMenu帮助,
+    kMenu新建书籍,
+    kMenu新建章节,
+    kMenu读入文件,
+    kMenu删除,
+    kMenu删除源文件,
+    kMenu打开文本位置,
+    kMenu显示窗口,
+    kMenu退出,
+};
+
+enum MainTimerId : UINT_PTR {
+    kTimer时钟保存 = 3001,
+};
+
+// Posted by a worker's automatic save when it is done: lParam owns a SaveOutcome.
+inline constexpr UINT kSaveDoneMessage = WM_APP + 41;
+// The tray icon's callback message.
+inline constexpr UINT kTrayMessage = WM_APP + 42;
+
+} // namespace moban

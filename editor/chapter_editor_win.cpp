@@ -1,0 +1,194 @@
+#include "editor/chapter_editor_win.h"
+
+#include <commctrl.h>
+
+#include <thread>
+
+#include "app/label_win.h"
+#include "app/main_window_ids_win.h"
+#include "app/settings_paths.h"
+#include "base/codepage.h"
+#include "base/files.h"
+#include "editor/count_texts.h"
+#include "editor/word_count.h"
+#include "library/chapter_tree_win.h"
+#include "library/library_paths.h"
+#include "services/message_box_win.h"
+#include "services/working_set_win.h"
+
+namespace moban {
+
+namespace {
+
+constexpr int kAutoSaveSeconds = 5;
+constexpr UINT kAutoSaveTickMs = 1000;
+constexpr UINT_PTR kChapterTextSubclassId = 0x43485054;
+
+struct BackgroundSaveResult {
+    SaveOutcome outcome;
+    std::uint64_t editCount = 0;
+};
+
+std::wstring WindowTextOf(HWND hwnd) {
+    int len = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
+    int got = GetWindowTextW(hwnd, text.data(), len + 1);
+    text.resize(static_cast<std::size_t>(got));
+    return text;
+}
+
+std::wstring VersionText(MainWindow& w) { return WindowTextOf(w.透明标签更新); }
+
+void SetCaption(MainWindow& w, const std::wstring& caption) { SetWindowTextW(w.hwnd, caption.c_str()); }
+
+SaveSnapshot TakeSnapshot(MainWindow& w) {
+    SaveSnapshot s;
+    s.generation = w.saves->NextGeneration();
+    s.files = {{w.state.chapterFilePath, BoxText(w.编辑框文本)},
+               {w.state.plotFilePath, BoxText(w.编辑框单张大纲)},
+               {w.state.noteFilePath, BoxText(w.编辑框便签)}};
+    s.configFolder = ConfigFolder(w.run);
+    s.chapterTreeFile = ChapterTreeFile(w.run);
+    s.pathTreeFile = PathTreeFile(w.run);
+    s.tree = w.library;
+    return s;
+}
+
+// After a save: the caption loses its marker only when the boxes still hold what was
+// written; a failed write keeps the marker and tells the author once per failing run.
+bool FinishSave(MainWindow& w, const SaveOutcome& outcome, std::uint64_t editCountAtSnapshot) {
+    if (outcome.superseded) return true;
+    if (!outcome.ok()) {
+        if (!w.saveFailureShown) {
+            w.saveFailureShown = true;
+            std::string text = "保存失败，以下文件没有写入（原文件保持不变）：";
+            for (const GbkString& f : outcome.failed) text += "\r\n" + GbkToUtf8(f);
+            text += "\r\n请检查文件是否只读、磁盘是否已满，然后再次保存。";
+            ShowSkinnedMessageBox(w.hwnd, text, MB_OK | MB_ICONWARNING, "提示", true);
+        }
+        return false;
+    }
+    w.saveFailureShown = false;
+    if (!w.state.captionClean && w.editCount == editCountAtSnapshot) {
+        int selected = SelectedChapterTreeItem(w);
+        SetCaption(w, VersionText(w) + L"   " + GbkToWide(w.library.Path(selected)));
+        w.state.captionClean = true;
+    }
+    return true;
+}
+
+LRESULT CALLBACK ChapterTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    if (msg == WM_LBUTTONDBLCLK) {
+        On编辑框文本DoubleClicked(*reinterpret_cast<MainWindow*>(ref));
+        return 0;
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, ChapterTextProc, kChapterTextSubclassId);
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+} // namespace
+
+GbkString BoxText(HWND box) { return WideToGbk(WindowTextOf(box)); }
+
+void SetBoxText(HWND box, GbkView text) { SetWindowTextW(box, GbkToWide(text).c_str()); }
+
+bool SaveChapter(MainWindow& w) {
+    SaveSnapshot snapshot = TakeSnapshot(w);
+    SaveOutcome outcome = w.saves->Write(snapshot);
+    return FinishSave(w, outcome, w.editCount);
+}
+
+void SaveChapterInBackground(MainWindow& w) {
+    auto snapshot = std::make_shared<SaveSnapshot>(TakeSnapshot(w));
+    std::uint64_t editCount = w.editCount;
+    // The worker only writes and posts: it never waits for the GUI thread.
+    std::thread([saves = w.saves, snapshot, editCount, hwnd = w.hwnd] {
+        auto* result = new BackgroundSaveResult{saves->Write(*snapshot), editCount};
+        if (!PostMessageW(hwnd, kSaveDoneMessage, 0, reinterpret_cast<LPARAM>(result))) delete result;
+    }).detach();
+}
+
+void OnSaveDone(MainWindow& w, LPARAM lp) {
+    std::unique_ptr<BackgroundSaveResult> result(reinterpret_cast<BackgroundSaveResult*>(lp));
+    FinishSave(w, result->outcome, result->editCount);
+}
+
+void OpenChapter(MainWindow& w, int item) {
+    SaveChapter(w);
+    SetBoxText(w.编辑框文本, "");
+    SetBoxText(w.编辑框单张大纲, "");
+    SetBoxText(w.编辑框便签, "");
+    w.state.captionClean = true;
+    SetCaption(w, VersionText(w) + L"   " + GbkToWide(w.library.Path(item)));
+    ChapterFiles files = ChapterFilesOf(w.library, w.run, item);
+    w.state.chapterFilePath = files.chapter;
+    w.state.plotFilePath = files.outline;
+    w.state.noteFilePath = files.notes;
+    if (!FileExists(w.state.plotFilePath)) CreateEmptyFile(w.state.plotFilePath, 0);
+    SetBoxText(w.编辑框单张大纲, ReadTextFile(w.state.plotFilePath));
+    if (!FileExists(w.state.noteFilePath)) CreateEmptyFile(w.state.noteFilePath, 0);
+    SetBoxText(w.编辑框便签, ReadTextFile(w.state.noteFilePath));
+    SetBoxText(w.编辑框文本, ReadTextFile(w.state.chapterFilePath));
+    w.lastProgramSelStart = 0;
+    EnableWindow(w.编辑框文本, TRUE);
+    EnableWindow(w.编辑框单张大纲, TRUE);
+    EnableWindow(w.编辑框便签, TRUE);
+}
+
+void On编辑框文本Changed(MainWindow& w) {
+    ++w.editCount;
+    if (w.state.captionClean) {
+        SetCaption(w, WindowTextOf(w.hwnd) + L" *");
+        w.state.captionClean = false;
+    }
+    GbkString text = BoxText(w.编辑框文本);
+    w.state.currentWordCount = static_cast<int>(CountWords(text).Shown());
+    GbkString target = BoxText(w.编辑框预计字数);
+    if (!target.empty()) {
+        TargetDistance d = DistanceToTarget(target, static_cast<std::uint64_t>(w.state.currentWordCount));
+        SetWindowTextW(w.编辑框已有字数, Utf8ToWide(d.text).c_str());
+        if (!w.state.targetReachedShown && d.exceeded) {
+            // Set first: the box's own message loop must not show it a second time.
+            w.state.targetReachedShown = true;
+            ShowPlainMessageBox("今日已达标！请注意休息！");
+        }
+    }
+    WorkingSetTrimmer(w.hwnd, 0, false);
+    SetTransparentLabelText(w.标签当前数字,
+                            Utf8ToWide(CountLabelText(static_cast<std::uint64_t>(w.state.currentWordCount))));
+}
+
+void On按钮清空Clicked(MainWindow& w) { SetWindowTextW(w.编辑框文本, L""); }
+
+void On编辑框文本DoubleClicked(MainWindow& w) {
+    GbkString text = BoxText(w.编辑框文本);
+    std::size_t startBytes = std::min(w.lastProgramSelStart, text.size());
+    // The selection runs from the program's start for the text's length, which always
+    // reaches the end; the edit box counts UTF-16 units, so convert the start.
+    int start = static_cast<int>(GbkToWide(GbkView(text).substr(0, startBytes)).size());
+    SendMessageW(w.编辑框文本, EM_SETSEL, start, GetWindowTextLengthW(w.编辑框文本));
+}
+
+void On按钮1Clicked(MainWindow& w) {
+    SetTimer(w.hwnd, kTimer时钟保存, kAutoSaveTickMs, nullptr);
+    w.state.autoSaveCountdown = kAutoSaveSeconds;
+}
+
+void On按钮2Clicked(MainWindow& w) { KillTimer(w.hwnd, kTimer时钟保存); }
+
+void On时钟保存Tick(MainWindow& w) {
+    w.state.autoSaveCountdown -= 1;
+    if (w.state.autoSaveCountdown > 0) {
+        std::string text = "还有" + std::to_string(w.state.autoSaveCountdown) + "秒保存";
+        SetTransparentLabelText(w.透明标签8, Utf8ToWide(text));
+        return;
+    }
+    SaveChapterInBackground(w);
+    w.state.autoSaveCountdown = kAutoSaveSeconds;
+}
+
+void AttachChapterTextBox(MainWindow& w) {
+    SetWindowSubclass(w.编辑框文本, ChapterTextProc, kChapterTextSubclassId, reinterpret_cast<DWORD_PTR>(&w));
+}
+
+} // namespace moban

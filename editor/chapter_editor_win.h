@@ -1,0 +1,34 @@
+#pragma once
+// The chapter editor of the main window: opening and saving a chapter, the modified
+// marker, the word count and daily target, emptying the text, and auto-save.
+#include <windows.h>
+
+#include "app/main_window_win.h"
+
+namespace moban {
+
+// Saves the open chapter's three boxes and both tree files now, on the GUI thread.
+// False when a file could not be written (the author has been told).
+bool SaveChapter(MainWindow& w);
+// Saves on a worker thread from a snapshot taken now; the result comes back as kSaveDoneMessage.
+void SaveChapterInBackground(MainWindow& w);
+void OnSaveDone(MainWindow& w, LPARAM result);
+
+void OpenChapter(MainWindow& w, int item);
+
+void On编辑框文本Changed(MainWindow& w);
+void On按钮清空Clicked(MainWindow& w);
+void On编辑框文本DoubleClicked(MainWindow& w);
+
+void On按钮1Clicked(MainWindow& w);
+void On按钮2Clicked(MainWindow& w);
+void On时钟保存Tick(MainWindow& w);
+
+// Text of a box as GBK bytes, and back.
+GbkString BoxText(HWND box);
+void SetBoxText(HWND box, GbkView text);
+
+// Subclasses the chapter text box so a double-click selects as the editor wants.
+void AttachChapterTextBox(MainWindow& w);
+
+} // namespace moban
