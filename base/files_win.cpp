@@ -1,0 +1,249 @@
+#include <windows.h>
+
+#include <atomic>
+
+#include "base/codepage.h"
+#include "base/files.h"
+#include "base/files_backend.h"
+
+namespace moban {
+
+namespace {
+
+// A target held open by another program (a virus scanner, a sync client) gets this many
+// attempts, this far apart, before the write is given up.
+constexpr int kReplaceAttempts = 5;
+constexpr DWORD kReplaceRetryMs = 50;
+
+std::wstring Wide(GbkView path) { return GbkToWide(path); }
+
+DWORD AttributesOf(GbkView path) { return GetFileAttributesW(Wide(path).c_str()); }
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return h_; }
+    bool Close() {
+        if (!ok()) return true;
+        BOOL closed = CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+        return closed != 0;
+    }
+
+private:
+    HANDLE h_;
+};
+
+bool IsBusyError(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+}
+
+std::wstring UniqueSuffix(const wchar_t* kind) {
+    static std::atomic<unsigned> counter{0};
+    wchar_t buf[64];
+    wsprintfW(buf, L".%lx-%lx-%lx.%ls", GetCurrentProcessId(), static_cast<unsigned long>(counter++),
+              static_cast<unsigned long>(GetTickCount()), kind);
+    return buf;
+}
+
+bool WriteAll(HANDLE h, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+// Puts temp in place of target; false leaves target as it was.
+bool ReplaceTarget(const std::wstring& target, const std::wstring& temp) {
+    const std::wstring backup = target + UniqueSuffix(L"bak");
+    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+        if (attempt > 0) Sleep(kReplaceRetryMs);
+        DWORD error;
+        if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            // ReplaceFileW keeps the target's attributes and security; the backup name lets a
+            // half-done replacement be undone.
+            if (ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                             nullptr)) {
+                DeleteFileW(backup.c_str());
+                return true;
+            }
+            error = GetLastError();
+            if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+                // The old file now has the backup name: give it its name back.
+                MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            }
+        } else {
+            if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                return true;
+            }
+            error = GetLastError();
+        }
+        if (!IsBusyError(error) && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && error != ERROR_FILE_NOT_FOUND) {
+            break;
+        }
+    }
+    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    } else {
+        DeleteFileW(backup.c_str());
+    }
+    return false;
+}
+
+DeleteResult RemoveWide(const std::wstring& path, DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return DeleteFileW(path.c_str()) ? DeleteResult::Deleted : DeleteResult::Failed;
+    }
+    // A junction or directory link is removed itself; its target is never entered.
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        return RemoveDirectoryW(path.c_str()) ? DeleteResult::Deleted : DeleteResult::Failed;
+    }
+    bool ok = true;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (RemoveWide(path + L"\\" + name, data.dwFileAttributes) == DeleteResult::Failed) ok = false;
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    if (!RemoveDirectoryW(path.c_str())) ok = false;
+    return ok ? DeleteResult::Deleted : DeleteResult::Failed;
+}
+
+} // namespace
+
+std::optional<std::string> ReadFileBytes(GbkView path) {
+    Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.ok()) return std::nullopt;
+    std::string bytes;
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(h.get(), &size)) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    char buf[65536];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return std::nullopt;
+        if (n == 0) break;
+        bytes.append(buf, n);
+    }
+    return bytes;
+}
+
+std::string ReadTextFile(GbkView path) {
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) return "";
+    std::size_t zero = bytes->find('\0');
+    if (zero != std::string::npos) bytes->resize(zero);
+    return std::move(*bytes);
+}
+
+bool WriteFileAtomic(GbkView path, std::string_view bytes) {
+    const std::wstring target = Wide(path);
+    DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    std::wstring temp;
+    HANDLE raw = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 16 && raw == INVALID_HANDLE_VALUE; ++attempt) {
+        temp = target + UniqueSuffix(L"tmp");
+        raw = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (raw == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+    }
+    Handle h(raw);
+    if (!h.ok()) return false;
+    bool ok = WriteAll(h.get(), bytes) && FlushFileBuffers(h.get());
+    ok = h.Close() && ok;
+    if (ok && ReplaceTarget(target, temp)) return true;
+    DeleteFileW(temp.c_str());
+    return false;
+}
+
+bool FolderExists(GbkView path) {
+    DWORD a = AttributesOf(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileExists(GbkView path) {
+    DWORD a = AttributesOf(path);
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool PathExists(GbkView path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool DeleteFileAt(GbkView path) {
+    std::wstring w = Wide(path);
+    DWORD a = GetFileAttributesW(w.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(w.c_str(), a & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    return DeleteFileW(w.c_str()) != 0;
+}
+
+GbkString PathFromNative(std::string_view nativeUtf8) { return Utf8ToGbk(nativeUtf8); }
+
+std::string PathToNative(GbkView path) { return GbkToUtf8(path); }
+
+bool PathsIgnoreCase() { return true; }
+
+GbkString ComparablePath(GbkView path) {
+    std::wstring w = Wide(path);
+    DWORD n = GetLongPathNameW(w.c_str(), nullptr, 0);
+    if (n == 0) return GbkString(path);
+    std::wstring longForm(n, L'\0');
+    n = GetLongPathNameW(w.c_str(), longForm.data(), n);
+    if (n == 0 || n >= longForm.size()) return GbkString(path);
+    longForm.resize(n);
+    return WideToGbk(longForm);
+}
+
+bool CreateOneFolder(GbkView path) { return CreateDirectoryW(Wide(path).c_str(), nullptr) != 0; }
+
+bool RemoveEmptyFolder(GbkView path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }
+
+bool OpenAndSetLength(GbkView path, std::int64_t length) {
+    Handle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr));
+    if (!h.ok()) return false;
+    LARGE_INTEGER pos;
+    pos.QuadPart = length;
+    bool ok = SetFilePointerEx(h.get(), pos, nullptr, FILE_BEGIN) && SetEndOfFile(h.get());
+    return h.Close() && ok;
+}
+
+DeleteResult RemoveTree(GbkView path) {
+    std::wstring w = Wide(path);
+    DWORD a = GetFileAttributesW(w.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? DeleteResult::Missing
+                                                                               : DeleteResult::Failed;
+    }
+    // A plain file is not a folder tree.
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) return DeleteResult::Failed;
+    return RemoveWide(w, a);
+}
+
+std::vector<GbkString> ListFileNames(GbkView folder) {
+    std::vector<GbkString> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((Wide(folder) + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(WideToGbk(data.cFileName));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+} // namespace moban
