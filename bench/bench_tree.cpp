@@ -40,7 +40,8 @@ void BM_LoadTreeBytes(benchmark::State& state) {
     const LibraryTree tree = MakeLibrary(static_cast<int>(state.range(0)));
     const std::string a1 = TreeBytes(tree, TreeSide::Texts);
     const std::string a2 = TreeBytes(tree, TreeSide::Paths);
-    for (auto _ : state) benchmark::DoNotOptimize(LoadTreeBytes(a1, a2).Count());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadTreeBytes(a1, a2).Count());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LoadTreeBytes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -22,7 +22,9 @@ NamingResult TakeBack(LibraryTree& tree, int item, NamingOutcome outcome, std::s
 
 } // namespace
 
-AddedItem NewBook(LibraryTree& tree) { return tree.AddLastChild(kNoItem, kPlaceholderName, ""); }
+AddedItem NewBook(LibraryTree& tree) {
+    return tree.AddLastChild(kNoItem, kPlaceholderName, "");
+}
 
 AddedItem NewChapter(LibraryTree& tree, int selected) {
     switch (tree.Level(selected)) {

@@ -29,7 +29,7 @@ enum class NamingOutcome {
 };
 struct NamingResult {
     NamingOutcome outcome = NamingOutcome::Cancelled;
-    ItemRange removed; // the item taken out, for Cancelled and Refused
+    ItemRange removed;   // the item taken out, for Cancelled and Refused
     std::string message; // UTF-8, for Refused
 };
 

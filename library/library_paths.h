@@ -9,8 +9,8 @@ namespace moban {
 // The marker that ends the stored path of a book imported from a folder elsewhere.
 inline constexpr char kImportedBookMarker = '^';
 
-GbkString BookFolderPath(GbkView run, GbkView bookName);                        // <run>\书籍\book
-GbkString ChapterFilePath(GbkView run, GbkView bookName, GbkView chapterName);  // <run>\书籍\book\chapter.txt
+GbkString BookFolderPath(GbkView run, GbkView bookName);                       // <run>\书籍\book
+GbkString ChapterFilePath(GbkView run, GbkView bookName, GbkView chapterName); // <run>\书籍\book\chapter.txt
 // Outline and notes are named after the chapter alone: chapters of the same name share them.
 GbkString OutlineFilePath(GbkView run, GbkView chapterName); // <run>\配置\情节\chapter情节.txt
 GbkString NotesFilePath(GbkView run, GbkView chapterName);   // <run>\配置\便签\chapter便签.txt

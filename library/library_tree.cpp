@@ -11,7 +11,8 @@ const GbkString kEmpty;
 int PreOrderSpine::Attach(int index, int parent) {
     if (parent < 0 || parent >= index) parent = kNoItem;
     if (parent != kNoItem) {
-        while (!open_.empty() && open_.back() > parent) open_.pop_back();
+        while (!open_.empty() && open_.back() > parent)
+            open_.pop_back();
         if (open_.empty() || open_.back() != parent) parent = kNoItem;
     }
     if (parent == kNoItem) open_.clear();
@@ -40,15 +41,25 @@ LibraryTree LibraryTree::FromPreOrder(std::vector<Entry> entries) {
     return tree;
 }
 
-const GbkString& LibraryTree::Text(int i) const { return IsItem(i) ? items_[i].text : kEmpty; }
+const GbkString& LibraryTree::Text(int i) const {
+    return IsItem(i) ? items_[i].text : kEmpty;
+}
 
-const GbkString& LibraryTree::Path(int i) const { return IsItem(i) ? items_[i].path : kEmpty; }
+const GbkString& LibraryTree::Path(int i) const {
+    return IsItem(i) ? items_[i].path : kEmpty;
+}
 
-int LibraryTree::Level(int i) const { return IsItem(i) ? items_[i].level : 0; }
+int LibraryTree::Level(int i) const {
+    return IsItem(i) ? items_[i].level : 0;
+}
 
-int LibraryTree::Parent(int i) const { return IsItem(i) ? items_[i].parent : kNoItem; }
+int LibraryTree::Parent(int i) const {
+    return IsItem(i) ? items_[i].parent : kNoItem;
+}
 
-int LibraryTree::SubtreeSize(int i) const { return IsItem(i) ? items_[i].size : 0; }
+int LibraryTree::SubtreeSize(int i) const {
+    return IsItem(i) ? items_[i].size : 0;
+}
 
 std::vector<int> LibraryTree::Children(int parent) const {
     std::vector<int> children;
@@ -58,7 +69,8 @@ std::vector<int> LibraryTree::Children(int parent) const {
         first = parent + 1;
         end = parent + items_[parent].size;
     }
-    for (int i = first; i < end; i += items_[i].size) children.push_back(i);
+    for (int i = first; i < end; i += items_[i].size)
+        children.push_back(i);
     return children;
 }
 
@@ -71,7 +83,8 @@ AddedItem LibraryTree::AddLastChild(int parent, GbkView text, GbkView path) {
     item.parent = parent;
     item.level = parent == kNoItem ? 1 : items_[parent].level + 1;
     items_.insert(items_.begin() + at, std::move(item));
-    for (int a = parent; a != kNoItem; a = items_[a].parent) ++items_[a].size;
+    for (int a = parent; a != kNoItem; a = items_[a].parent)
+        ++items_[a].size;
     // Appending (the loading and import case) moves nothing; an insert in the
     // middle shifts the later items, and with them the parent indexes that point past it.
     for (int i = at + 1; i < Count(); ++i) {
@@ -83,7 +96,8 @@ AddedItem LibraryTree::AddLastChild(int parent, GbkView text, GbkView path) {
 ItemRange LibraryTree::Remove(int i) {
     if (!IsItem(i)) return {};
     const int count = items_[i].size;
-    for (int a = items_[i].parent; a != kNoItem; a = items_[a].parent) items_[a].size -= count;
+    for (int a = items_[i].parent; a != kNoItem; a = items_[a].parent)
+        items_[a].size -= count;
     items_.erase(items_.begin() + i, items_.begin() + i + count);
     for (int j = i; j < Count(); ++j) {
         if (items_[j].parent >= i) items_[j].parent -= count;

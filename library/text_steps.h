@@ -13,7 +13,8 @@ inline bool EndsWithChar(GbkView text, char c) {
 // True when a character starts at byte pos (pos == text.size() counts as one).
 inline bool IsCharBoundary(GbkView text, std::size_t pos) {
     std::size_t at = 0;
-    while (at < pos) at = NextCharPos(text, at);
+    while (at < pos)
+        at = NextCharPos(text, at);
     return at == pos;
 }
 

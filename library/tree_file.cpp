@@ -27,8 +27,10 @@ const GbkString& CountKey() {
 GbkView TrimBlanks(GbkView text) {
     std::size_t first = 0;
     std::size_t last = text.size();
-    while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+    while (first < last && (text[first] == ' ' || text[first] == '\t'))
+        ++first;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t'))
+        --last;
     return text.substr(first, last - first);
 }
 
@@ -121,7 +123,8 @@ void WriteTreeEntries(IniFile& ini, const LibraryTree& tree, TreeSide side) {
     const int count = tree.Count();
     for (int i = 0; i < count; ++i) {
         const int parent = tree.Parent(i);
-        ini.SetString(ItemsSection(), std::to_string(i), textOf(i) + "^" + textOf(parent) + "^" + std::to_string(parent));
+        ini.SetString(ItemsSection(), std::to_string(i),
+                      textOf(i) + "^" + textOf(parent) + "^" + std::to_string(parent));
     }
     ini.SetInt(CountSection(), CountKey(), static_cast<long long>(count) + 1);
 }
@@ -134,8 +137,8 @@ std::vector<TreeFileEntry> ReadTreeEntries(const IniFile& ini) {
     for (int index : scan.indexes) {
         if (index < count - 1) highest = std::max<long long>(highest, index);
     }
-    const std::size_t n = static_cast<std::size_t>(std::min<long long>(
-        {count - 1, highest + 1, static_cast<long long>(scan.lines)}));
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<long long>({count - 1, highest + 1, static_cast<long long>(scan.lines)}));
 
     std::vector<RawEntry> raw(n);
     for (int index : scan.indexes) {

@@ -37,8 +37,8 @@ TEST(Import, FolderBecomesABookOfItsTextFiles) {
         chapters.insert(GbkToUtf8(tree.Text(child)) + " <- " + GbkToUtf8(LastComponent(tree.Path(child))));
         EXPECT_EQ(ParentFolder(tree.Path(child)), folder);
     }
-    EXPECT_EQ(chapters, (std::set<std::string>{"第一章 <- 第一章.txt", "第二章 <- 第二章.txt",
-                                               "CHAPTER <- CHAPTER.TXT", "1 <- 1.2 序章.txt"}));
+    EXPECT_EQ(chapters, (std::set<std::string>{"第一章 <- 第一章.txt", "第二章 <- 第二章.txt", "CHAPTER <- CHAPTER.TXT",
+                                               "1 <- 1.2 序章.txt"}));
 }
 
 TEST(Import, TextFileJoinsTheBookOfTheSelectedChapterAtTheSameIndexInBothTrees) {

@@ -34,8 +34,8 @@ TEST(LibraryTree, AddingToAnEarlierBookShiftsLaterItemsAndTheirParents) {
     AddedItem added = tree.AddLastChild(0, "a3", "pa3");
     EXPECT_EQ(added.index, 3);
     EXPECT_EQ(added.parent, 0);
-    EXPECT_EQ(Rows(tree), (std::vector<std::string>{"A|pA|1|-1", "a1|pa1|2|0", "a2|pa2|2|0", "a3|pa3|2|0",
-                                                     "B|pB|1|-1", "b1|pb1|2|4"}));
+    EXPECT_EQ(Rows(tree), (std::vector<std::string>{"A|pA|1|-1", "a1|pa1|2|0", "a2|pa2|2|0", "a3|pa3|2|0", "B|pB|1|-1",
+                                                    "b1|pb1|2|4"}));
     EXPECT_EQ(tree.Children(kNoItem), (std::vector<int>{0, 4}));
     EXPECT_EQ(tree.Children(0), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(tree.SubtreeSize(0), 4);
@@ -98,7 +98,7 @@ TEST(LibraryTree, FromPreOrderPutsParentsThatWouldMoveItemsAtTheTopLevel) {
     };
     LibraryTree tree = LibraryTree::FromPreOrder(entries);
     EXPECT_EQ(Rows(tree), (std::vector<std::string>{"A|pA|1|-1", "a1|pa1|2|0", "B|pB|1|-1", "late|pl|1|-1",
-                                                     "self|ps|1|-1", "c|pc|1|-1"}));
+                                                    "self|ps|1|-1", "c|pc|1|-1"}));
     EXPECT_EQ(tree.SubtreeSize(0), 2);
     EXPECT_EQ(tree.SubtreeSize(2), 1);
 }

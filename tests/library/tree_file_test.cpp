@@ -14,7 +14,8 @@ namespace {
 // "text/parent" per item, texts shown in UTF-8.
 std::vector<std::string> Shape(const LibraryTree& tree) {
     std::vector<std::string> rows;
-    for (int i = 0; i < tree.Count(); ++i) rows.push_back(GbkToUtf8(tree.Text(i)) + "/" + std::to_string(tree.Parent(i)));
+    for (int i = 0; i < tree.Count(); ++i)
+        rows.push_back(GbkToUtf8(tree.Text(i)) + "/" + std::to_string(tree.Parent(i)));
     return rows;
 }
 
@@ -45,10 +46,11 @@ TEST(TreeFile, ExampleBookWritesTheKnownBytes) {
     tree.AddLastChild(book, Gbk("第一章"), run + Gbk("\\书籍\\第一卷\\第一章.txt"));
 
     EXPECT_EQ(Bytes(tree, TreeSide::Texts), Gbk("[章节]\r\n0=第一卷^^-1\r\n1=序章^第一卷^0\r\n2=第一章^第一卷^0\r\n"
-                                                 "[次数]\r\n次数1=4\r\n"));
-    EXPECT_EQ(Bytes(tree, TreeSide::Paths),
-              Gbk("[章节]\r\n0=D:\\墨伴\\书籍\\第一卷^^-1\r\n1=D:\\墨伴\\书籍\\第一卷\\序章.txt^D:\\墨伴\\书籍\\第一卷^0\r\n"
-                  "2=D:\\墨伴\\书籍\\第一卷\\第一章.txt^D:\\墨伴\\书籍\\第一卷^0\r\n[次数]\r\n次数1=4\r\n"));
+                                                "[次数]\r\n次数1=4\r\n"));
+    EXPECT_EQ(
+        Bytes(tree, TreeSide::Paths),
+        Gbk("[章节]\r\n0=D:\\墨伴\\书籍\\第一卷^^-1\r\n1=D:\\墨伴\\书籍\\第一卷\\序章.txt^D:\\墨伴\\书籍\\第一卷^0\r\n"
+            "2=D:\\墨伴\\书籍\\第一卷\\第一章.txt^D:\\墨伴\\书籍\\第一卷^0\r\n[次数]\r\n次数1=4\r\n"));
     ExpectSame(RoundTrip(tree), tree);
     EXPECT_EQ(RoundTrip(tree).Level(2), 2);
 }
@@ -78,7 +80,8 @@ TEST(TreeFile, ShrunkTreeIgnoresStaleKeysLeftInTheFile) {
     const GbkString a1 = dir.Sub("a1.ini");
     const GbkString a2 = dir.Sub("a2.ini");
     LibraryTree tree;
-    for (const char* book : {"A", "B", "C"}) tree.AddLastChild(tree.AddLastChild(kNoItem, book, book).index, "x", "y");
+    for (const char* book : {"A", "B", "C"})
+        tree.AddLastChild(tree.AddLastChild(kNoItem, book, book).index, "x", "y");
     ASSERT_TRUE(SaveTreeFile(a1, tree, TreeSide::Texts));
     ASSERT_TRUE(SaveTreeFile(a2, tree, TreeSide::Paths));
 
@@ -100,7 +103,8 @@ TEST(TreeFile, MissingFilesLoadAnEmptyTree) {
 TEST(TreeFile, ChapterTreeDecidesTheShapeAndPathsFollowByIndex) {
     const std::string texts = Gbk("[章节]\r\n0=书^^-1\r\n1=甲^书^0\r\n2=乙^书^0\r\n[次数]\r\n次数1=4\r\n");
     // A path file one save behind, and one whose nesting disagrees.
-    const std::string shortPaths = "[\xD5\xC2\xBD\xDA]\r\n0=p^^-1\r\n1=p1^p^0\r\n[\xB4\xCE\xCA\xFD]\r\n\xB4\xCE\xCA\xFD" "1=3\r\n";
+    const std::string shortPaths = "[\xD5\xC2\xBD\xDA]\r\n0=p^^-1\r\n1=p1^p^0\r\n[\xB4\xCE\xCA\xFD]\r\n\xB4\xCE\xCA\xFD"
+                                   "1=3\r\n";
     LibraryTree tree = LoadTreeBytes(texts, shortPaths);
     EXPECT_EQ(Shape(tree), (std::vector<std::string>{"书/-1", "甲/0", "乙/0"}));
     EXPECT_EQ(tree.Path(1), "p1");
@@ -148,10 +152,9 @@ TEST(TreeFile, DamagedFilesLoadWithoutShiftingLaterItems) {
         {"parent whose chapters ended",
          "[章节]\r\n0=A^^-1\r\n1=B^^-1\r\n2=late^A^0\r\n[次数]\r\n次数1=4\r\n",
          {"A/-1", "B/-1", "late/-1"}},
-        {"parent not a number",
-         "[章节]\r\n0=A^^-1\r\n1=x^A^zz\r\n[次数]\r\n次数1=3\r\n",
-         {"A/-1", "x/0"}},
-        {"far key with a huge count", "[章节]\r\n1999999998=x^^-1\r\n[次数]\r\n次数1=2000000000\r\n",
+        {"parent not a number", "[章节]\r\n0=A^^-1\r\n1=x^A^zz\r\n[次数]\r\n次数1=3\r\n", {"A/-1", "x/0"}},
+        {"far key with a huge count",
+         "[章节]\r\n1999999998=x^^-1\r\n[次数]\r\n次数1=2000000000\r\n",
          {"/-1", "/-1", "/-1", "/-1"}},
         {"padded and zero-led keys",
          "[ 章节 ]\r\n 0 =A^^-1\r\n01=zero^A^0\r\n1=a^A^0\r\n[次数]\r\n次数1=3\r\n",
@@ -161,7 +164,8 @@ TEST(TreeFile, DamagedFilesLoadWithoutShiftingLaterItems) {
         const std::string bytes = Gbk(c.file);
         LibraryTree tree = LoadTreeBytes(bytes, bytes);
         EXPECT_EQ(Shape(tree), c.shape) << c.name;
-        for (int i = 0; i < tree.Count(); ++i) EXPECT_EQ(tree.Path(i), tree.Text(i)) << c.name << " " << i;
+        for (int i = 0; i < tree.Count(); ++i)
+            EXPECT_EQ(tree.Path(i), tree.Text(i)) << c.name << " " << i;
     }
 }
 
@@ -174,7 +178,8 @@ TEST(TreeFile, BinaryGarbageNeverHangsOrBreaksTheModel) {
         if (i % 37 == 0) garbage += std::to_string(i % 50) + "=";
         if (i % 11 == 0) garbage += "^";
     }
-    garbage += "\r\n[\xB4\xCE\xCA\xFD]\r\n\xB4\xCE\xCA\xFD" "1=2000000000\r\n";
+    garbage += "\r\n[\xB4\xCE\xCA\xFD]\r\n\xB4\xCE\xCA\xFD"
+               "1=2000000000\r\n";
     LibraryTree tree = LoadTreeBytes(garbage, garbage + "\r\n0=^^^-1");
     for (int i = 0; i < tree.Count(); ++i) {
         const int parent = tree.Parent(i);
