@@ -116,7 +116,7 @@ void OnSize(MainWindow& w) {
 void OnCommand(MainWindow& w, int id, int code, HWND control) {
     switch (id) {
     case kId编辑框文本:
-        if (code == EN_CHANGE) On编辑框文本Changed(w);
+        if (code == EN_CHANGE && !w.settingChapterText) On编辑框文本Changed(w);
         return;
     case kId编辑框单张大纲:
     case kId编辑框便签:

@@ -32,6 +32,7 @@ struct MainWindow {
     // (the find window sets it); a double-click in the text selects from there.
     std::size_t lastProgramSelStart = 0;
     bool exiting = false;
+    bool settingChapterText = false; // the program is setting the chapter text itself
 
     HWND 树型框1 = nullptr;
     HWND 透明标签树形框查找 = nullptr;

@@ -92,6 +92,15 @@ GbkString BoxText(HWND box) { return WideToGbk(WindowTextOf(box)); }
 
 void SetBoxText(HWND box, GbkView text) { SetWindowTextW(box, GbkToWide(text).c_str()); }
 
+void SetChapterText(MainWindow& w, GbkView text) {
+    // A multiline edit box reports no change for text the program sets, yet the count,
+    // the target and the marker must follow it: run the handler once, here.
+    w.settingChapterText = true;
+    SetBoxText(w.编辑框文本, text);
+    w.settingChapterText = false;
+    On编辑框文本Changed(w);
+}
+
 bool SaveChapter(MainWindow& w) {
     SaveSnapshot snapshot = TakeSnapshot(w);
     SaveOutcome outcome = w.saves->Write(snapshot);
@@ -115,7 +124,7 @@ void OnSaveDone(MainWindow& w, LPARAM lp) {
 
 void OpenChapter(MainWindow& w, int item) {
     SaveChapter(w);
-    SetBoxText(w.编辑框文本, "");
+    SetChapterText(w, "");
     SetBoxText(w.编辑框单张大纲, "");
     SetBoxText(w.编辑框便签, "");
     w.state.captionClean = true;
@@ -128,7 +137,7 @@ void OpenChapter(MainWindow& w, int item) {
     SetBoxText(w.编辑框单张大纲, ReadTextFile(w.state.plotFilePath));
     if (!FileExists(w.state.noteFilePath)) CreateEmptyFile(w.state.noteFilePath, 0);
     SetBoxText(w.编辑框便签, ReadTextFile(w.state.noteFilePath));
-    SetBoxText(w.编辑框文本, ReadTextFile(w.state.chapterFilePath));
+    SetChapterText(w, ReadTextFile(w.state.chapterFilePath));
     w.lastProgramSelStart = 0;
     EnableWindow(w.编辑框文本, TRUE);
     EnableWindow(w.编辑框单张大纲, TRUE);
@@ -158,7 +167,7 @@ void On编辑框文本Changed(MainWindow& w) {
                             Utf8ToWide(CountLabelText(static_cast<std::uint64_t>(w.state.currentWordCount))));
 }
 
-void On按钮清空Clicked(MainWindow& w) { SetWindowTextW(w.编辑框文本, L""); }
+void On按钮清空Clicked(MainWindow& w) { SetChapterText(w, ""); }
 
 void On编辑框文本DoubleClicked(MainWindow& w) {
     GbkString text = BoxText(w.编辑框文本);

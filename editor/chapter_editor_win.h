@@ -27,6 +27,8 @@ void On时钟保存Tick(MainWindow& w);
 // Text of a box as GBK bytes, and back.
 GbkString BoxText(HWND box);
 void SetBoxText(HWND box, GbkView text);
+// Sets the chapter text as the program does (open, empty, replace) and runs its change handler.
+void SetChapterText(MainWindow& w, GbkView text);
 
 // Subclasses the chapter text box so a double-click selects as the editor wants.
 void AttachChapterTextBox(MainWindow& w);

@@ -20,7 +20,8 @@ struct HotKeyRegistry {
     std::vector<HotKeyEntry> entries;
     WNDPROC previousProc = nullptr;
     HWND subclassed = nullptr;
-    int nextId = 1;
+    // An identifier keeps its system id for the whole run.
+    std::vector<std::string> idNames;
 };
 
 HotKeyRegistry& Registry() {
@@ -28,12 +29,13 @@ HotKeyRegistry& Registry() {
     return registry;
 }
 
-// The system id only needs to stand for its identifier: the same identifier keeps its id.
+// The system id only needs to stand for its identifier.
 int SystemIdFor(const std::string& identifier) {
     HotKeyRegistry& r = Registry();
-    for (const HotKeyEntry& e : r.entries)
-        if (e.identifier == identifier) return e.systemId;
-    return r.nextId++;
+    for (std::size_t i = 0; i < r.idNames.size(); ++i)
+        if (r.idNames[i] == identifier) return static_cast<int>(i) + 1;
+    r.idNames.push_back(identifier);
+    return static_cast<int>(r.idNames.size());
 }
 
 LRESULT CALLBACK HotKeyWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -102,6 +104,8 @@ int 窗口_热键注册(HWND window, bool useGivenWindow, UINT modifiers, UINT v
 } // namespace moban
 
 namespace moban {
+
+int HotKeyIdOf(const std::string& identifierUtf8) { return SystemIdFor(identifierUtf8); }
 
 void HotKeyForgetWindow(HWND window) {
     HotKeyRegistry& r = Registry();

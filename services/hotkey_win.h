@@ -21,4 +21,6 @@ namespace moban {
 // Drops the entries of a window that is being destroyed and restores its procedure,
 // so a later window (a test's next main window) can register the same identifier.
 void HotKeyForgetWindow(HWND window);
+// The system hot-key id that stands for an identifier (what WM_HOTKEY carries).
+int HotKeyIdOf(const std::string& identifierUtf8);
 } // namespace moban

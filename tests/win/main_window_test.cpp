@@ -1,0 +1,308 @@
+// The main window driven with messages over a temporary program folder.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/color_picker_win.h"
+#include "app/main_menus_win.h"
+#include "app/main_window_ids_win.h"
+#include "app/tray_win.h"
+#include "app/background_win.h"
+#include "base/files.h"
+#include "base/ini.h"
+#include "editor/chapter_editor_win.h"
+#include "library/chapter_tree_win.h"
+#include "main_window_fixture.h"
+#include "services/hotkey_win.h"
+
+namespace moban::test {
+namespace {
+
+class MainWindowLoop : public MainWindowTest {
+protected:
+    // A book 第一卷 with the chapters 序章 and 第一章, made in the program earlier.
+    void PutLibrary(int position = 0) {
+        GbkString run = dir.path();
+        GbkString book = run + G("\\书籍\\第一卷");
+        std::string a1 = G("[章节]\r\n0=第一卷^^-1\r\n1=序章^第一卷^0\r\n2=第一章^第一卷^0\r\n[次数]\r\n次数1=4\r\n");
+        std::string a2 = G("[章节]\r\n0=") + book + "^^-1\r\n1=" + book + G("\\序章.txt^") + book + "^0\r\n2=" + book +
+                         G("\\第一章.txt^") + book + G("^0\r\n[次数]\r\n次数1=4\r\n");
+        Put("配置\\a1.ini", a1);
+        Put("配置\\a2.ini", a2);
+        Put("书籍\\第一卷\\序章.txt", G("序章的正文\r\n第二行"));
+        Put("书籍\\第一卷\\第一章.txt", G("第一章的正文"));
+        Put("配置\\情节\\序章情节.txt", G("序章大纲"));
+        Put("配置\\color.ini", G("[第几次]\r\n次数=1\r\n[树形框位置]\r\n位置=") + std::to_string(position) + "\r\n");
+    }
+    GbkString ChapterPath(const char* name) const { return dir.path() + G("\\书籍\\第一卷\\") + G(name) + ".txt"; }
+    std::wstring OpenCaption(const char* name) const {
+        return W("青灯墨伴 v1.7 测试版") + L"   " + GbkToWide(ChapterPath(name));
+    }
+    void DoubleClick(MainWindow& w, int item) {
+        SelectChapterTreeItem(w, item);
+        NMHDR h = {w.树型框1, static_cast<UINT_PTR>(kId树型框1), static_cast<UINT>(NM_DBLCLK)};
+        SendMessageW(hwnd, WM_NOTIFY, kId树型框1, reinterpret_cast<LPARAM>(&h));
+    }
+    // As the author types or pastes: the box's whole text replaced through the selection.
+    void Type(MainWindow& w, const wchar_t* text) {
+        SendMessageW(w.编辑框文本, EM_SETSEL, 0, -1);
+        SendMessageW(w.编辑框文本, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
+    }
+    std::string ColorIni(const char* section, const char* key) {
+        return IniReadString(dir.Sub("配置\\color.ini"), G(section), G(key), "<none>");
+    }
+};
+
+TEST_F(MainWindowLoop, FirstStartMakesConfigAndAsksForHelpOnce) {
+    MainWindow& w = Open();
+    EXPECT_TRUE(FolderExists(dir.Sub("配置")));
+    EXPECT_EQ(w.library.Count(), 0);
+    EXPECT_EQ(TreeView_GetCount(w.树型框1), 0u);
+    EXPECT_EQ(SendMessageW(w.组合框字体大小, CB_GETCURSEL, 0, 0), 17);
+    EXPECT_EQ(Text(w.组合框字体大小), L"9");
+    EXPECT_GE(SendMessageW(w.组合框字体, CB_GETCURSEL, 0, 0), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "提示");
+    EXPECT_EQ(boxes[0].text, "第一次启动是否打开帮助？\r\nESC键即可关闭");
+    EXPECT_EQ(ColorIni("第几次", "次数"), "1");
+    // Each restored setting was written back by its handler.
+    EXPECT_EQ(ColorIni("字体设置", "大小"), "17");
+    EXPECT_EQ(ColorIni("字体设置", "对齐"), "0");
+    EXPECT_EQ(ColorIni("字体设置", "大小写"), "0");
+    EXPECT_EQ(Text(w.编辑框已有字数), L"*");
+    EXPECT_FALSE(IsWindowEnabled(w.编辑框文本));
+    Close();
+    boxes.clear();
+    Open();
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowLoop, TreeLoadsAndReselectsTheStoredPositionWithoutOpening) {
+    PutLibrary(2);
+    MainWindow& w = Open();
+    ASSERT_EQ(w.library.Count(), 3);
+    EXPECT_EQ(TreeView_GetCount(w.树型框1), 3u);
+    EXPECT_EQ(SelectedChapterTreeItem(w), 2);
+    EXPECT_EQ(w.library.Path(2), ChapterPath("第一章"));
+    EXPECT_EQ(Caption(), W("青灯墨伴 v1.7 测试版"));
+    EXPECT_TRUE(w.state.chapterFilePath.empty());
+}
+
+TEST_F(MainWindowLoop, DoubleClicksOpenChaptersAndStoreThePosition) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 0); // a book: nothing opens
+    EXPECT_TRUE(w.state.chapterFilePath.empty());
+    EXPECT_EQ(ColorIni("树形框位置", "位置"), "0");
+
+    DoubleClick(w, 1);
+    EXPECT_EQ(w.state.chapterFilePath, ChapterPath("序章"));
+    EXPECT_EQ(w.state.plotFilePath, dir.Sub("配置\\情节\\序章情节.txt"));
+    EXPECT_EQ(Text(w.编辑框文本), W("序章的正文\r\n第二行"));
+    EXPECT_EQ(Text(w.编辑框单张大纲), W("序章大纲"));
+    EXPECT_TRUE(IsWindowEnabled(w.编辑框文本));
+    // Loading the text is itself a change of the box, so the marker is there at once.
+    EXPECT_EQ(Caption(), OpenCaption("序章") + L" *");
+    EXPECT_EQ(ColorIni("树形框位置", "位置"), "1");
+    // The missing notes file was created empty.
+    EXPECT_EQ(Read("配置\\便签\\序章便签.txt"), "");
+    EXPECT_EQ(Text(w.标签当前数字), W("当前字数： 8 字(不包括符号)"));
+}
+
+TEST_F(MainWindowLoop, MarkerComesAndGoesWithSavesAndKeystrokes) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 1);
+    ASSERT_TRUE(SaveChapter(w));
+    EXPECT_EQ(Caption(), OpenCaption("序章"));
+    Type(w, L"新的一句");
+    EXPECT_EQ(Caption(), OpenCaption("序章") + L" *");
+    Type(w, L"再改一次");
+    EXPECT_EQ(Caption(), OpenCaption("序章") + L" *"); // one marker, not two
+    SendMessageW(hwnd, WM_COMMAND, kMenu保存, 0);
+    EXPECT_EQ(Caption(), OpenCaption("序章"));
+    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("再改一次"));
+}
+
+TEST_F(MainWindowLoop, OpeningAnotherChapterSavesTheFirstBeforeLoading) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 1);
+    Type(w, L"序章改写");
+    SetWindowTextW(w.编辑框单张大纲, W("新大纲").c_str());
+    SetWindowTextW(w.编辑框便签, W("新便签").c_str());
+    DoubleClick(w, 2);
+    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("序章改写"));
+    EXPECT_EQ(Read("配置\\情节\\序章情节.txt"), G("新大纲"));
+    EXPECT_EQ(Read("配置\\便签\\序章便签.txt"), G("新便签"));
+    EXPECT_EQ(Text(w.编辑框文本), W("第一章的正文"));
+    EXPECT_EQ(Text(w.编辑框单张大纲), L"");
+    // The tree files were written by the save too.
+    EXPECT_NE(Read("配置\\a1.ini").find(G("序章^第一卷^0")), std::string::npos);
+}
+
+TEST_F(MainWindowLoop, EmptiedTextIsSavedWhenTheNextChapterOpens) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 1);
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kId按钮清空, BN_CLICKED), reinterpret_cast<LPARAM>(w.按钮清空));
+    EXPECT_EQ(Text(w.编辑框文本), L"");
+    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("序章的正文\r\n第二行")); // nothing written yet
+    DoubleClick(w, 2);
+    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), "");
+}
+
+TEST_F(MainWindowLoop, SavingBeforeAnyChapterWritesOnlyTheTreeFiles) {
+    PutLibrary();
+    MainWindow& w = Open();
+    ASSERT_TRUE(SaveChapter(w));
+    EXPECT_EQ(Read("配置\\a2.ini").find(G("[次数]")) != std::string::npos, true);
+    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("序章的正文\r\n第二行"));
+}
+
+TEST_F(MainWindowLoop, WordCountAndTargetMessageOncePerRun) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 1);
+    SetWindowTextW(w.编辑框预计字数, L"3000");
+    Type(w, L"ab C1");
+    EXPECT_EQ(Text(w.标签当前数字), W("当前字数： 4 字(不包括符号)"));
+    EXPECT_EQ(Text(w.编辑框已有字数), W("还差2996字"));
+    SetWindowTextW(w.编辑框预计字数, L"3");
+    Type(w, L"abcd");
+    EXPECT_EQ(Text(w.编辑框已有字数), W("还差-1字"));
+    Type(w, L"abcde");
+    EXPECT_EQ(Text(w.编辑框已有字数), W("还差-2字"));
+    int shown = 0;
+    for (const ShownBox& b : boxes)
+        if (b.text == "今日已达标！请注意休息！") {
+            ++shown;
+            EXPECT_EQ(b.caption, "信息：");
+        }
+    EXPECT_EQ(shown, 1);
+    // An empty target leaves the distance as it was.
+    SetWindowTextW(w.编辑框预计字数, L"");
+    Type(w, L"a");
+    EXPECT_EQ(Text(w.编辑框已有字数), W("还差-2字"));
+}
+
+TEST_F(MainWindowLoop, AutoSaveCountsDownAndSavesOnTheFifthTick) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 1);
+    Type(w, L"自动保存的文字");
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kId按钮1, BN_CLICKED), reinterpret_cast<LPARAM>(w.按钮1));
+    EXPECT_EQ(w.state.autoSaveCountdown, 5);
+    const char* expected[] = {"还有4秒保存", "还有3秒保存", "还有2秒保存", "还有1秒保存"};
+    for (const char* label : expected) {
+        SendMessageW(hwnd, WM_TIMER, kTimer时钟保存, 0);
+        EXPECT_EQ(Text(w.透明标签8), W(label));
+    }
+    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("序章的正文\r\n第二行"));
+    SendMessageW(hwnd, WM_TIMER, kTimer时钟保存, 0);
+    EXPECT_EQ(Text(w.透明标签8), W("还有1秒保存")); // the saving tick leaves the label
+    EXPECT_EQ(w.state.autoSaveCountdown, 5);
+    ASSERT_TRUE(PumpUntil([&] { return Read("书籍\\第一卷\\序章.txt") == G("自动保存的文字"); }));
+    ASSERT_TRUE(PumpUntil([&] { return w.state.captionClean; }));
+    EXPECT_EQ(Caption(), OpenCaption("序章"));
+    // Stop freezes the label; start again begins at 5.
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kId按钮2, BN_CLICKED), reinterpret_cast<LPARAM>(w.按钮2));
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kId按钮1, BN_CLICKED), reinterpret_cast<LPARAM>(w.按钮1));
+    SendMessageW(hwnd, WM_TIMER, kTimer时钟保存, 0);
+    EXPECT_EQ(Text(w.透明标签8), W("还有4秒保存"));
+}
+
+TEST_F(MainWindowLoop, HotKeySaves) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 2);
+    Type(w, L"热键保存");
+    SendMessageW(hwnd, WM_HOTKEY, HotKeyIdOf("cs"), MAKELPARAM(MOD_CONTROL, 'S'));
+    EXPECT_EQ(Read("书籍\\第一卷\\第一章.txt"), G("热键保存"));
+}
+
+TEST_F(MainWindowLoop, SizeStaysAsCreated) {
+    Open();
+    SetWindowPos(hwnd, nullptr, 0, 0, 500, 300, SWP_NOMOVE | SWP_NOZORDER);
+    ShowWindow(hwnd, SW_MAXIMIZE);
+    Pump();
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    EXPECT_EQ(rc.right - rc.left, 998);
+    EXPECT_EQ(rc.bottom - rc.top, 623);
+}
+
+TEST_F(MainWindowLoop, CloseQuestionHidesOnOkAndEndsOnCancel) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 1);
+    Type(w, L"关闭前的文字");
+    answer = IDOK;
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(IsWindow(hwnd));
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_EQ(boxes.back().text, "是否缩小至托盘\r\n确定缩小，取消关闭");
+    OnTrayEvent(w, WM_LBUTTONUP); // a single click does nothing
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    OnTrayEvent(w, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_EQ(Text(w.编辑框文本), W("关闭前的文字")); // unsaved text still there
+    answer = IDCANCEL;
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("关闭前的文字"));
+}
+
+TEST_F(MainWindowLoop, ExitFromTheTrayMenuSavesWithoutAsking) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 1);
+    Type(w, L"退出前的文字");
+    boxes.clear();
+    SendMessageW(hwnd, WM_COMMAND, kMenu退出, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("退出前的文字"));
+}
+
+TEST_F(MainWindowLoop, BackgroundColourAndPictureAreStored) {
+    MainWindow& w = Open();
+    ChoosePickerColor(w.颜色选择器1, RGB(10, 20, 30));
+    EXPECT_EQ(ColorIni("a", "a1"), "1");
+    EXPECT_EQ(ColorIni("color", "color1"), std::to_string(RGB(10, 20, 30)));
+    EXPECT_EQ(SkinGlobals().themeColor, 0u);
+    Close();
+    MainWindow& again = Open();
+    EXPECT_EQ(GetPickerColor(again.颜色选择器1), RGB(10, 20, 30));
+    EXPECT_EQ(SkinGlobals().themeColor, RGB(10, 20, 30));
+
+    Put("pic.JPG", "not really a jpeg");
+    Put("pic.png", "png bytes");
+    OnBackgroundPictureDropped(again, dir.Sub("pic.png"));
+    EXPECT_EQ(ColorIni("a", "a1"), "1");
+    OnBackgroundPictureDropped(again, dir.Sub("pic.JPG"));
+    EXPECT_EQ(ColorIni("a", "a1"), "2");
+    EXPECT_EQ(Read("配置\\beijing.jpg"), "not really a jpeg");
+}
+
+TEST_F(MainWindowLoop, AFailedSaveKeepsTheMarkerAndTellsTheAuthorOnce) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 1);
+    Type(w, L"写不进去的文字");
+    std::wstring chapter = GbkToWide(ChapterPath("序章"));
+    SetFileAttributesW(chapter.c_str(), FILE_ATTRIBUTE_READONLY);
+    boxes.clear();
+    EXPECT_FALSE(SaveChapter(w));
+    EXPECT_FALSE(SaveChapter(w));
+    EXPECT_EQ(Caption(), OpenCaption("序章") + L" *");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("保存失败"), std::string::npos);
+    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("序章的正文\r\n第二行"));
+    SetFileAttributesW(chapter.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(SaveChapter(w));
+    EXPECT_EQ(Caption(), OpenCaption("序章"));
+    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("写不进去的文字"));
+}
+
+} // namespace
+} // namespace moban::test
