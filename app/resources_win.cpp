@@ -47,18 +47,16 @@ std::unique_ptr<Gdiplus::Bitmap> DecodePicture(std::string_view bytes) {
     UINT width = source->GetWidth();
     UINT height = source->GetHeight();
     if (width == 0 || height == 0) return nullptr;
-    auto copy = std::make_unique<Gdiplus::Bitmap>(static_cast<INT>(width), static_cast<INT>(height),
-                                                  PixelFormat32bppARGB);
+    auto copy =
+        std::make_unique<Gdiplus::Bitmap>(static_cast<INT>(width), static_cast<INT>(height), PixelFormat32bppARGB);
     if (copy->GetLastStatus() != Gdiplus::Ok) return nullptr;
     {
         Gdiplus::Graphics graphics(copy.get());
-        if (graphics.DrawImage(source.get(), 0, 0, static_cast<INT>(width), static_cast<INT>(height)) !=
-            Gdiplus::Ok)
+        if (graphics.DrawImage(source.get(), 0, 0, static_cast<INT>(width), static_cast<INT>(height)) != Gdiplus::Ok)
             return nullptr;
     }
     return copy;
 }
-
 
 BitmapHandle DecodePictureToHBitmap(std::string_view bytes) {
     std::unique_ptr<Gdiplus::Bitmap> picture = DecodePicture(bytes);

@@ -1,0 +1,141 @@
+#include "tools/help_window_win.h"
+
+#include <memory>
+#include <string>
+
+#include "app/resource_ids.h"
+#include "base/codepage.h"
+#include "base/files.h"
+#include "services/message_box_win.h"
+#include "tools/web_browser_host_win.h"
+
+namespace moban {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"MobanHelpWindow";
+constexpr int kWidth = 783;
+constexpr int kHeight = 561;
+constexpr RECT k超文本浏览框1 = {0, 0, 784, 560};
+constexpr int kNoticeMargin = 24;
+
+struct HelpWindow {
+    HWND hwnd = nullptr;
+    GbkString document;
+    std::unique_ptr<WebBrowserHost> 超文本浏览框1;
+    HWND notice = nullptr;
+    HFONT noticeFont = nullptr;
+};
+
+HelpWindow* StateOf(HWND hwnd) {
+    return reinterpret_cast<HelpWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+std::wstring NoticeText(const GbkString& document) {
+    return Utf8ToWide("本机没有可用的网页浏览组件，无法在这里显示帮助。\r\n\r\n请用浏览器打开帮助文件：\r\n") +
+           GbkToWide(document);
+}
+
+void ShowNotice(HelpWindow& w) {
+    RECT client;
+    GetClientRect(w.hwnd, &client);
+    w.notice =
+        CreateWindowExW(0, L"STATIC", NoticeText(w.document).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, kNoticeMargin,
+                        kNoticeMargin, client.right - 2 * kNoticeMargin, client.bottom - 2 * kNoticeMargin, w.hwnd,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kHelpNoticeId)), nullptr, nullptr);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        w.noticeFont = CreateFontIndirectW(&metrics.lfMessageFont);
+        SendMessageW(w.notice, WM_SETFONT, reinterpret_cast<WPARAM>(w.noticeFont), FALSE);
+    }
+}
+
+void OnCreate(HelpWindow& w) {
+    w.超文本浏览框1 = WebBrowserHost::Create(w.hwnd, k超文本浏览框1, {});
+    if (!w.超文本浏览框1 || !w.超文本浏览框1->Navigate(GbkToWide(w.document))) {
+        w.超文本浏览框1.reset();
+        ShowNotice(w);
+    }
+}
+
+void OnSize(HelpWindow& w, int width, int height) {
+    // The browser keeps its own 784 x 560 until the author resizes the window.
+    if (w.超文本浏览框1 && width > 0 && height > 0) w.超文本浏览框1->SetRect({0, 0, width, height});
+    if (w.notice)
+        MoveWindow(w.notice, kNoticeMargin, kNoticeMargin, width - 2 * kNoticeMargin, height - 2 * kNoticeMargin, TRUE);
+}
+
+void OnDestroy(HelpWindow& w) {
+    // The control must let go of this window while it still exists.
+    w.超文本浏览框1.reset();
+}
+
+LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* owner = static_cast<std::unique_ptr<HelpWindow>*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        HelpWindow* w = owner->release();
+        w->hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+    }
+    HelpWindow* w = StateOf(hwnd);
+    if (!w) return DefWindowProcW(hwnd, msg, wp, lp);
+    switch (msg) {
+    case WM_CREATE:
+        OnCreate(*w);
+        return 0;
+    case WM_SIZE:
+        OnSize(*w, LOWORD(lp), HIWORD(lp));
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        if (reinterpret_cast<HWND>(lp) == w->notice) {
+            SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    case WM_DESTROY:
+        OnDestroy(*w);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        if (w->noticeFont) DeleteObject(w->noticeFont);
+        delete w;
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    default:
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+void RegisterHelpClass(HINSTANCE instance) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (GetClassInfoExW(instance, kClassName, &wc)) return;
+    wc.lpfnWndProc = HelpProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
+    wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    wc.lpszClassName = kClassName;
+    RegisterClassExW(&wc);
+}
+
+} // namespace
+
+HWND OpenHelp(HWND owner, const GbkString& run) {
+    GbkString document = run + Gbk("\\帮助.mht");
+    if (!FileExists(document)) {
+        ShowSkinnedMessageBox(owner, "帮助文件不存在！", MB_OK, "提示", true);
+        return nullptr;
+    }
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    RegisterHelpClass(instance);
+    auto state = std::make_unique<HelpWindow>();
+    state->document = document;
+    HWND hwnd = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight,
+                                owner, nullptr, instance, &state);
+    if (!hwnd) return nullptr;
+    ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
+
+} // namespace moban
