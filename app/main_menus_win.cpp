@@ -5,6 +5,7 @@
 #include "base/codepage.h"
 #include "editor/chapter_editor_win.h"
 #include "library/chapter_tree_win.h"
+#include "library/library_commands_win.h"
 #include "tools/about_win.h"
 #include "tools/help_window_win.h"
 

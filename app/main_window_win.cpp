@@ -18,6 +18,7 @@
 #include "editor/chapter_editor_win.h"
 #include "editor/format_bar_win.h"
 #include "library/chapter_tree_win.h"
+#include "library/library_commands_win.h"
 #include "library/tree_file.h"
 #include "services/hotkey_win.h"
 #include "services/message_box_win.h"
@@ -59,6 +60,7 @@ void OnCreate(MainWindow& w) {
     w.state.fixedWidth = wr.right - wr.left;
     CreateMainWindowControls(w);
     AttachChapterTextBox(w);
+    AttachTreeSearchBox(w);
     if (!FolderExists(ConfigFolder(w.run))) CreateDirectoryPath(ConfigFolder(w.run));
     w.state.targetReachedShown = false;
     DragAcceptFiles(w.画板2, TRUE);

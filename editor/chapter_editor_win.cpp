@@ -131,12 +131,16 @@ void OpenChapter(MainWindow& w, int item) {
     SetCaption(w, VersionText(w) + L"   " + GbkToWide(w.library.Path(item)));
     ChapterFiles files = ChapterFilesOf(w.library, w.run, item);
     w.state.chapterFilePath = files.chapter;
-    w.state.plotFilePath = files.outline;
-    w.state.noteFilePath = files.notes;
-    if (!FileExists(w.state.plotFilePath)) CreateEmptyFile(w.state.plotFilePath, 0);
-    SetBoxText(w.编辑框单张大纲, ReadTextFile(w.state.plotFilePath));
-    if (!FileExists(w.state.noteFilePath)) CreateEmptyFile(w.state.noteFilePath, 0);
-    SetBoxText(w.编辑框便签, ReadTextFile(w.state.noteFilePath));
+    // A damaged tree file can hold a name such as "..\x": outline and notes named after
+    // it would lie outside their folders, so such a chapter gets none.
+    bool safeName = FileNameProblem(w.library.Text(item) + Gbk("情节.txt")).empty();
+    w.state.plotFilePath = safeName ? files.outline : GbkString();
+    w.state.noteFilePath = safeName ? files.notes : GbkString();
+    for (auto [path, box] : {std::pair{&w.state.plotFilePath, w.编辑框单张大纲}, {&w.state.noteFilePath, w.编辑框便签}}) {
+        if (path->empty()) continue;
+        if (!FileExists(*path)) CreateEmptyFile(*path, 0);
+        SetBoxText(box, ReadTextFile(*path));
+    }
     SetChapterText(w, ReadTextFile(w.state.chapterFilePath));
     w.lastProgramSelStart = 0;
     EnableWindow(w.编辑框文本, TRUE);

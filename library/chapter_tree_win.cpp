@@ -8,6 +8,7 @@
 #include "base/codepage.h"
 #include "base/ini.h"
 #include "editor/chapter_editor_win.h"
+#include "library/library_commands_win.h"
 #include "library/library_paths.h"
 
 namespace moban {
@@ -15,6 +16,8 @@ namespace moban {
 namespace {
 
 constexpr UINT_PTR kTreeSubclassId = 0x54524545;
+// Deleting an item while its label edit is ending is unsafe: the removal is posted.
+constexpr UINT kRemoveItemLaterMessage = WM_APP + 44;
 
 // Pre-order successor of an item in the control, collapsed children included.
 HTREEITEM NextPreOrder(HWND tree, HTREEITEM item) {
@@ -46,6 +49,7 @@ HTREEITEM InsertText(HWND tree, HTREEITEM parent, HTREEITEM after, GbkView text)
 LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
     switch (msg) {
     case WM_DROPFILES: return SendMessageW(GetParent(hwnd), kChapterTreeDropMessage, wp, 0);
+    case kRemoveItemLaterMessage: TreeView_DeleteItem(hwnd, reinterpret_cast<HTREEITEM>(lp)); return 0;
     case WM_RBUTTONDOWN: {
         // The right button selects the item under it first, so the menu acts on that item.
         TVHITTESTINFO hit = {{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))}};
@@ -86,6 +90,12 @@ HTREEITEM ChapterTreeItemAt(MainWindow& w, int index) {
     return it;
 }
 
+int ChapterTreeIndexOf(MainWindow& w, HTREEITEM item) { return item ? IndexOfItem(w.树型框1, item) : kNoItem; }
+
+void RemoveChapterTreeItemLater(MainWindow& w, HTREEITEM item) {
+    PostMessageW(w.树型框1, kRemoveItemLaterMessage, 0, reinterpret_cast<LPARAM>(item));
+}
+
 int SelectedChapterTreeItem(MainWindow& w) {
     HTREEITEM selected = TreeView_GetSelection(w.树型框1);
     return selected ? IndexOfItem(w.树型框1, selected) : kNoItem;
@@ -116,13 +126,11 @@ LRESULT OnChapterTreeNotify(MainWindow& w, NMHDR* header) {
     switch (header->code) {
     case NM_DBLCLK: On树型框1DoubleClicked(w); return 0;
     case TVN_BEGINLABELEDITW: return OnBeginLabelEdit(w);
+    case TVN_ENDLABELEDITW: return On树型框1LabelEdited(w, reinterpret_cast<NMTVDISPINFOW*>(header));
     case NM_RCLICK: PopUpListMenu(w); return TRUE;
     }
     return 0;
 }
 
-void OnListMenuCommand(MainWindow&, int) {}
-
-void OnChapterTreeFileDropped(MainWindow&, const GbkString&) {}
 
 } // namespace moban

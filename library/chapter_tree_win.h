@@ -18,6 +18,9 @@ int SelectedChapterTreeItem(MainWindow& w);
 // Selects the item at index (nothing for an index that names no item); selecting never opens a chapter.
 void SelectChapterTreeItem(MainWindow& w, int index);
 HTREEITEM ChapterTreeItemAt(MainWindow& w, int index);
+int ChapterTreeIndexOf(MainWindow& w, HTREEITEM item);
+// Removes a control item after the current notification (its label edit) has ended.
+void RemoveChapterTreeItemLater(MainWindow& w, HTREEITEM item);
 
 LRESULT OnChapterTreeNotify(MainWindow& w, NMHDR* header);
 void On树型框1DoubleClicked(MainWindow& w);
@@ -26,8 +29,5 @@ void On树型框1DoubleClicked(MainWindow& w);
 void InsertChapterTreeItem(MainWindow& w, int index);
 void RemoveChapterTreeItem(MainWindow& w, int index);
 
-// The library commands of the menu 列表删除 and drops on the tree.
-void OnListMenuCommand(MainWindow& w, int id);
-void OnChapterTreeFileDropped(MainWindow& w, const GbkString& path);
 
 } // namespace moban

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Starts the real program as a user would: in a fresh folder under Wine, finds its
-# window by caption, checks where it is and how big, takes a screenshot, closes it.
+# Starts the real program as a user would: in a fresh folder under Wine. Sees the
+# splash, answers the first-start question, finds the main window by its caption,
+# checks where it is and how big, takes screenshots, closes it through the close
+# question and reads the files it left.
 set -u
 EXE="$1"
 WININFO="$2"
@@ -14,39 +16,59 @@ SHOTS="${MOBAN_SCREENSHOTS:-$ROOT/build/screenshots}"
 mkdir -p "$SHOTS"
 RUN="$(mktemp -d)"
 cp "$EXE" "$RUN/moban.exe"
+pid=""
 
-fail() { echo "smoke: $*"; kill "$pid" 2>/dev/null; exit 1; }
+fail() { echo "smoke: $*"; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
+
+# Waits for a window whose whole name is $1; prints its X id.
+wait_window() {
+  local id=""
+  for _ in $(seq 1 160); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.25
+  done
+  return 1
+}
 
 (cd "$RUN" && exec wine "$RUN/moban.exe") &
 pid=$!
 
-wid=""
-for _ in $(seq 1 120); do
-  wid=$(xdotool search --name "^${CAPTION}\$" 2>/dev/null | head -n 1)
-  [ -n "$wid" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
-  sleep 0.5
-done
-[ -n "$wid" ] || fail "no window captioned $CAPTION"
-sleep 1
+splash=$(wait_window "青灯墨伴") || fail "no splash window"
+sleep 0.3
+import -window root "$SHOTS/splash.png"
+echo "smoke: splash $splash, screenshot $SHOTS/splash.png"
 
-# xdotool sees Wine's X window; Windows' own rectangle includes the frame.
+question=$(wait_window "提示") || fail "no first-start question"
+import -window root "$SHOTS/first-start-question.png"
+xdotool key --window "$question" Escape 2>/dev/null
+
+wid=$(wait_window "$CAPTION") || fail "no window captioned $CAPTION"
+sleep 1
 read -r X Y WIDTH HEIGHT < <(wine "$WININFO" rect "$CAPTION" | tr -d '\r')
-echo "smoke: window $wid at ${X},${Y} size ${WIDTH}x${HEIGHT}"
+echo "smoke: main window $wid at ${X},${Y} size ${WIDTH}x${HEIGHT}"
 [ "$WIDTH" = 998 ] && [ "$HEIGHT" = 623 ] || fail "expected 998x623, got ${WIDTH}x${HEIGHT}"
 [ "$X" = 50 ] && [ "$Y" = 50 ] || fail "expected position 50,50, got ${X},${Y}"
-
+xdotool search --name "^青灯墨伴\$" >/dev/null 2>&1 && fail "the splash is still there"
 import -window root "$SHOTS/main-window.png"
 echo "smoke: screenshot $SHOTS/main-window.png"
 
-# Alt+F4 goes through the window's own close path, as a user's would.
+# Closing asks whether to hide to the tray; Cancel (Esc) ends the program.
 xdotool key --window "$wid" alt+F4 2>/dev/null
+close=$(wait_window "提示") || fail "no close question"
+xdotool key --window "$close" Escape 2>/dev/null
 for _ in $(seq 1 40); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.25
 done
-if kill -0 "$pid" 2>/dev/null; then fail "the program did not end when its window was closed"; fi
+kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
 wait "$pid"; rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc"
+
+for f in color.ini a1.ini a2.ini; do
+  [ -f "$RUN/配置/$f" ] || fail "配置/$f was not written"
+done
+grep -q $'^\xb4\xce\xca\xfd=1' "$RUN/配置/color.ini" || fail "the first start was not recorded in color.ini"
 rm -rf "$RUN"
 echo "smoke: passed"

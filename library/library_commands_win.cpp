@@ -1,0 +1,168 @@
+#include "library/library_commands_win.h"
+
+#include <shlobj.h>
+
+#include "app/main_window_ids_win.h"
+#include "base/codepage.h"
+#include "library/chapter_tree_win.h"
+#include "library/import.h"
+#include "library/library_ops.h"
+#include "services/message_box_win.h"
+
+namespace moban {
+
+namespace {
+
+constexpr UINT_PTR kSearchSubclassId = 0x53524348;
+const GbkString* g_folderChoice = nullptr;
+
+void MirrorAdded(MainWindow& w, ItemRange added) {
+    SendMessageW(w.树型框1, WM_SETREDRAW, FALSE, 0);
+    for (int i = added.first; i < added.first + added.count; ++i) InsertChapterTreeItem(w, i);
+    SendMessageW(w.树型框1, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(w.树型框1, nullptr, TRUE);
+}
+
+GbkString ChooseFolder(MainWindow& w) {
+    if (g_folderChoice) return *g_folderChoice;
+    std::wstring title = Utf8ToWide("请选择文件夹");
+    BROWSEINFOW bi = {};
+    bi.hwndOwner = w.hwnd;
+    bi.lpszTitle = title.c_str();
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+    if (!pidl) return "";
+    wchar_t path[MAX_PATH * 4] = {};
+    BOOL ok = SHGetPathFromIDListW(pidl, path);
+    CoTaskMemFree(pidl);
+    return ok ? WideToGbk(path) : GbkString();
+}
+
+LRESULT CALLBACK SearchBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    auto& w = *reinterpret_cast<MainWindow*>(ref);
+    switch (msg) {
+    case WM_KEYDOWN:
+        if (wp == VK_RETURN) {
+            On编辑框查找树形框Enter(w);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wp == '\r') return 0; // no beep for the Enter already handled
+        break;
+    case WM_GETDLGCODE: return DefSubclassProc(hwnd, msg, wp, lp) | DLGC_WANTALLKEYS;
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, SearchBoxProc, kSearchSubclassId); break;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+} // namespace
+
+void SetFolderChoiceForTests(const GbkString* folder) { g_folderChoice = folder; }
+
+void On新建书籍(MainWindow& w) {
+    w.state.namingNewItem = true;
+    AddedItem added = NewBook(w.library);
+    InsertChapterTreeItem(w, added.index);
+    HTREEITEM item = ChapterTreeItemAt(w, added.index);
+    TreeView_SelectItem(w.树型框1, item);
+    SetFocus(w.树型框1);
+    TreeView_EditLabel(w.树型框1, item);
+}
+
+void On新建章节(MainWindow& w) {
+    AddedItem added = NewChapter(w.library, SelectedChapterTreeItem(w));
+    // Nothing selected: nothing is being named, so label editing stays refused.
+    if (added.index == kNoItem) return;
+    w.state.namingNewItem = true;
+    InsertChapterTreeItem(w, added.index);
+    TreeView_Expand(w.树型框1, ChapterTreeItemAt(w, added.parent), TVE_EXPAND);
+    SetFocus(w.树型框1);
+    TreeView_EditLabel(w.树型框1, ChapterTreeItemAt(w, added.index));
+}
+
+LRESULT On树型框1LabelEdited(MainWindow& w, NMTVDISPINFOW* info) {
+    if (!w.state.namingNewItem) return FALSE;
+    w.state.namingNewItem = false;
+    int index = ChapterTreeIndexOf(w, info->item.hItem);
+    if (index == kNoItem) return FALSE;
+    // A cancelled edit keeps the item's current text, the placeholder.
+    GbkString typed = info->item.pszText ? WideToGbk(info->item.pszText) : w.library.Text(index);
+    NamingResult result = FinishNaming(w.library, w.run, index, typed);
+    if (result.outcome == NamingOutcome::Named) return TRUE;
+    RemoveChapterTreeItemLater(w, info->item.hItem);
+    if (result.outcome == NamingOutcome::Refused) ShowSkinnedMessageBox(w.hwnd, result.message, MB_OK, "提示", true);
+    return FALSE;
+}
+
+void On读入文件(MainWindow& w) { ImportIntoLibrary(w, ChooseFolder(w)); }
+
+void ImportIntoLibrary(MainWindow& w, const GbkString& path) {
+    HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    ImportResult result = ImportPath(w.library, path, SelectedChapterTreeItem(w));
+    MirrorAdded(w, result.added);
+    SetCursor(old);
+}
+
+void OnChapterTreeFileDropped(MainWindow& w, const GbkString& path) { ImportIntoLibrary(w, path); }
+
+void On删除(MainWindow& w) {
+    int selected = SelectedChapterTreeItem(w);
+    if (selected == kNoItem) return;
+    if (ShowPlainMessageBox("确定删除？", MB_OKCANCEL) != IDOK) return;
+    HTREEITEM item = ChapterTreeItemAt(w, selected);
+    w.library.Remove(selected);
+    TreeView_DeleteItem(w.树型框1, item);
+}
+
+void On删除源文件(MainWindow& w) {
+    int selected = SelectedChapterTreeItem(w);
+    if (selected == kNoItem) return;
+    if (ShowPlainMessageBox("是否删除源文件？", MB_OKCANCEL) != IDOK) return;
+    HTREEITEM item = ChapterTreeItemAt(w, selected);
+    DeleteItemFiles(w.library, w.run, selected);
+    TreeView_DeleteItem(w.树型框1, item);
+}
+
+void On打开文本位置(MainWindow& w) {
+    int selected = SelectedChapterTreeItem(w);
+    if (selected == kNoItem) return;
+    std::wstring command = GbkToWide(ExplorerCommandLine(w.library.Path(selected)));
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    // Started without waiting: the file browser lives on its own.
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+}
+
+void On编辑框查找树形框Enter(MainWindow& w) {
+    int len = GetWindowTextLengthW(w.编辑框查找树形框);
+    std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(w.编辑框查找树形框, text.data(), len + 1)));
+    SearchResult found = FindByName(w.library, WideToGbk(text));
+    if (found.index == kNoItem) {
+        ShowSkinnedMessageBox(w.hwnd, found.message, MB_OK, "提示", true);
+        return;
+    }
+    SetFocus(w.树型框1);
+    SelectChapterTreeItem(w, found.index);
+}
+
+void OnListMenuCommand(MainWindow& w, int id) {
+    switch (id) {
+    case kMenu新建书籍: On新建书籍(w); break;
+    case kMenu新建章节: On新建章节(w); break;
+    case kMenu读入文件: On读入文件(w); break;
+    case kMenu删除: On删除(w); break;
+    case kMenu删除源文件: On删除源文件(w); break;
+    case kMenu打开文本位置: On打开文本位置(w); break;
+    }
+}
+
+void AttachTreeSearchBox(MainWindow& w) {
+    SetWindowSubclass(w.编辑框查找树形框, SearchBoxProc, kSearchSubclassId, reinterpret_cast<DWORD_PTR>(&w));
+}
+
+} // namespace moban
