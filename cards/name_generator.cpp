@@ -24,13 +24,19 @@ const GbkString& SurnameBytes() {
     return kTable;
 }
 
-int Draw(const RandomSource& random, int low, int high) { return std::clamp(random(low, high), low, high); }
+int Draw(const RandomSource& random, int low, int high) {
+    return std::clamp(random(low, high), low, high);
+}
 
 } // namespace
 
-GbkView SurnameTable::operator[](std::size_t index) const { return bytes().substr(index * 2, 2); }
+GbkView SurnameTable::operator[](std::size_t index) const {
+    return bytes().substr(index * 2, 2);
+}
 
-GbkView SurnameTable::bytes() const { return SurnameBytes(); }
+GbkView SurnameTable::bytes() const {
+    return SurnameBytes();
+}
 
 RandomSource MakeClockSeededRandom() {
     auto engine = std::make_shared<std::mt19937>(
@@ -58,7 +64,8 @@ GbkString MakeName(GbkView fixedSurname, const RandomSource& random) {
 std::vector<GbkString> MakeNames(int count, GbkView fixedSurname, const RandomSource& random) {
     std::vector<GbkString> names;
     names.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (int k = 0; k < count; ++k) names.push_back(MakeName(fixedSurname, random));
+    for (int k = 0; k < count; ++k)
+        names.push_back(MakeName(fixedSurname, random));
     return names;
 }
 

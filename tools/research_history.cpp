@@ -7,16 +7,21 @@
 
 namespace moban {
 
-GbkString HistoryFirstItem() { return Gbk("历史记录"); }
+GbkString HistoryFirstItem() {
+    return Gbk("历史记录");
+}
 
-std::vector<GbkString> InitialHistory() { return {HistoryFirstItem()}; }
+std::vector<GbkString> InitialHistory() {
+    return {HistoryFirstItem()};
+}
 
 void AddToHistory(std::vector<GbkString>& items, GbkView address) {
     items.emplace_back(address);
     std::vector<bool> keep(items.size());
     {
         std::unordered_set<GbkView> seen;
-        for (std::size_t k = 0; k < items.size(); ++k) keep[k] = seen.insert(items[k]).second;
+        for (std::size_t k = 0; k < items.size(); ++k)
+            keep[k] = seen.insert(items[k]).second;
     }
     std::size_t out = 0;
     for (std::size_t k = 0; k < items.size(); ++k) {
@@ -27,9 +32,13 @@ void AddToHistory(std::vector<GbkString>& items, GbkView address) {
     items.resize(out);
 }
 
-GbkString StatusLoading() { return Gbk("正在载入中！"); }
+GbkString StatusLoading() {
+    return Gbk("正在载入中！");
+}
 
-GbkString StatusLoaded() { return Gbk("载入完毕！"); }
+GbkString StatusLoaded() {
+    return Gbk("载入完毕！");
+}
 
 GbkString ClockText(const LocalTime& t) {
     auto part = [](int number, const char* unit) { return std::to_string(number) + unit; };

@@ -33,9 +33,11 @@ TEST(CardCodec, EncodesToTheFixedFormat) {
 
 TEST(CardCodec, RoundTripsAnyBytes) {
     std::string allBytes;
-    for (int b = 0; b < 256; ++b) allBytes.push_back(static_cast<char>(b));
+    for (int b = 0; b < 256; ++b)
+        allBytes.push_back(static_cast<char>(b));
     std::string longText; // past 256 bytes the keystream's index wraps
-    while (longText.size() < 5000) longText += Gbk("第一章 风起\r\n他说：“走吧。”");
+    while (longText.size() < 5000)
+        longText += Gbk("第一章 风起\r\n他说：“走吧。”");
     const std::string cases[] = {
         Gbk("人物：张三\r\n年龄：二十"),
         "\x95\x32\x82\x36\x81\x30\x81\x30", // GB18030 four-byte characters
@@ -56,17 +58,18 @@ TEST(CardCodec, DecodeToleratesAnyValue) {
         std::string text;
     };
     const Case cases[] = {
-        {"50", "A"},                                  // commas are optional
-        {"5,0,", "A"},                                // and ignored wherever they stand
-        {"7a,", std::string(1, static_cast<char>(0x7A ^ 0x11))},   // lowercase digits
-        {"5", std::string(1, static_cast<char>(0x05 ^ 0x11))},     // odd last digit alone
+        {"50", "A"},                                             // commas are optional
+        {"5,0,", "A"},                                           // and ignored wherever they stand
+        {"7a,", std::string(1, static_cast<char>(0x7A ^ 0x11))}, // lowercase digits
+        {"5", std::string(1, static_cast<char>(0x05 ^ 0x11))},   // odd last digit alone
         {"500", std::string("A") + static_cast<char>(0x00 ^ 0x8B)},
-        {"1G,", std::string(1, static_cast<char>(0x01 ^ 0x11))},   // a pair stops at a non-digit
+        {"1G,", std::string(1, static_cast<char>(0x01 ^ 0x11))}, // a pair stops at a non-digit
         {"G1,", std::string(1, static_cast<char>(0x00 ^ 0x11))},
         {"\xFF\xFE,", std::string(1, static_cast<char>(0x11))},
         {",,,", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Decode(c.value), c.text) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode(c.value), c.text) << c.value;
 }
 
 } // namespace

@@ -19,13 +19,15 @@ using test::TempDir;
 
 std::vector<std::string> Names(const CardList& list) {
     std::vector<std::string> names;
-    for (const CardEntry& e : list.entries) names.push_back(e.name);
+    for (const CardEntry& e : list.entries)
+        names.push_back(e.name);
     return names;
 }
 
 std::vector<int> Keys(const CardList& list) {
     std::vector<int> keys;
-    for (const CardEntry& e : list.entries) keys.push_back(e.key);
+    for (const CardEntry& e : list.entries)
+        keys.push_back(e.key);
     return keys;
 }
 
@@ -38,8 +40,8 @@ TEST(CardFile, ThreeInsertedCharactersGiveTheseBytesAndReadBackInOrder) {
     ASSERT_TRUE(StoreInsertedCard(run.path(), list, "", ""));
     ASSERT_TRUE(StoreCardCount(run.path(), list));
 
-    std::string expected = Gbk("[人物]\r\n") + "0=C4,4E,A2,8A,95,58,87,\r\n" + "1=50,A7,\r\n" + "2=3D,\r\n" +
-                           Gbk("[次数]\r\n次数1=3\r\n");
+    std::string expected =
+        Gbk("[人物]\r\n") + "0=C4,4E,A2,8A,95,58,87,\r\n" + "1=50,A7,\r\n" + "2=3D,\r\n" + Gbk("[次数]\r\n次数1=3\r\n");
     EXPECT_EQ(FileBytes(run.Sub("配置\\人物配置.ini")), expected);
 
     CardList again = LoadCardList(run.path(), CardKind::Character);
@@ -84,8 +86,8 @@ TEST(CardFile, OnlyTheFirstCommaSplitsNameFromContent) {
 // entry still reads, rewrites and is counted by its own key.
 TEST(CardFile, EmptyValuesAreSkippedWithoutLosingTheKeysOfLaterCards) {
     IniFile ini;
-    ini.LoadBytes(Gbk("[次数]\r\n次数1=4\r\n[备份]\r\n0=") + CardCodec::Encode("a,1") + "\r\n1=\r\n3=" +
-                  CardCodec::Encode("d,4") + "\r\n");
+    ini.LoadBytes(Gbk("[次数]\r\n次数1=4\r\n[备份]\r\n0=") + CardCodec::Encode("a,1") +
+                  "\r\n1=\r\n3=" + CardCodec::Encode("d,4") + "\r\n");
     CardList list = ReadCardList(ini, CardKind::Backup);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "d"}));
     EXPECT_EQ(Keys(list), (std::vector<int>{0, 3}));
@@ -104,24 +106,28 @@ TEST(CardFile, EmptyValuesAreSkippedWithoutLosingTheKeysOfLaterCards) {
     EXPECT_EQ(ini.GetString(CardSection(CardKind::Backup), "5", "none"), "none");
 }
 
+// Keys 0 and 1 hold cards whatever the count says; the count only decides where the
+// next card goes.
 TEST(CardFile, CountFieldIsReadDefensively) {
     struct Case {
         std::string countLine;
-        std::vector<int> keys;
+        int nextKey;
     };
     const Case cases[] = {
-        {"", {}},                      // a missing count
-        {Gbk("次数1=-3\r\n"), {}},     // a negative count
-        {Gbk("次数1=abc\r\n"), {}},    // not a number
-        {Gbk("次数1=1\r\n"), {0, 1}},  // a card stored past the count (a session that never closed)
-        {Gbk("次数1=2000000000\r\n"), {0, 1}},
+        {"", 2}, // a missing count: cards past it are still found
+        {Gbk("次数1=-3\r\n"), 2},
+        {Gbk("次数1=abc\r\n"), 2},
+        {Gbk("次数1=1\r\n"), 2}, // a card stored past the count (a session that never closed)
+        {Gbk("次数1=5\r\n"), 5}, // trailing empty keys stay used
+        {Gbk("次数1=2000000000\r\n"), kMaxCardKeys},
     };
     for (const Case& c : cases) {
         IniFile ini;
-        ini.LoadBytes(Gbk("[次数]\r\n") + c.countLine + Gbk("[人物]\r\n0=") + CardCodec::Encode("a,") + "\r\n1=" +
-                      CardCodec::Encode("b,") + "\r\n");
+        ini.LoadBytes(Gbk("[次数]\r\n") + c.countLine + Gbk("[人物]\r\n0=") + CardCodec::Encode("a,") +
+                      "\r\n1=" + CardCodec::Encode("b,") + "\r\n");
         CardList list = ReadCardList(ini, CardKind::Character);
-        EXPECT_EQ(Keys(list), c.keys) << c.countLine;
+        EXPECT_EQ(Keys(list), (std::vector<int>{0, 1})) << c.countLine;
+        EXPECT_EQ(list.nextKey, c.nextKey) << c.countLine;
     }
 }
 

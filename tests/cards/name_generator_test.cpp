@@ -40,7 +40,8 @@ TEST(Surnames, TableHoldsTheFixedEntriesWithItsThreeRepeats) {
     EXPECT_EQ(SURNAMES[180], Gbk("郁"));
     EXPECT_EQ(SURNAMES[283], Gbk("郁"));
     std::set<std::string> distinct;
-    for (std::size_t k = 0; k < SURNAMES.size(); ++k) distinct.emplace(SURNAMES[k]);
+    for (std::size_t k = 0; k < SURNAMES.size(); ++k)
+        distinct.emplace(SURNAMES[k]);
     EXPECT_EQ(distinct.size(), 404u);
 }
 
@@ -74,7 +75,8 @@ TEST(MakeName, ClockSeededNamesHaveTheExpectedShape) {
     std::vector<std::string> names = MakeNames(kNamesPerClick, "", random);
     ASSERT_EQ(names.size(), 100u);
     std::set<std::string> surnames;
-    for (std::size_t k = 0; k < SURNAMES.size(); ++k) surnames.emplace(SURNAMES[k]);
+    for (std::size_t k = 0; k < SURNAMES.size(); ++k)
+        surnames.emplace(SURNAMES[k]);
     std::set<std::size_t> lengths;
     for (const std::string& name : names) {
         ASSERT_TRUE(name.size() == 4 || name.size() == 6) << name.size();

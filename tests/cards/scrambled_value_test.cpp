@@ -11,7 +11,8 @@ namespace {
 
 std::string Text(std::size_t bytes) {
     std::string text;
-    for (std::size_t k = 0; k < bytes; ++k) text.push_back(static_cast<char>('a' + k % 26));
+    for (std::size_t k = 0; k < bytes; ++k)
+        text.push_back(static_cast<char>('a' + k % 26));
     return text;
 }
 
@@ -23,8 +24,9 @@ IniFile Reloaded(const IniFile& ini) {
 }
 
 TEST(ScrambledValue, LongTextsReadBackWhole) {
-    const std::size_t sizes[] = {0, 1, kScrambledPieceBytes - 1, kScrambledPieceBytes, kScrambledPieceBytes + 1,
-                                 3 * kScrambledPieceBytes, 10000};
+    const std::size_t sizes[] = {
+        0,    1, kScrambledPieceBytes - 1, kScrambledPieceBytes, kScrambledPieceBytes + 1, 3 * kScrambledPieceBytes,
+        10000};
     for (std::size_t size : sizes) {
         IniFile ini;
         WriteScrambled(ini, "s", "k", Text(size));

@@ -12,11 +12,11 @@ TEST(ResearchLayout, PlacesControlsForTheWindowSize) {
 
     ResearchControls opened = Layout(initial, kResearchWindowWidth, kResearchWindowHeight, kOpeningClockOffset);
     EXPECT_EQ(opened.address, (ControlRect{59, 40, 607, 20}));
-    EXPECT_EQ(opened.browser, (ControlRect{0, 64, 750, 328}));  // 414 - 20 - 16 - 50
-    EXPECT_EQ(opened.status, (ControlRect{10, 393, 96, 16}));   // 414 - 16 - 5
-    EXPECT_EQ(opened.clock, (ControlRect{557, 393, 192, 16}));  // 200 left of the right edge
-    EXPECT_EQ(opened.history, (ControlRect{59, 61, 607, 0}));   // under the address box, still closed
-    EXPECT_EQ(opened.historyButton, initial.historyButton);     // moves on a size change only
+    EXPECT_EQ(opened.browser, (ControlRect{0, 64, 750, 328})); // 414 - 20 - 16 - 50
+    EXPECT_EQ(opened.status, (ControlRect{10, 393, 96, 16}));  // 414 - 16 - 5
+    EXPECT_EQ(opened.clock, (ControlRect{557, 393, 192, 16})); // 200 left of the right edge
+    EXPECT_EQ(opened.history, (ControlRect{59, 61, 607, 0}));  // under the address box, still closed
+    EXPECT_EQ(opened.historyButton, initial.historyButton);    // moves on a size change only
     EXPECT_EQ(opened.addressLabel, initial.addressLabel);
 
     ResearchControls open = opened;
