@@ -1,7 +1,7 @@
 #include "editor/word_count.h"
 
-#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -11,175 +11,201 @@
 namespace moban {
 namespace {
 
-constexpr bool IsFullWidthRow(unsigned char b) {
-    return b >= 0xA1 && b <= 0xA3;
-}
-constexpr bool IsFourByteSecond(unsigned char b) {
-    return b >= 0x30 && b <= 0x39;
-}
+enum Kind : unsigned char { kLower, kUpper, kDigit, kOther, kLineEnd, kFullWidth, kHanzi, kKinds };
 
-// Counts the one character at p and returns the position after it (n at most).
-std::size_t CountOneChar(const unsigned char* s, std::size_t n, std::size_t p, WordCounts& c) {
+// Kind of each single byte below 127.
+constexpr auto kSingleKinds = [] {
+    struct Table {
+        unsigned char kind[127];
+    } t{};
+    for (int b = 0; b < 127; ++b) {
+        t.kind[b] = (b >= 'a' && b <= 'z')     ? kLower
+                    : (b >= 'A' && b <= 'Z')   ? kUpper
+                    : (b >= '0' && b <= '9')   ? kDigit
+                    : (b == '\r' || b == '\n') ? kLineEnd
+                                               : kOther;
+    }
+    return t;
+}();
+
+using Tally = std::uint64_t[kKinds];
+
+// Counts the one character at p and returns the position after it (n at most). A byte
+// of 127 or more starts a two-byte step; a lead 0x81..0xFE before 0x30..0x39 a four-byte one.
+inline std::size_t CountOneChar(const unsigned char* s, std::size_t n, std::size_t p, Tally& tally) {
     const unsigned char b = s[p];
-    if (b >= 127) {
-        if (b >= 0x81 && b <= 0xFE && p + 1 < n && IsFourByteSecond(s[p + 1])) {
-            ++c.hanzi;
-            return p + 4 < n ? p + 4 : n;
-        }
-        if (IsFullWidthRow(b)) {
-            ++c.fullWidthSymbols;
-        } else {
-            ++c.hanzi;
-        }
-        return p + 2 < n ? p + 2 : n;
+    if (b < 127) {
+        ++tally[kSingleKinds.kind[b]];
+        return p + 1;
     }
-    if (b >= 'a' && b <= 'z') {
-        ++c.lowerLetters;
-    } else if (b >= 'A' && b <= 'Z') {
-        ++c.upperLetters;
-    } else if (b >= '0' && b <= '9') {
-        ++c.digits;
-    } else if (b != '\r' && b != '\n') {
-        ++c.asciiOthers;
+    if (b >= 0x81 && b <= 0xFE && p + 1 < n && static_cast<unsigned char>(s[p + 1] - 0x30) < 10) {
+        ++tally[kHanzi];
+        return p + 4 < n ? p + 4 : n;
     }
-    return p + 1;
+    ++tally[static_cast<unsigned char>(b - 0xA1) < 3 ? kFullWidth : kHanzi];
+    return p + 2 < n ? p + 2 : n;
 }
 
-constexpr std::size_t kBlock = 32;
-constexpr std::uint32_t kAll = 0xFFFFFFFFu;
-constexpr std::uint32_t kEven = 0x55555555u;
-
-// One bit per byte of a 32-byte block.
-struct BlockMasks {
-    std::uint32_t high; // 0x80 and above
-    std::uint32_t del;  // 0x7F, which also starts a two-byte step
-    std::uint32_t lower;
-    std::uint32_t upper;
-    std::uint32_t digit;
-    std::uint32_t lineEnd;   // CR or LF
-    std::uint32_t fullWidth; // 0xA1..0xA3
-};
-
-BlockMasks ScalarMasks(const unsigned char* s) {
-    BlockMasks m{};
-    for (unsigned i = 0; i < kBlock; ++i) {
-        const unsigned char b = s[i];
-        const std::uint32_t bit = 1u << i;
-        if (b >= 0x80) m.high |= bit;
-        if (b == 0x7F) m.del |= bit;
-        if (b >= 'a' && b <= 'z') m.lower |= bit;
-        if (b >= 'A' && b <= 'Z') m.upper |= bit;
-        if (b >= '0' && b <= '9') m.digit |= bit;
-        if (b == '\r' || b == '\n') m.lineEnd |= bit;
-        if (IsFullWidthRow(b)) m.fullWidth |= bit;
-    }
-    return m;
-}
-
-#ifdef MOBAN_HAVE_SSE2
-// Signed byte compares: ASCII is positive and every byte of 0x80 or more negative,
-// so an ASCII range test never admits a high byte.
-inline std::uint32_t InRange(__m128i lo16, __m128i hi16, char first, char last) {
-    const __m128i below = _mm_set1_epi8(static_cast<char>(first - 1));
-    const __m128i above = _mm_set1_epi8(static_cast<char>(last + 1));
-    const __m128i a = _mm_and_si128(_mm_cmpgt_epi8(lo16, below), _mm_cmplt_epi8(lo16, above));
-    const __m128i b = _mm_and_si128(_mm_cmpgt_epi8(hi16, below), _mm_cmplt_epi8(hi16, above));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(a)) | (static_cast<std::uint32_t>(_mm_movemask_epi8(b)) << 16);
-}
-
-inline std::uint32_t Equal(__m128i lo16, __m128i hi16, char value) {
-    const __m128i v = _mm_set1_epi8(value);
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo16, v))) |
-           (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi16, v))) << 16);
-}
-
-BlockMasks SimdMasks(const unsigned char* s) {
-    const __m128i lo16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const __m128i hi16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
-    BlockMasks m;
-    m.high = static_cast<std::uint32_t>(_mm_movemask_epi8(lo16)) |
-             (static_cast<std::uint32_t>(_mm_movemask_epi8(hi16)) << 16);
-    m.del = Equal(lo16, hi16, 0x7F);
-    m.lower = InRange(lo16, hi16, 'a', 'z');
-    m.upper = InRange(lo16, hi16, 'A', 'Z');
-    m.digit = InRange(lo16, hi16, '0', '9');
-    m.lineEnd = Equal(lo16, hi16, '\r') | Equal(lo16, hi16, '\n');
-    m.fullWidth = InRange(lo16, hi16, static_cast<char>(0xA1), static_cast<char>(0xA3));
-    return m;
-}
-#endif
-
-// Counts the single-byte characters selected by `sel` (none of them 0x7F or high).
-inline void CountAscii(const BlockMasks& m, std::uint32_t sel, WordCounts& c) {
-    const std::uint32_t lower = m.lower & sel, upper = m.upper & sel, digit = m.digit & sel;
-    c.lowerLetters += std::popcount(lower);
-    c.upperLetters += std::popcount(upper);
-    c.digits += std::popcount(digit);
-    c.asciiOthers += std::popcount(sel & ~(lower | upper | digit | m.lineEnd));
-}
-
-// Counts `pairs` two-byte characters whose lead bytes are the bits of `leads`.
-inline void CountPairs(const BlockMasks& m, std::uint32_t leads, std::uint32_t pairs, WordCounts& c) {
-    const std::uint32_t symbols = std::popcount(m.fullWidth & leads);
-    c.fullWidthSymbols += symbols;
-    c.hanzi += pairs - symbols;
-}
-
-// p always sits on a character boundary. Inside a block, a run of ASCII bytes other
-// than 0x7F is all single-byte characters, and a run of high bytes that starts on a
-// boundary is all two-byte characters (a four-byte character needs a second byte
-// below 0x80), so both are counted from masks; only the character where a run ends
-// is stepped over one at a time.
-template <BlockMasks (*Load)(const unsigned char*)> WordCounts CountBlocks(GbkView text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
+WordCounts ToCounts(const Tally& t) {
     WordCounts c;
-    std::size_t p = 0;
-    while (n - p >= kBlock) {
-        const BlockMasks m = Load(s + p);
-        const std::uint32_t leadLike = m.high | m.del;
-        if (leadLike == 0) {
-            CountAscii(m, kAll, c);
-            p += kBlock;
-            continue;
-        }
-        if (m.high == kAll) {
-            CountPairs(m, kEven, kBlock / 2, c);
-            p += kBlock;
-            continue;
-        }
-        const unsigned ascii = static_cast<unsigned>(std::countr_zero(leadLike));
-        if (ascii > 0) CountAscii(m, (1u << ascii) - 1, c);
-        // A 64-bit complement keeps ones above the block, so the run length stays defined.
-        const unsigned highRun = static_cast<unsigned>(std::countr_zero(~static_cast<std::uint64_t>(m.high) >> ascii));
-        const unsigned pairs = highRun / 2;
-        if (pairs > 0) {
-            const std::uint32_t span = static_cast<std::uint32_t>(((std::uint64_t{1} << (2 * pairs)) - 1) << ascii);
-            CountPairs(m, span & (ascii % 2 == 0 ? kEven : ~kEven), pairs, c);
-        }
-        p += ascii + 2 * pairs;
-        if (p < n) p = CountOneChar(s, n, p, c);
-    }
-    while (p < n)
-        p = CountOneChar(s, n, p, c);
+    c.lowerLetters = t[kLower];
+    c.upperLetters = t[kUpper];
+    c.digits = t[kDigit];
+    c.asciiOthers = t[kOther];
+    c.fullWidthSymbols = t[kFullWidth];
+    c.hanzi = t[kHanzi];
     return c;
 }
 
-} // namespace
-
-WordCounts CountWordsPortable(GbkView text) {
-    return CountBlocks<ScalarMasks>(text);
-}
-
 #ifdef MOBAN_HAVE_SSE2
-WordCounts CountWords(GbkView text) {
-    return CountBlocks<SimdMasks>(text);
+// Without a popcount instruction in the baseline, std::popcount is a library call.
+inline unsigned BitCount(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return (x * 0x01010101u) >> 24;
 }
-#else
-WordCounts CountWords(GbkView text) {
-    return CountBlocks<ScalarMasks>(text);
+
+inline unsigned Mask(__m128i v) {
+    return static_cast<unsigned>(_mm_movemask_epi8(v));
+}
+
+// Signed compares: ASCII bytes are positive and every byte of 0x80 or more negative,
+// so an ASCII range never admits a high byte.
+inline __m128i InRange(__m128i v, char first, char last) {
+    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(first - 1))),
+                         _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(last + 1))));
+}
+
+inline __m128i FullWidthRow(__m128i v) {
+    return InRange(v, static_cast<char>(0xA1), static_cast<char>(0xA3));
+}
+
+inline std::uint64_t SumBytes(__m128i counters) {
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    return static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
+           static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+// Byte counters summed into the tally before any of them can pass 255: each window
+// adds at most 2 to a counter.
+class WindowCounters {
+public:
+    // Thirty-two high bytes from a boundary: sixteen two-byte characters whose leads are
+    // the even bytes.
+    void AddHigh(__m128i v0, __m128i v1) {
+        const __m128i evenBytes = _mm_set1_epi16(0x00FF);
+        leadSymbols_ = _mm_sub_epi8(leadSymbols_, _mm_and_si128(FullWidthRow(v0), evenBytes));
+        leadSymbols_ = _mm_sub_epi8(leadSymbols_, _mm_and_si128(FullWidthRow(v1), evenBytes));
+        highWindows_ += 1;
+        Tick();
+    }
+    // The low bytes of a window in which every low byte is a single-byte character.
+    void AddLow(__m128i v0, __m128i v1) {
+        AddLow(v0);
+        AddLow(v1);
+        Tick();
+    }
+    void Finish(Tally& tally) {
+        Flush();
+        tally[kFullWidth] += symbols_;
+        tally[kHanzi] += highWindows_ * 16 - symbols_;
+        tally[kLower] += sums_[0];
+        tally[kUpper] += sums_[1];
+        tally[kDigit] += sums_[2];
+        tally[kOther] += sums_[4] - sums_[0] - sums_[1] - sums_[2] - sums_[3];
+    }
+
+private:
+    void AddLow(__m128i v) {
+        lower_ = _mm_sub_epi8(lower_, InRange(v, 'a', 'z'));
+        upper_ = _mm_sub_epi8(upper_, InRange(v, 'A', 'Z'));
+        digit_ = _mm_sub_epi8(digit_, InRange(v, '0', '9'));
+        lineEnd_ = _mm_sub_epi8(
+            lineEnd_, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        low_ = _mm_sub_epi8(low_, _mm_cmpgt_epi8(v, _mm_set1_epi8(-1)));
+    }
+    void Tick() {
+        if (++rounds_ == 127) Flush();
+    }
+    void Flush() {
+        symbols_ += SumBytes(leadSymbols_);
+        sums_[0] += SumBytes(lower_);
+        sums_[1] += SumBytes(upper_);
+        sums_[2] += SumBytes(digit_);
+        sums_[3] += SumBytes(lineEnd_);
+        sums_[4] += SumBytes(low_);
+        leadSymbols_ = lower_ = upper_ = digit_ = lineEnd_ = low_ = _mm_setzero_si128();
+        rounds_ = 0;
+    }
+
+    __m128i leadSymbols_ = _mm_setzero_si128();
+    __m128i lower_ = _mm_setzero_si128(), upper_ = _mm_setzero_si128(), digit_ = _mm_setzero_si128();
+    __m128i lineEnd_ = _mm_setzero_si128(), low_ = _mm_setzero_si128();
+    unsigned rounds_ = 0;
+    std::uint64_t highWindows_ = 0, symbols_ = 0;
+    std::uint64_t sums_[5] = {};
+};
+
+// Thirty-two bytes from p, a boundary, that mix high and low bytes. Runs of high bytes
+// start on boundaries while no low byte is a second byte, so their leads are found
+// without stepping: even offsets for runs that start at even offsets, odd ones for the
+// rest (adding a run's start bit clears the run, which marks it). A lead in the last
+// byte is left to the next window. Windows with a low second byte (a GBK extension
+// character or a four-byte one) or the byte 0x7F are stepped through one character at
+// a time. Returns the boundary where the next window starts.
+std::size_t CountMixedWindow(const unsigned char* s, std::size_t n, std::size_t p, __m128i v0, __m128i v1,
+                             std::uint32_t high, WindowCounters& counters, Tally& tally) {
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const std::uint32_t starts = high & ~(high << 1);
+    const std::uint32_t oddStartRuns = high & ~static_cast<std::uint32_t>(std::uint64_t{high} + (starts & 0xAAAAAAAAu));
+    std::uint32_t leads = high & (0x55555555u ^ oddStartRuns);
+    const bool lowSecondByte = ((leads << 1) & ~high) != 0;
+    if (lowSecondByte || Mask(_mm_or_si128(_mm_cmpeq_epi8(v0, del), _mm_cmpeq_epi8(v1, del))) != 0) {
+        const std::size_t end = p + 32;
+        while (p < end)
+            p = CountOneChar(s, n, p, tally);
+        return p;
+    }
+    const std::uint32_t lastIsLead = leads >> 31;
+    leads &= 0x7FFFFFFFu;
+    const std::uint32_t fullWidth = Mask(FullWidthRow(v0)) | (Mask(FullWidthRow(v1)) << 16);
+    const unsigned symbols = BitCount(leads & fullWidth);
+    tally[kFullWidth] += symbols;
+    tally[kHanzi] += BitCount(leads) - symbols;
+    counters.AddLow(v0, v1);
+    return p + 32 - lastIsLead;
 }
 #endif
+
+} // namespace
+
+WordCounts CountWords(GbkView text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    Tally tally{};
+    std::size_t p = 0;
+#ifdef MOBAN_HAVE_SSE2
+    // p is always a character boundary. Thirty-two high bytes from a boundary are
+    // sixteen two-byte characters (a four-byte one needs a second byte below 0x80).
+    WindowCounters counters;
+    while (n - p >= 32) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p + 16));
+        const std::uint32_t high = Mask(v0) | (Mask(v1) << 16);
+        if (high == 0xFFFFFFFFu) {
+            counters.AddHigh(v0, v1);
+            p += 32;
+        } else {
+            p = CountMixedWindow(s, n, p, v0, v1, high, counters, tally);
+        }
+    }
+    counters.Finish(tally);
+#endif
+    while (p < n)
+        p = CountOneChar(s, n, p, tally);
+    return ToCounts(tally);
+}
 
 WordCounts CountWordsReference(GbkView text) {
     WordCounts c;
@@ -188,8 +214,7 @@ WordCounts CountWordsReference(GbkView text) {
     while (i < n) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b >= 127) {
-            const bool fourByte =
-                b >= 0x81 && b <= 0xFE && i + 1 < n && IsFourByteSecond(static_cast<unsigned char>(text[i + 1]));
+            const bool fourByte = b >= 0x81 && b <= 0xFE && i + 1 < n && text[i + 1] >= 0x30 && text[i + 1] <= 0x39;
             if (fourByte) {
                 c.hanzi += 1;
                 i += 4;

@@ -22,11 +22,10 @@ struct WordCounts {
 // A byte of 127 or more starts a two-byte character, so the byte 127 and a lone
 // lead byte at the end count once. A lead byte 0x81..0xFE followed by 0x30..0x39
 // starts a GB18030 four-byte character, counted once as hanzi (fewer bytes when the
-// text ends early). Runs on every keystroke, so it classifies whole blocks at a time.
+// text ends early). Runs on every keystroke, so where SSE2 is available it counts
+// thirty-two bytes at a time, stepping one character at a time only through the rare
+// windows holding a byte 0x7F, a four-byte character or a second byte below 0x80.
 WordCounts CountWords(GbkView text);
-
-// The same block algorithm without SIMD; CountWords is this where SSE2 is missing.
-WordCounts CountWordsPortable(GbkView text);
 
 // One byte at a time, the definition as written: the yardstick for the fast forms.
 WordCounts CountWordsReference(GbkView text);

@@ -60,7 +60,6 @@ TEST(CountWords, ClassifiesEveryKindOfCharacter) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CountWordsReference(c.text), c.want);
         EXPECT_EQ(CountWords(c.text), c.want);
-        EXPECT_EQ(CountWordsPortable(c.text), c.want);
     }
     EXPECT_EQ(CountWords("ab C1").Shown(), 4u);
     EXPECT_EQ(CountWords(Gbk("你好，世界。")).Shown(), 4u);
@@ -115,12 +114,10 @@ TEST(CountWords, FastFormsAgreeWithTheDefinition) {
             const GbkView head = GbkView(text).substr(0, text.size() - cut);
             ASSERT_EQ(CountWords(tail), CountWordsReference(tail)) << "round " << round << " cut " << cut;
             ASSERT_EQ(CountWords(head), CountWordsReference(head)) << "round " << round << " cut " << cut;
-            ASSERT_EQ(CountWordsPortable(tail), CountWordsReference(tail)) << "round " << round << " cut " << cut;
         }
     }
     const std::string big = RandomText(rng, 200000);
     EXPECT_EQ(CountWords(big), CountWordsReference(big));
-    EXPECT_EQ(CountWordsPortable(big), CountWordsReference(big));
 }
 
 } // namespace
