@@ -145,9 +145,15 @@ void OnCommand(MainWindow& w, int id, int code, HWND control) {
 LRESULT OnCtlColorStatic(MainWindow& w, HDC dc, HWND control) {
     if (control == w.编辑框已有字数) return DefWindowProcW(w.hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                                                          reinterpret_cast<LPARAM>(control));
-    // Labels are transparent: the skin background shows through.
+    // Labels are transparent: the skin background shows through. Ink on the light
+    // pictures, white on a dark colour.
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
+    const SkinGlobalState& skin = SkinGlobals();
+    bool dark = skin.backgroundPicture.empty() && skin.backgroundColor &&
+                GetRValue(*skin.backgroundColor) * 3 + GetGValue(*skin.backgroundColor) * 6 +
+                        GetBValue(*skin.backgroundColor) <
+                    1280;
+    SetTextColor(dc, dark ? RGB(255, 255, 255) : RGB(0x22, 0x22, 0x22));
     return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
 }
 

@@ -38,7 +38,8 @@ check tree "$expected" "$("$CLI" tree "$T/a1.ini" "$T/a2.ini")"
 
 # find / replace over GBK text.
 gbk 'abc你好abc' > "$T/t.txt"; printf 'abc' > "$T/n.txt"; printf 'X' > "$T/r.txt"
-check find-down "8" "$("$CLI" find "$T/t.txt" "$T/n.txt" 1 3 down exact)"
+check find-down "8" "$("$CLI" find "$T/t.txt" "$T/n.txt" 0 3 down exact)"
+check find-up "1" "$("$CLI" find "$T/t.txt" "$T/n.txt" 7 3 up exact)"
 check find-none "none" "$(printf 'zz' > "$T/z.txt"; "$CLI" find "$T/t.txt" "$T/z.txt" 0 0 down exact)"
 check replace-all "$(gbk 'X你好X')" "$("$CLI" replace-all "$T/t.txt" "$T/n.txt" "$T/r.txt" exact)"
 check replace-at "$(gbk 'X你好abc')" "$("$CLI" replace-at "$T/t.txt" 1 3 "$T/r.txt")"
