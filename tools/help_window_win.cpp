@@ -1,5 +1,6 @@
 #include "tools/help_window_win.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -131,8 +132,15 @@ HWND OpenHelp(HWND owner, const GbkString& run) {
     RegisterHelpClass(instance);
     auto state = std::make_unique<HelpWindow>();
     state->document = document;
-    HWND hwnd = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight,
-                                owner, nullptr, instance, &state);
+    // Over the middle of the window that asked for help.
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+    RECT around;
+    if (owner && GetWindowRect(owner, &around)) {
+        x = std::max(0, static_cast<int>(around.left + (around.right - around.left - kWidth) / 2));
+        y = std::max(0, static_cast<int>(around.top + (around.bottom - around.top - kHeight) / 2));
+    }
+    HWND hwnd = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPEDWINDOW, x, y, kWidth, kHeight, owner, nullptr,
+                                instance, &state);
     if (!hwnd) return nullptr;
     ShowWindow(hwnd, SW_SHOW);
     return hwnd;
