@@ -9,7 +9,9 @@
 #include "base/codepage.h"
 #include "support/temp_dir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -63,6 +65,23 @@ TEST(Files, AtomicWriteFailsCleanly) {
     EXPECT_EQ(test::FileBytes(folder + "\\inside.txt"), "keep");
     EXPECT_EQ(AllNames(dir.path()), std::vector<GbkString>{"b.txt"});
 }
+
+#ifdef _WIN32
+TEST(Files, AtomicWriteGivesUpOnATargetHeldOpen) {
+    test::TempDir dir;
+    GbkString file = dir.Sub("held.txt");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    // Another program holding the file without sharing it: bounded retries, then failure.
+    HANDLE h = CreateFileW(GbkToWide(file).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(WriteFileAtomic(file, "new"));
+    CloseHandle(h);
+    EXPECT_EQ(test::FileBytes(file), "old");
+    EXPECT_EQ(AllNames(dir.path()), std::vector<GbkString>{"held.txt"});
+    EXPECT_TRUE(WriteFileAtomic(file, "new"));
+    EXPECT_EQ(test::FileBytes(file), "new");
+}
+#endif
 
 TEST(Files, ExistenceChecks) {
     test::TempDir dir;
