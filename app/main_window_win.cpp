@@ -40,11 +40,16 @@ struct CreateParams {
     MainWindow* self;
 };
 
-// Creation steps 17.5 to 17.7: the last tree position and the first-start question.
-void RestoreTreePositionAndAskHelp(MainWindow& w) {
-    GbkString colorIni = ColorIniPath(w.run);
+// Asked once the main window is on screen, so the help window it may open stays in front.
+constexpr UINT kFirstStartQuestionMessage = WM_APP + 45;
+
+void RestoreTreePosition(MainWindow& w) {
     SetFocus(w.树型框1);
-    SelectChapterTreeItem(w, IniReadInt(colorIni, Gbk("树形框位置"), Gbk("位置"), 0));
+    SelectChapterTreeItem(w, IniReadInt(ColorIniPath(w.run), Gbk("树形框位置"), Gbk("位置"), 0));
+}
+
+void AskFirstStartQuestion(MainWindow& w) {
+    GbkString colorIni = ColorIniPath(w.run);
     if (IniReadInt(colorIni, Gbk("第几次"), Gbk("次数"), 0) == 0) {
         int answer = ShowSkinnedMessageBox(w.hwnd, "第一次启动是否打开帮助？\r\nESC键即可关闭", MB_OKCANCEL, "提示", true);
         if (answer == kAnswerOk) OpenHelp(w.hwnd, w.run);
@@ -88,7 +93,8 @@ void OnCreate(MainWindow& w) {
     w.state.namingNewItem = false;
     AddTrayIcon(w);
     RestoreFormatSettings(w);
-    RestoreTreePositionAndAskHelp(w);
+    RestoreTreePosition(w);
+    PostMessageW(w.hwnd, kFirstStartQuestionMessage, 0, 0);
     RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
@@ -192,6 +198,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         delete self;
         return DefWindowProcW(hwnd, msg, wp, lp);
     case kTrayMessage: OnTrayEvent(w, static_cast<UINT>(lp)); return 0;
+    case kFirstStartQuestionMessage: AskFirstStartQuestion(w); return 0;
     case kSaveDoneMessage: OnSaveDone(w, lp); return 0;
     case kCanvasDropMessage:
         OnFilesDropped(reinterpret_cast<HDROP>(wp), [&](const GbkString& path) { OnBackgroundPictureDropped(w, path); });

@@ -55,7 +55,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
         TVHITTESTINFO hit = {{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))}};
         if (HTREEITEM item = TreeView_HitTest(hwnd, &hit)) TreeView_SelectItem(hwnd, item);
         SetFocus(hwnd);
-        return 0;
+        break; // the control's own handling reports the release as NM_RCLICK
     }
     case WM_NCDESTROY: RemoveWindowSubclass(hwnd, TreeProc, kTreeSubclassId); break;
     }
