@@ -1,5 +1,7 @@
 #include "services/hotkey_win.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 #include "base/codepage.h"
@@ -18,7 +20,6 @@ struct HotKeyEntry {
 // In order of registration; lives for the rest of the program.
 struct HotKeyRegistry {
     std::vector<HotKeyEntry> entries;
-    WNDPROC previousProc = nullptr;
     HWND subclassed = nullptr;
     // An identifier keeps its system id for the whole run.
     std::vector<std::string> idNames;
@@ -38,7 +39,11 @@ int SystemIdFor(const std::string& identifier) {
     return static_cast<int>(r.idNames.size());
 }
 
-LRESULT CALLBACK HotKeyWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+constexpr UINT_PTR kHotKeySubclassId = 0x484B4559;
+
+// Installed through the common controls' subclass chain, so other subclasses of the
+// same window (the skin's) can come and go in any order.
+LRESULT CALLBACK HotKeyWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
     HotKeyRegistry& r = Registry();
     if (msg == WM_HOTKEY) {
         for (const HotKeyEntry& e : r.entries) {
@@ -51,7 +56,7 @@ LRESULT CALLBACK HotKeyWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return 0;
     }
-    return CallWindowProcW(r.previousProc, hwnd, msg, wp, lp);
+    return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 HWND FirstVisibleWindowOfThisProcess() {
@@ -95,8 +100,7 @@ int 窗口_热键注册(HWND window, bool useGivenWindow, UINT modifiers, UINT v
     r.entries.push_back({window, identifierUtf8, std::move(callback), id});
     if (r.entries.size() == 1) {
         r.subclassed = window;
-        r.previousProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HotKeyWindowProc)));
+        SetWindowSubclass(window, HotKeyWindowProc, kHotKeySubclassId, 0);
     }
     return 1;
 }
@@ -115,9 +119,8 @@ void HotKeyForgetWindow(HWND window) {
         return true;
     });
     if (r.subclassed == window) {
-        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(r.previousProc));
+        RemoveWindowSubclass(window, HotKeyWindowProc, kHotKeySubclassId);
         r.subclassed = nullptr;
-        r.previousProc = nullptr;
     }
 }
 
