@@ -107,7 +107,7 @@ void OnDestroy(MainWindow& w) {
 
 // The window keeps the size it was created with: dragging or maximising changes nothing.
 void OnWindowPosChanging(MainWindow& w, WINDOWPOS* pos) {
-    if (w.state.fixedWidth == 0 || (pos->flags & SWP_NOSIZE)) return;
+    if (w.state.fixedWidth == 0 || (pos->flags & SWP_NOSIZE) || IsIconic(w.hwnd)) return;
     pos->cx = w.state.fixedWidth;
     pos->cy = w.state.fixedHeight;
 }
@@ -190,6 +190,10 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (!OnCloseQuery(w)) return 0;
         break;
     case WM_DESTROY: OnDestroy(w); return 0;
+    case WM_ENDSESSION:
+        // Windows is shutting down or the author logs off: no destroy handler will run.
+        if (wp) SaveChapter(w);
+        return 0;
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         DeleteObject(w.uiFont);

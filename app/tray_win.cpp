@@ -50,6 +50,19 @@ void OnTrayEvent(MainWindow& w, UINT mouseMessage) {
     }
 }
 
+namespace {
+
+// The window is about to go with the author's text: save first, and when that fails
+// let the author stay rather than lose what the boxes hold.
+bool SavedOrAuthorAgrees(MainWindow& w) {
+    if (SaveChapter(w)) return true;
+    int answer = ShowSkinnedMessageBox(w.hwnd, "章节没有保存成功，现在退出会丢失未保存的文字。\r\n确定仍然退出，取消回到编辑",
+                                       MB_OKCANCEL | MB_ICONWARNING, "提示", true);
+    return answer == kAnswerOk;
+}
+
+} // namespace
+
 bool OnCloseQuery(MainWindow& w) {
     if (w.exiting) return true;
     int answer = ShowSkinnedMessageBox(w.hwnd, "是否缩小至托盘\r\n确定缩小，取消关闭", MB_OKCANCEL, "提示", true);
@@ -57,7 +70,7 @@ bool OnCloseQuery(MainWindow& w) {
         ShowWindow(w.hwnd, SW_HIDE);
         return false;
     }
-    return true;
+    return SavedOrAuthorAgrees(w);
 }
 
 void ShowFromTray(MainWindow& w) {
@@ -66,8 +79,9 @@ void ShowFromTray(MainWindow& w) {
 }
 
 void ExitProgram(MainWindow& w) {
-    // The destroy handler saves the chapter and both trees and removes the tray icon.
-    // Closing is posted: this runs inside a menu command of the window being destroyed.
+    if (!SavedOrAuthorAgrees(w)) return;
+    // The destroy handler saves the chapter and both trees again and removes the tray
+    // icon. Closing is posted: this runs inside a menu command of the window itself.
     w.exiting = true;
     PostMessageW(w.hwnd, WM_CLOSE, 0, 0);
 }

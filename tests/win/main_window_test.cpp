@@ -306,3 +306,29 @@ TEST_F(MainWindowLoop, AFailedSaveKeepsTheMarkerAndTellsTheAuthorOnce) {
 
 } // namespace
 } // namespace moban::test
+
+namespace moban::test {
+namespace {
+
+TEST_F(MainWindowLoop, ClosingWithAnUnsavableChapterLetsTheAuthorStay) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 1);
+    Type(w, L"不能丢的文字");
+    std::wstring chapter = GbkToWide(ChapterPath("序章"));
+    SetFileAttributesW(chapter.c_str(), FILE_ATTRIBUTE_READONLY);
+    answer = IDCANCEL; // close for good, then "回到编辑" at the failure question
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(Text(w.编辑框文本), W("不能丢的文字"));
+    SendMessageW(hwnd, WM_COMMAND, kMenu退出, 0);
+    Pump();
+    EXPECT_TRUE(IsWindow(hwnd));
+    SetFileAttributesW(chapter.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SendMessageW(hwnd, WM_COMMAND, kMenu退出, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }));
+    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("不能丢的文字"));
+}
+
+} // namespace
+} // namespace moban::test
