@@ -24,8 +24,12 @@ constexpr unsigned kTallied = kHanzi + 1;
 
 using Tally = std::uint64_t[kTallied];
 
-constexpr bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-constexpr bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+constexpr bool IsHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // CountWords' stepping rule: a lead 0x81..0xFE before a digit byte starts a four-byte step.
 constexpr bool StartsFourByteStep(unsigned char lead, unsigned char second) {
@@ -71,8 +75,10 @@ KindTable BuildKinds() {
     const char16_t lone = 0xD800;
     t.loneSurrogate = KindOfBytes(Utf16ToGbk(std::u16string_view(&lone, 1)));
     std::uint32_t first = 0x4E00, last = 0x4E00;
-    while (first > 0 && t.kind[first - 1] == kHanzi) --first;
-    while (last < 0xFFFF && t.kind[last + 1] == kHanzi) ++last;
+    while (first > 0 && t.kind[first - 1] == kHanzi)
+        --first;
+    while (last < 0xFFFF && t.kind[last + 1] == kHanzi)
+        ++last;
     t.hanziFirst = static_cast<char16_t>(first);
     t.hanziLast = static_cast<char16_t>(last);
     return t;
@@ -142,7 +148,9 @@ std::size_t CountOneChar(std::u16string_view text, std::size_t p, const KindTabl
 }
 
 #ifdef MOBAN_HAVE_SSE2
-inline unsigned Mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+inline unsigned Mask(__m128i v) {
+    return static_cast<unsigned>(_mm_movemask_epi8(v));
+}
 
 // For bytes 0..0x7F, where signed compares are exact.
 inline __m128i InRange(__m128i v, char first, char last) {
@@ -187,8 +195,10 @@ public:
         return b;
     }
 
-    // Counts the block's ASCII and hanzi-stretch units; its other units are the caller's.
-    void Add(const Block& b) {
+    // Counts the block's units: ASCII and hanzi-stretch ones from the block, the others from
+    // their packed counts.
+    void Add(const Block& b, std::uint64_t restCounts) {
+        rest_ += restCounts;
         const __m128i v = b.bytes;
         low_ = _mm_sub_epi8(low_, _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
         lower_ = _mm_sub_epi8(lower_, InRange(v, 'a', 'z'));
@@ -207,6 +217,7 @@ public:
         tally[kDigit] += sums_[kDigit];
         tally[kOther] += lowSum_ - sums_[kLower] - sums_[kUpper] - sums_[kDigit] - sums_[kLineEnd];
         tally[kHanzi] += sums_[kHanzi];
+        tally[kFullWidth] += sums_[kFullWidth];
     }
 
 private:
@@ -217,6 +228,9 @@ private:
         sums_[kLineEnd] += SumBytes(lineEnd_);
         sums_[kHanzi] += SumBytes(hanzi_);
         lowSum_ += SumBytes(low_);
+        sums_[kFullWidth] += rest_ & 0xFFFF;
+        sums_[kHanzi] += (rest_ >> 16) & 0xFFFF;
+        rest_ = 0;
         low_ = lower_ = upper_ = digit_ = lineEnd_ = hanzi_ = _mm_setzero_si128();
         rounds_ = 0;
     }
@@ -227,20 +241,36 @@ private:
     unsigned rounds_ = 0;
     Tally sums_ = {};
     std::uint64_t lowSum_ = 0;
+    std::uint64_t rest_ = 0; // at most sixteen per field per block, summed every 255 blocks
 };
 
-// Tallies the units of a block that are neither ASCII nor in the hanzi stretch (full-width
-// punctuation, mostly); false, with nothing tallied, when one of them needs a look around.
-bool CountRest(const char16_t* block, unsigned rest, const KindTable& t, Tally& tally) {
-    Tally local = {};
-    for (unsigned bits = rest; bits != 0; bits &= bits - 1) {
-        const Kind k = t.kind[block[std::countr_zero(bits)]];
-        if (k >= kTallied) return false;
-        ++local[k];
+// Packed counts of a block's other units: full-width symbols in bits 0-15, hanzi in bits
+// 16-31, and from bit 32 the units that need a look around (ASCII kinds never get here, and
+// would be sent round the careful way if they did). Chinese prose has a punctuation mark
+// every few characters, so most blocks hold up to three of these: those are looked up
+// without a branch, any further ones in a loop.
+constexpr std::uint64_t kRestFullWidth = 1, kRestHanzi = std::uint64_t{1} << 16,
+                        kRestLookAround = std::uint64_t{1} << 32;
+constexpr std::uint64_t kRestCount[kOffStep + 1] = {kRestLookAround, kRestLookAround, kRestLookAround, kRestLookAround,
+                                                    kRestLookAround, kRestFullWidth,  kRestHanzi,      kRestLookAround,
+                                                    kRestLookAround, kRestLookAround};
+
+// The lowest unit's packed count, or 0 when bits is empty; arithmetic rather than a branch,
+// since how many such units a block holds is as good as random.
+inline std::uint64_t LowestRestCount(const char16_t* block, unsigned bits, const KindTable& t) {
+    const unsigned i = static_cast<unsigned>(std::countr_zero(bits | 0x10000u)) & 15;
+    return kRestCount[t.kind[block[i]]] & (std::uint64_t{0} - (bits != 0));
+}
+
+inline std::uint64_t RestCounts(const char16_t* block, unsigned rest, const KindTable& t) {
+    std::uint64_t sum = 0;
+    for (int k = 0; k < 3; ++k) {
+        sum += LowestRestCount(block, rest, t);
+        rest &= rest - 1;
     }
-    for (unsigned k = 0; k < kTallied; ++k)
-        tally[k] += local[k];
-    return true;
+    for (; rest != 0; rest &= rest - 1)
+        sum += kRestCount[t.kind[block[std::countr_zero(rest)]]];
+    return sum;
 }
 #endif
 
@@ -259,8 +289,9 @@ WordCounts CountWordsUtf16(std::u16string_view text) {
         const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
         const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p + 8));
         const Block b = counters.Classify(v0, v1);
-        if (b.rest == 0 || CountRest(text.data() + p, b.rest, t, tally)) {
-            counters.Add(b);
+        const std::uint64_t rest = RestCounts(text.data() + p, b.rest, t);
+        if (rest < kRestLookAround) {
+            counters.Add(b, rest);
             p += 16;
         } else {
             for (const std::size_t end = p + 16; p < end;)

@@ -18,7 +18,9 @@ std::string Show(const WordCounts& c) {
 }
 
 // What the handler computed before: convert the whole text, then count its bytes.
-WordCounts ByConverting(std::u16string_view text) { return CountWords(Utf16ToGbk(text)); }
+WordCounts ByConverting(std::u16string_view text) {
+    return CountWords(Utf16ToGbk(text));
+}
 
 struct Utf16Case {
     const char* what;
@@ -34,15 +36,11 @@ TEST(CountWordsUtf16, CountsAsTheGbkBytesWouldBeCounted) {
         {"full-width digits and letters are symbols", u"１２Ａｂ　", {0, 0, 0, 0, 5, 0}},
         {"character outside GBK counts once", u"\u9FB0\uAC00x", {1, 0, 0, 0, 0, 2}},
         {"surrogate pair is one character", u"\U0001F600\U00020087", {0, 0, 0, 0, 0, 2}},
-        {"lone surrogates convert to the replacement character", u"\xDC00"
-                                                                 u"a\xD800",
-         {1, 0, 0, 0, 0, 2}},
-        {"U+007F swallows the next ASCII byte", u"\x7F"
-                                                u"ab",
-         {1, 0, 0, 0, 0, 1}},
-        {"U+007F splits the following hanzi", u"\x7F你a", {0, 0, 0, 0, 0, 2}},
+        {"lone surrogates convert to the replacement character", {0xDC00, u'a', 0xD800}, {1, 0, 0, 0, 0, 2}},
+        {"U+007F swallows the next ASCII byte", u"\u007Fab", {1, 0, 0, 0, 0, 1}},
+        {"U+007F splits the following hanzi", u"\u007F你a", {0, 0, 0, 0, 0, 2}},
         {"the euro sign is one byte 0x80 and swallows a digit", u"\u20AC12", {0, 0, 1, 0, 0, 1}},
-        {"U+007F at the end still counts once", u"a\x7F", {1, 0, 0, 0, 0, 1}},
+        {"U+007F at the end still counts once", u"a\u007F", {1, 0, 0, 0, 0, 1}},
     };
     for (const Utf16Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,7 +65,9 @@ TEST(CountWordsUtf16, EveryCodeUnitAgreesWithConverting) {
 // common hanzi so the blocks are taken whole, and the units that throw the byte counter
 // out of step followed by what it must step back into line with.
 std::u16string RandomText(std::mt19937& rng, std::size_t pieces) {
-    auto pick = [&](std::uint32_t lo, std::uint32_t hi) { return std::uniform_int_distribution<std::uint32_t>(lo, hi)(rng); };
+    auto pick = [&](std::uint32_t lo, std::uint32_t hi) {
+        return std::uniform_int_distribution<std::uint32_t>(lo, hi)(rng);
+    };
     const std::u16string punctuation = u"，。！？“”、：；…—　（）《》１Ａ￥€";
     const char32_t supplementary[] = {0x20087, 0x20089, 0x200CC, 0x215D7, 0x2298F, 0x241FE, 0x1F600, 0x10000, 0x10FFFF};
     std::u16string s;
@@ -81,24 +81,32 @@ std::u16string RandomText(std::mt19937& rng, std::size_t pieces) {
         }
     };
     for (std::size_t i = 0; i < pieces; ++i) {
-        switch (pick(0, 13)) {
-        case 0:
-        case 1:
-        case 2: put(pick(0x4E00, 0x9FA5)); break;
-        case 3: put(punctuation[pick(0, static_cast<std::uint32_t>(punctuation.size() - 1))]); break;
-        case 4: put(pick(0x20, 0x7E)); break;
-        case 5: s += u"\r\n"; break;
-        case 6: put(0x7F); break;
-        case 7: put(0x20AC); break;
-        case 8: put(pick(0x80, 0x33FF)); break;             // Latin, symbols, kana, CJK symbols
-        case 9: put(pick(0x9FA6, 0xFFFF)); break;           // rare hanzi, Hangul, surrogates, private use
-        case 10: put(supplementary[pick(0, 8)]); break;
-        case 11: put(pick(0x10000, 0x10FFFF)); break;
-        case 12: put(pick(0xD800, 0xDFFF)); break;          // a surrogate on its own
-        default:
+        const std::uint32_t kind = pick(0, 13);
+        if (kind <= 2)
+            put(pick(0x4E00, 0x9FA5));
+        else if (kind == 3)
+            put(punctuation[pick(0, static_cast<std::uint32_t>(punctuation.size() - 1))]);
+        else if (kind == 4)
+            put(pick(0x20, 0x7E));
+        else if (kind == 5)
+            s += u"\r\n";
+        else if (kind == 6)
+            put(0x7F);
+        else if (kind == 7)
+            put(0x20AC);
+        else if (kind == 8)
+            put(pick(0x80, 0x33FF)); // Latin, symbols, kana, CJK symbols
+        else if (kind == 9)
+            put(pick(0x9FA6, 0xFFFF)); // rare hanzi, Hangul, surrogates, private use
+        else if (kind == 10)
+            put(supplementary[pick(0, 8)]);
+        else if (kind == 11)
+            put(pick(0x10000, 0x10FFFF));
+        else if (kind == 12)
+            put(pick(0xD800, 0xDFFF)); // a surrogate on its own
+        else
             for (std::uint32_t k = pick(16, 80); k > 0; --k)
                 put(pick(0x4E00, 0x9FA5));
-        }
     }
     return s;
 }
