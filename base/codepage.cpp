@@ -44,7 +44,8 @@ void DecodeRun(GbkView run, std::u16string& out) {
         return;
     }
     std::size_t mid = first;
-    while (mid < run.size() / 2) mid = NextCharPos(run, mid);
+    while (mid < run.size() / 2)
+        mid = NextCharPos(run, mid);
     if (mid >= run.size()) mid = first;
     DecodeRun(run.substr(0, mid), out);
     DecodeRun(run.substr(mid), out);
@@ -201,7 +202,8 @@ std::string GbkToUtf8(GbkView gbk) {
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) PutUtf16(NextUtf8(utf8, pos), out);
+    for (std::size_t pos = 0; pos < utf8.size();)
+        PutUtf16(NextUtf8(utf8, pos), out);
     return out;
 }
 

@@ -18,8 +18,7 @@ public:
     Converter& operator=(const Converter&) = delete;
 
     // Converts all of in, appending to out; false (out unchanged) at the first unmappable input.
-    template <typename Out>
-    bool Run(const char* in, std::size_t inSize, Out& out, std::size_t outUnit) {
+    template <typename Out> bool Run(const char* in, std::size_t inSize, Out& out, std::size_t outUnit) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         std::size_t oldSize = out.size();

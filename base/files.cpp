@@ -16,7 +16,9 @@ bool IsDriveLetterPiece(GbkView s) {
     return s.size() == 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
 }
 
-bool EndsWithSeparator(GbkView path) { return !path.empty() && FindLastByteChar(path, kSep) == path.size() - 1; }
+bool EndsWithSeparator(GbkView path) {
+    return !path.empty() && FindLastByteChar(path, kSep) == path.size() - 1;
+}
 
 std::vector<GbkView> SplitPath(GbkView path) {
     std::vector<GbkView> pieces;
@@ -80,7 +82,8 @@ bool Contains(const NormalPath& a, const NormalPath& b) {
 
 bool IsReservedDeviceName(GbkView name) {
     GbkView base = name.substr(0, name.find('.'));
-    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    while (!base.empty() && base.back() == ' ')
+        base.remove_suffix(1);
     GbkString lower = AsciiLower(base);
     static const std::array<std::string_view, 6> kNames = {"con", "prn", "aux", "nul", "conin$", "conout$"};
     if (std::find(kNames.begin(), kNames.end(), lower) != kNames.end()) return true;
@@ -132,7 +135,8 @@ int CreateDirectoryPath(GbkView path) {
     std::vector<GbkString> created;
     auto undo = [&] {
         // Only the levels this call made, deepest first; each is still empty.
-        for (auto it = created.rbegin(); it != created.rend(); ++it) RemoveEmptyFolder(*it);
+        for (auto it = created.rbegin(); it != created.rend(); ++it)
+            RemoveEmptyFolder(*it);
         return -1;
     };
     GbkString current;
@@ -161,10 +165,12 @@ std::vector<GbkString> FindTextFiles(GbkView folder) {
     std::erase_if(names, [](const GbkString& n) { return AsciiLower(ExtensionOf(n)) != ".txt"; });
     std::vector<std::pair<std::u16string, GbkString>> keyed;
     keyed.reserve(names.size());
-    for (GbkString& n : names) keyed.emplace_back(ListingKey(n), std::move(n));
+    for (GbkString& n : names)
+        keyed.emplace_back(ListingKey(n), std::move(n));
     std::sort(keyed.begin(), keyed.end());
     names.clear();
-    for (auto& k : keyed) names.push_back(std::move(k.second));
+    for (auto& k : keyed)
+        names.push_back(std::move(k.second));
     return names;
 }
 

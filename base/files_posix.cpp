@@ -15,9 +15,20 @@ namespace moban {
 
 namespace {
 
-std::string Native(GbkView path) { return PathToNative(path); }
+std::string Native(GbkView path) {
+    return PathToNative(path);
+}
 
-bool StatOf(GbkView path, struct stat& st) { return ::stat(Native(path).c_str(), &st) == 0; }
+bool StatOf(GbkView path, struct stat& st) {
+    return ::stat(Native(path).c_str(), &st) == 0;
+}
+
+std::string SwapSlashes(std::string utf8) {
+    for (char& c : utf8) {
+        if (c == '/' || c == '\\') c = c == '/' ? '\\' : '/';
+    }
+    return utf8;
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -148,31 +159,29 @@ bool DeleteFileAt(GbkView path) {
 }
 
 GbkString PathFromNative(std::string_view nativeUtf8) {
-    std::string swapped(nativeUtf8);
     // In UTF-8 no byte of a multi-byte character is ASCII, so the swap is safe before conversion.
-    for (char& c : swapped) {
-        if (c == '/') c = '\\';
-        else if (c == '\\') c = '/';
-    }
-    return Utf8ToGbk(swapped);
+    return Utf8ToGbk(SwapSlashes(std::string(nativeUtf8)));
 }
 
 std::string PathToNative(GbkView path) {
-    std::string utf8 = GbkToUtf8(path);
-    for (char& c : utf8) {
-        if (c == '/') c = '\\';
-        else if (c == '\\') c = '/';
-    }
-    return utf8;
+    return SwapSlashes(GbkToUtf8(path));
 }
 
-bool PathsIgnoreCase() { return false; }
+bool PathsIgnoreCase() {
+    return false;
+}
 
-GbkString ComparablePath(GbkView path) { return GbkString(path); }
+GbkString ComparablePath(GbkView path) {
+    return GbkString(path);
+}
 
-bool CreateOneFolder(GbkView path) { return ::mkdir(Native(path).c_str(), 0777) == 0; }
+bool CreateOneFolder(GbkView path) {
+    return ::mkdir(Native(path).c_str(), 0777) == 0;
+}
 
-bool RemoveEmptyFolder(GbkView path) { return ::rmdir(Native(path).c_str()) == 0; }
+bool RemoveEmptyFolder(GbkView path) {
+    return ::rmdir(Native(path).c_str()) == 0;
+}
 
 bool OpenAndSetLength(GbkView path, std::int64_t length) {
     int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);

@@ -15,9 +15,13 @@ namespace {
 constexpr int kReplaceAttempts = 5;
 constexpr DWORD kReplaceRetryMs = 50;
 
-std::wstring Wide(GbkView path) { return GbkToWide(path); }
+std::wstring Wide(GbkView path) {
+    return GbkToWide(path);
+}
 
-DWORD AttributesOf(GbkView path) { return GetFileAttributesW(Wide(path).c_str()); }
+DWORD AttributesOf(GbkView path) {
+    return GetFileAttributesW(Wide(path).c_str());
+}
 
 class Handle {
 public:
@@ -181,7 +185,9 @@ bool FileExists(GbkView path) {
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool PathExists(GbkView path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
+bool PathExists(GbkView path) {
+    return AttributesOf(path) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool DeleteFileAt(GbkView path) {
     std::wstring w = Wide(path);
@@ -191,11 +197,17 @@ bool DeleteFileAt(GbkView path) {
     return DeleteFileW(w.c_str()) != 0;
 }
 
-GbkString PathFromNative(std::string_view nativeUtf8) { return Utf8ToGbk(nativeUtf8); }
+GbkString PathFromNative(std::string_view nativeUtf8) {
+    return Utf8ToGbk(nativeUtf8);
+}
 
-std::string PathToNative(GbkView path) { return GbkToUtf8(path); }
+std::string PathToNative(GbkView path) {
+    return GbkToUtf8(path);
+}
 
-bool PathsIgnoreCase() { return true; }
+bool PathsIgnoreCase() {
+    return true;
+}
 
 GbkString ComparablePath(GbkView path) {
     std::wstring w = Wide(path);
@@ -208,9 +220,13 @@ GbkString ComparablePath(GbkView path) {
     return WideToGbk(longForm);
 }
 
-bool CreateOneFolder(GbkView path) { return CreateDirectoryW(Wide(path).c_str(), nullptr) != 0; }
+bool CreateOneFolder(GbkView path) {
+    return CreateDirectoryW(Wide(path).c_str(), nullptr) != 0;
+}
 
-bool RemoveEmptyFolder(GbkView path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }
+bool RemoveEmptyFolder(GbkView path) {
+    return RemoveDirectoryW(Wide(path).c_str()) != 0;
+}
 
 bool OpenAndSetLength(GbkView path, std::int64_t length) {
     Handle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr));
@@ -227,7 +243,7 @@ DeleteResult RemoveTree(GbkView path) {
     if (a == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? DeleteResult::Missing
-                                                                               : DeleteResult::Failed;
+                                                                              : DeleteResult::Failed;
     }
     // A plain file is not a folder tree.
     if (!(a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) return DeleteResult::Failed;

@@ -84,7 +84,8 @@ char32_t DecodeExtraPair(unsigned char lead, unsigned char trail) {
         std::vector<bool> bits(126 * 190);
         for (std::size_t i = 0; i < kGb18030ExtraPairRangeCount; ++i) {
             const Gb18030Range& r = kGb18030ExtraPairRanges[i];
-            for (std::uint32_t k = 0; k < r.count; ++k) bits[r.index + k] = true;
+            for (std::uint32_t k = 0; k < r.count; ++k)
+                bits[r.index + k] = true;
         }
         return bits;
     }();

@@ -22,12 +22,16 @@ struct Line {
 // Space and tab are below every lead and trail byte, so trimming needs no character stepping.
 GbkView Trim(GbkView s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
     return s.substr(b, e - b);
 }
 
-GbkString NameKey(GbkView name) { return AsciiLower(Trim(name)); }
+GbkString NameKey(GbkView name) {
+    return AsciiLower(Trim(name));
+}
 
 // A section or key name, or a value, must stay on its line.
 GbkView FirstLineOf(GbkView s) {
@@ -38,8 +42,8 @@ GbkView FirstLineOf(GbkView s) {
 // The parsed view of one line.
 struct Parsed {
     enum Kind { Other, Header, Key } kind = Other;
-    GbkView name;        // section name or key name, trimmed
-    std::size_t eq = 0;  // position of "=" in a key line
+    GbkView name;       // section name or key name, trimmed
+    std::size_t eq = 0; // position of "=" in a key line
 };
 
 Parsed ParseLine(GbkView text) {
@@ -71,7 +75,8 @@ GbkString ReadValue(GbkView raw) {
     }
     if (v.size() > kIniValueLimit) {
         std::size_t end = 0;
-        while (NextCharPos(v, end) <= kIniValueLimit) end = NextCharPos(v, end);
+        while (NextCharPos(v, end) <= kIniValueLimit)
+            end = NextCharPos(v, end);
         v = v.substr(0, end);
     }
     return GbkString(v);
@@ -155,7 +160,8 @@ GbkString IniFile::GetString(GbkView section, GbkView key, GbkView defaultValue)
     if (line == nullptr) {
         // The private-profile reader drops a default's trailing blanks and cuts it like a value.
         GbkView d = defaultValue;
-        while (!d.empty() && (d.back() == ' ' || d.back() == '\t')) d.remove_suffix(1);
+        while (!d.empty() && (d.back() == ' ' || d.back() == '\t'))
+            d.remove_suffix(1);
         return d.size() > kIniValueLimit ? ReadValue(d) : GbkString(d);
     }
     GbkView text = line->text;
@@ -207,7 +213,8 @@ void IniFile::SetInt(GbkView section, GbkView key, long long value) {
 std::string IniFile::ToBytes() const {
     std::size_t total = 0;
     for (const Section& s : impl_->sections) {
-        for (const Line& l : s.lines) total += l.text.size() + l.eol.size();
+        for (const Line& l : s.lines)
+            total += l.text.size() + l.eol.size();
     }
     std::string out;
     out.reserve(total);
@@ -220,7 +227,9 @@ std::string IniFile::ToBytes() const {
     return out;
 }
 
-bool IniFile::Save(GbkView path) const { return WriteFileAtomic(path, ToBytes()); }
+bool IniFile::Save(GbkView path) const {
+    return WriteFileAtomic(path, ToBytes());
+}
 
 GbkString IniReadString(GbkView file, GbkView section, GbkView key, GbkView defaultValue) {
     IniFile ini;
@@ -248,7 +257,8 @@ bool IniWriteInt(GbkView file, GbkView section, GbkView key, long long value) {
 
 int ParseDecimal(GbkView text) {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     long long v = 0;

@@ -20,16 +20,17 @@ const RoundTrip kRoundTrips[] = {
     {"abc\r\n", "abc\r\n"},
     {"中文，第一章", "\xD6\xD0\xCE\xC4\xA3\xAC\xB5\xDA\xD2\xBB\xD5\xC2"},
     {"乗", "\x81\x5C"},
-    {"€", "\x80"},                                      // code page 936 keeps the euro sign in one byte
-    {"\u0080", "\x81\x30\x81\x30"},                     // first four-byte form
-    {"\u3400", "\x81\x39\xEE\x39"},                     // CJK extension A, not in GBK
-    {"\uFFFF", "\x84\x31\xA4\x39"},                     // last four-byte form below U+10000
-    {"𐀀", "\x90\x30\x81\x30"},                          // U+10000
-    {"𠀀", "\x95\x32\x82\x36"},                         // U+20000, a rare hanzi
+    {"€", "\x80"},                  // code page 936 keeps the euro sign in one byte
+    {"\u0080", "\x81\x30\x81\x30"}, // first four-byte form
+    {"\u3400", "\x81\x39\xEE\x39"}, // CJK extension A, not in GBK
+    {"\uFFFF", "\x84\x31\xA4\x39"}, // last four-byte form below U+10000
+    {"𐀀", "\x90\x30\x81\x30"},      // U+10000
+    {"𠀀", "\x95\x32\x82\x36"},     // U+20000, a rare hanzi
     {"😀", "\x94\x39\xFC\x36"},
     {"\U0010FFFF", "\xE3\x32\x9A\x35"},
-    {"\uE000", "\xAA\xA1"},                             // user-defined area
-    {"a😀中\u3400b", "a\x94\x39\xFC\x36\xD6\xD0\x81\x39\xEE\x39" "b"},
+    {"\uE000", "\xAA\xA1"}, // user-defined area
+    {"a😀中\u3400b", "a\x94\x39\xFC\x36\xD6\xD0\x81\x39\xEE\x39"
+                    "b"},
 };
 
 TEST(Codepage, RoundTripsThroughUtf8AndUtf16) {
@@ -44,7 +45,8 @@ TEST(Codepage, RoundTripsThroughUtf8AndUtf16) {
 TEST(Codepage, LongMixedTextSurvivesWhole) {
     // Long enough to be converted in several pieces, with refusals scattered through them.
     std::string utf8;
-    for (int i = 0; i < 5000; ++i) utf8 += i % 7 == 0 ? "𠀀乗\uE001" : "中a\u9FA6";
+    for (int i = 0; i < 5000; ++i)
+        utf8 += i % 7 == 0 ? "𠀀乗\uE001" : "中a\u9FA6";
     std::string gbk = Utf8ToGbk(utf8);
     EXPECT_EQ(gbk.find('?'), std::string::npos);
     EXPECT_EQ(GbkToUtf8(gbk), utf8);
@@ -56,24 +58,34 @@ TEST(Codepage, MalformedBytesBecomeReplacementCharacters) {
         const char* utf8;
     } cases[] = {
         {"\x81", "\uFFFD"},
-        {"\x81\x30", "\uFFFD" "0"},
-        {"\x81\x30\x81", "\uFFFD" "0\uFFFD"},
-        {"a\xFF" "b", "a\uFFFD" "b"},
-        {"\x81\r\n", "\uFFFD\r\n"},               // the line end is not swallowed
-        {"\x84\x31\xA5\x30", "\uFFFD"},           // well formed, but maps to nothing
-        {"\xFE\x39\xFE\x39", "\uFFFD"},           // beyond U+10FFFF
-        {"\xA2\xE3", "€"},                        // GB18030's own code for it reads too
+        {"\x81\x30", "\uFFFD"
+                     "0"},
+        {"\x81\x30\x81", "\uFFFD"
+                         "0\uFFFD"},
+        {"a\xFF"
+         "b",
+         "a\uFFFD"
+         "b"},
+        {"\x81\r\n", "\uFFFD\r\n"},     // the line end is not swallowed
+        {"\x84\x31\xA5\x30", "\uFFFD"}, // well formed, but maps to nothing
+        {"\xFE\x39\xFE\x39", "\uFFFD"}, // beyond U+10FFFF
+        {"\xA2\xE3", "€"},              // GB18030's own code for it reads too
     };
-    for (const Case& c : cases) EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << testing::PrintToString(c.gbk);
+    for (const Case& c : cases)
+        EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << testing::PrintToString(c.gbk);
 }
 
 TEST(Codepage, BrokenUtf16AndUtf8NeverBecomeQuestionMarks) {
     const std::string replacement = "\x84\x31\xA4\x37"; // U+FFFD
-    EXPECT_EQ(Utf16ToGbk(u"a\xD800" "b"), "a" + replacement + "b");
+    EXPECT_EQ(Utf16ToGbk(u"a\xD800"
+                         "b"),
+              "a" + replacement + "b");
     EXPECT_EQ(Utf16ToGbk(std::u16string(1, u'\xDC00')), replacement);
-    EXPECT_EQ(Utf8ToGbk("a\xC0\xAF" "b"), "a" + replacement + replacement + "b"); // overlong "/"
+    EXPECT_EQ(Utf8ToGbk("a\xC0\xAF"
+                        "b"),
+              "a" + replacement + replacement + "b");                              // overlong "/"
     EXPECT_EQ(Utf8ToGbk("\xED\xA0\x80"), replacement + replacement + replacement); // encoded surrogate
-    EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98"), u"\uFFFD\uFFFD\uFFFD");                   // cut short
+    EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98"), u"\uFFFD\uFFFD\uFFFD");                 // cut short
 }
 
 #ifndef _WIN32

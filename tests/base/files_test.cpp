@@ -24,7 +24,8 @@ using namespace std::string_literals;
 std::vector<GbkString> AllNames(const GbkString& folder) {
     std::string native = PathToNative(folder);
     std::vector<GbkString> names;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(std::u8string(native.begin(), native.end())))) {
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::filesystem::path(std::u8string(native.begin(), native.end())))) {
         std::u8string u8 = e.path().filename().u8string();
         names.push_back(Utf8ToGbk(std::string(u8.begin(), u8.end())));
     }
@@ -154,7 +155,7 @@ TEST(Files, DeletionPolicy) {
         {run + Gbk("\\书籍\\书."), false},
         {run + Gbk("\\书籍\\x\\.."), false},
         {run + Gbk("\\..\\run\\书籍\\B"), false},
-        {dir.path(), false},               // holds the run folder
+        {dir.path(), false}, // holds the run folder
         {dir.Sub("other"), false},
         {dir.Sub("importedx"), false},
         {run + Gbk("\\书籍\\第一卷"), true},
@@ -224,21 +225,20 @@ TEST(Files, FindTextFilesIgnoresExtensionCase) {
         test::PutFile(dir.Sub(name), "");
     }
     ASSERT_EQ(CreateDirectoryPath(dir.Sub("folder.txt")), 1);
-    EXPECT_EQ(FindTextFiles(dir.path()),
-              (std::vector<GbkString>{"a.txt", "b.TXT", "c.Txt", Gbk("第一章.txt")}));
+    EXPECT_EQ(FindTextFiles(dir.path()), (std::vector<GbkString>{"a.txt", "b.TXT", "c.Txt", Gbk("第一章.txt")}));
     EXPECT_TRUE(FindTextFiles(dir.Sub("missing")).empty());
 }
 
 TEST(Files, FileNameProblems) {
     const std::pair<std::string, bool> cases[] = {
-        {"正常名字", true},    {"第 1 章", true},     {" 前导空格", true},  {"a.b", true},
-        {"乗亅", true},        // GBK trail bytes "\\" and "|" are no separators
-        {"", false},           {"    ", false},       {"a\\b", false},      {"a/b", false},
-        {"a:b", false},        {"a*b", false},        {"a?b", false},       {"a\"b", false},
-        {"a<b", false},        {"a>b", false},        {"a|b", false},       {"a\tb", false},
-        {"a\x7F", false},      {".", false},          {"..", false},        {"名字.", false},
-        {"名字 ", false},      {"CON", false},        {"con.txt", false},   {"Nul", false},
-        {"com1", false},       {"LPT9.log", false},   {"aux .txt", false},  {"console", true},
+        {"正常名字", true}, {"第 1 章", true},   {" 前导空格", true}, {"a.b", true},
+        {"乗亅", true}, // GBK trail bytes "\\" and "|" are no separators
+        {"", false},        {"    ", false},     {"a\\b", false},     {"a/b", false},
+        {"a:b", false},     {"a*b", false},      {"a?b", false},      {"a\"b", false},
+        {"a<b", false},     {"a>b", false},      {"a|b", false},      {"a\tb", false},
+        {"a\x7F", false},   {".", false},        {"..", false},       {"名字.", false},
+        {"名字 ", false},   {"CON", false},      {"con.txt", false},  {"Nul", false},
+        {"com1", false},    {"LPT9.log", false}, {"aux .txt", false}, {"console", true},
         {"com10", true},
     };
     for (const auto& [name, ok] : cases) {

@@ -12,17 +12,17 @@ TEST(GbkStepping, CharacterLengths) {
         std::size_t length;
     } cases[] = {
         {"a", 0, 1},
-        {"\xD6\xD0", 0, 2},                // 中
-        {"\x81\x5C", 0, 2},                // trail byte is "\"
-        {"\x95\x32\x82\x36", 0, 4},        // U+20000
-        {"\x81\x30\x81", 0, 1},            // four-byte form cut short
+        {"\xD6\xD0", 0, 2},         // 中
+        {"\x81\x5C", 0, 2},         // trail byte is "\"
+        {"\x95\x32\x82\x36", 0, 4}, // U+20000
+        {"\x81\x30\x81", 0, 1},     // four-byte form cut short
         {"\x81\x30", 0, 1},
-        {"\x81", 0, 1},                    // lead byte at the end
-        {"\x81\x20", 0, 1},                // not a trail byte
+        {"\x81", 0, 1},     // lead byte at the end
+        {"\x81\x20", 0, 1}, // not a trail byte
         {"\x81\x7F", 0, 1},
         {"\xFF\x41", 0, 1},
         {"\x80\x41", 0, 1},
-        {"\x81\x30\x20\x30", 0, 1},        // third byte is no lead byte
+        {"\x81\x30\x20\x30", 0, 1}, // third byte is no lead byte
         {"ab", 2, 0},
     };
     for (const Case& c : cases) {
@@ -37,7 +37,10 @@ TEST(GbkStepping, SearchesSkipTrailBytes) {
     EXPECT_EQ(FindByteChar(path, '\\', 3), 5u);
     EXPECT_EQ(FindLastByteChar(path, '\\'), 5u);
     EXPECT_EQ(FindLastByteChar("\x81\x5C", '\\'), std::string::npos);
-    EXPECT_EQ(FindByteChar("\x95\x32\x82\x36" "2", '2'), 4u);
+    EXPECT_EQ(FindByteChar("\x95\x32\x82\x36"
+                           "2",
+                           '2'),
+              4u);
     EXPECT_EQ(FindByteChar("abc", 'x'), std::string::npos);
 }
 

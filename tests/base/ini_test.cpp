@@ -41,10 +41,10 @@ TEST(Ini, WritesKeepEveryOtherLineByteForByte) {
                                "[two]\r\n"
                                "x=1"s; // no line end
     IniFile ini = Parse(before);
-    ini.SetString("ONE", "key", "new");   // existing key: its spelling stays
-    ini.SetString("one", "k3", "v3");     // new key: after the last key of its section
-    ini.SetString("two", "y", "2");       // after a last line that had no line end
-    ini.SetString("three", "z", "3");     // new section at the end
+    ini.SetString("ONE", "key", "new"); // existing key: its spelling stays
+    ini.SetString("one", "k3", "v3");   // new key: after the last key of its section
+    ini.SetString("two", "y", "2");     // after a last line that had no line end
+    ini.SetString("three", "z", "3");   // new section at the end
     const std::string after = "; comment\n"
                               "orphan=1\r\n"
                               "[one]\r\n"
@@ -92,8 +92,8 @@ TEST(Ini, ReadsFollowThePrivateProfileRules) {
         {"main", "dup", "first"},
         {"main", "empty", ""},
         {"main", "just a line", "default"},
-        {"main", "other", "default"},      // the first of two equal sections answers
-        {"", "top", "default"},            // keys before any section belong to none
+        {"main", "other", "default"}, // the first of two equal sections answers
+        {"", "top", "default"},       // keys before any section belong to none
         {"\x81\x5D", "k", "gbk section"},
         {"missing", "k", "default"},
     };
@@ -129,13 +129,15 @@ TEST(Ini, ALineEndInsideAValueCannotAddLines) {
 }
 
 TEST(Ini, IntegersUseDecimalConversion) {
-    IniFile ini = Parse("[n]\r\na=12\r\nb= -7\r\nc=+3\r\nd=abc\r\ne=\r\nf=12abc\r\ng=99999999999\r\nh=-99999999999\r\n");
+    IniFile ini =
+        Parse("[n]\r\na=12\r\nb= -7\r\nc=+3\r\nd=abc\r\ne=\r\nf=12abc\r\ng=99999999999\r\nh=-99999999999\r\n");
     struct Case {
         const char* key;
         int expected;
-    } cases[] = {{"a", 12},  {"b", -7},      {"c", 3},       {"d", 0},      {"e", 0},
-                 {"f", 12},  {"g", INT_MAX}, {"h", INT_MIN}, {"missing", 42}};
-    for (const Case& c : cases) EXPECT_EQ(ini.GetInt("n", c.key, 42), c.expected) << c.key;
+    } cases[] = {{"a", 12}, {"b", -7},      {"c", 3},       {"d", 0},       {"e", 0},
+                 {"f", 12}, {"g", INT_MAX}, {"h", INT_MIN}, {"missing", 42}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.GetInt("n", c.key, 42), c.expected) << c.key;
 }
 
 TEST(Ini, LoadAndSaveThroughFiles) {
@@ -165,9 +167,11 @@ TEST(Ini, AnUnreadableFileIsNotReplaced) {
 
 TEST(Ini, ManyKeysInOneSection) {
     IniFile ini;
-    for (int i = 0; i < 10000; ++i) ini.SetInt(Gbk("章节"), std::to_string(i), i * 2);
+    for (int i = 0; i < 10000; ++i)
+        ini.SetInt(Gbk("章节"), std::to_string(i), i * 2);
     IniFile reloaded = Parse(ini.ToBytes());
-    for (int i = 0; i < 10000; i += 997) EXPECT_EQ(reloaded.GetInt(Gbk("章节"), std::to_string(i), -1), i * 2);
+    for (int i = 0; i < 10000; i += 997)
+        EXPECT_EQ(reloaded.GetInt(Gbk("章节"), std::to_string(i), -1), i * 2);
     EXPECT_EQ(reloaded.ToBytes(), ini.ToBytes());
 }
 

@@ -13,14 +13,14 @@ namespace {
 
 std::string SystemRead(const GbkString& file, const char* section, const char* key) {
     wchar_t buf[kIniValueLimit + 1];
-    GetPrivateProfileStringW(GbkToWide(section).c_str(), GbkToWide(key).c_str(), L"<default>", buf,
-                             kIniValueLimit + 1, GbkToWide(file).c_str());
+    GetPrivateProfileStringW(GbkToWide(section).c_str(), GbkToWide(key).c_str(), L"<default>", buf, kIniValueLimit + 1,
+                             GbkToWide(file).c_str());
     return WideToGbk(buf);
 }
 
 void SystemWrite(const GbkString& file, const char* section, const char* key, const char* value) {
-    ASSERT_TRUE(WritePrivateProfileStringW(GbkToWide(section).c_str(), GbkToWide(key).c_str(),
-                                           GbkToWide(value).c_str(), GbkToWide(file).c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(GbkToWide(section).c_str(), GbkToWide(key).c_str(), GbkToWide(value).c_str(),
+                                           GbkToWide(file).c_str()));
 }
 
 const char kFixture[] = "; settings\r\n"
@@ -42,8 +42,8 @@ TEST(IniInterop, SystemReadsWhatWeReadFromTheSameFile) {
     IniFile ours;
     ASSERT_TRUE(ours.Load(file));
     const std::pair<const char*, const char*> lookups[] = {
-        {"main", "name"}, {"MAIN", "NAME"},   {"Main", "quoted"}, {"Main", "single"}, {"Main", "dup"},
-        {"Main", "empty"}, {"other", "N"},    {"Main", "none"},   {"none", "n"},
+        {"main", "name"},  {"MAIN", "NAME"}, {"Main", "quoted"}, {"Main", "single"}, {"Main", "dup"},
+        {"Main", "empty"}, {"other", "N"},   {"Main", "none"},   {"none", "n"},
     };
     for (const auto& [section, key] : lookups) {
         EXPECT_EQ(ours.GetString(section, key, "<default>"), SystemRead(file, section, key)) << section << "/" << key;
