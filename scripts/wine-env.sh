@@ -12,7 +12,8 @@ moban_start_display() {
   export DISPLAY=":$n"
   if ! xdpyinfo >/dev/null 2>&1; then
     rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
-    (Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &)
+    # fd 9 is the set-up lock of the callers: the server must not keep it held.
+    (Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 9>&- &)
     for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   fi
 }
