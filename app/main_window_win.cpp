@@ -204,6 +204,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case kTrayMessage: OnTrayEvent(w, static_cast<UINT>(lp)); return 0;
     case kFirstStartQuestionMessage: AskFirstStartQuestion(w); return 0;
     case kSaveDoneMessage: OnSaveDone(w, lp); return 0;
+    case kChapterLoadPieceMessage: OnChapterLoadPiece(w); return 0;
     case kCanvasDropMessage:
         OnFilesDropped(reinterpret_cast<HDROP>(wp), [&](const GbkString& path) { OnBackgroundPictureDropped(w, path); });
         return 0;

@@ -33,6 +33,11 @@ struct MainWindow {
     std::size_t lastProgramSelStart = 0;
     bool exiting = false;
     bool settingChapterText = false; // the program is setting the chapter text itself
+    // A long chapter comes into its box a piece at a time, so the window stays alive;
+    // until the last piece is in, the box is read-only and saves leave its file alone.
+    bool loadingChapter = false;
+    std::wstring pendingChapterText;
+    std::size_t pendingChapterPos = 0;
 
     HWND 树型框1 = nullptr;
     HWND 透明标签树形框查找 = nullptr;

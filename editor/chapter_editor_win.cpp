@@ -23,6 +23,9 @@ namespace {
 constexpr int kAutoSaveSeconds = 5;
 constexpr UINT kAutoSaveTickMs = 1000;
 constexpr UINT_PTR kChapterTextSubclassId = 0x43485054;
+// Above this many UTF-16 units the text goes in by pieces of about kLoadPiece each.
+constexpr std::size_t kPiecewiseLoadAbove = 256 * 1024;
+constexpr std::size_t kLoadPiece = 32 * 1024;
 
 struct BackgroundSaveResult {
     SaveOutcome outcome;
@@ -44,7 +47,9 @@ void SetCaption(MainWindow& w, const std::wstring& caption) { SetWindowTextW(w.h
 SaveSnapshot TakeSnapshot(MainWindow& w) {
     SaveSnapshot s;
     s.generation = w.saves->NextGeneration();
-    s.files = {{w.state.chapterFilePath, BoxText(w.编辑框文本)},
+    // A chapter still coming in is unchanged on disk, and the box holds only part of it.
+    s.files = {{w.loadingChapter ? GbkString() : w.state.chapterFilePath,
+                w.loadingChapter ? std::string() : BoxText(w.编辑框文本)},
                {w.state.plotFilePath, BoxText(w.编辑框单张大纲)},
                {w.state.noteFilePath, BoxText(w.编辑框便签)}};
     s.configFolder = ConfigFolder(w.run);
@@ -92,14 +97,50 @@ GbkString BoxText(HWND box) { return WideToGbk(WindowTextOf(box)); }
 
 void SetBoxText(HWND box, GbkView text) { SetWindowTextW(box, GbkToWide(text).c_str()); }
 
-void SetChapterText(MainWindow& w, GbkView text) {
+void StopPiecewiseLoad(MainWindow& w) {
+    w.loadingChapter = false;
+    w.pendingChapterText = std::wstring();
+    w.pendingChapterPos = 0;
+    SendMessageW(w.编辑框文本, EM_SETREADONLY, FALSE, 0);
+}
+
+void OnChapterLoadPiece(MainWindow& w) {
+    if (!w.loadingChapter) return;
+    const std::wstring& text = w.pendingChapterText;
+    std::size_t end = std::min(text.size(), w.pendingChapterPos + kLoadPiece);
+    // Never split a surrogate pair between two pieces.
+    if (end < text.size() && end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) ++end;
+    std::wstring piece = text.substr(w.pendingChapterPos, end - w.pendingChapterPos);
+    w.settingChapterText = true;
+    int length = GetWindowTextLengthW(w.编辑框文本);
+    SendMessageW(w.编辑框文本, EM_SETSEL, length, length);
+    SendMessageW(w.编辑框文本, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+    w.settingChapterText = false;
+    w.pendingChapterPos = end;
+    if (end < text.size()) {
+        std::string progress = "正在载入… " + std::to_string(end * 100 / text.size()) + "%";
+        SetTransparentLabelText(w.标签当前数字, Utf8ToWide(progress));
+        PostMessageW(w.hwnd, kChapterLoadPieceMessage, 0, 0);
+        return;
+    }
+    StopPiecewiseLoad(w);
+    SendMessageW(w.编辑框文本, EM_SETSEL, 0, 0);
+    SendMessageW(w.编辑框文本, EM_SCROLLCARET, 0, 0);
+    On编辑框文本Changed(w);
+}
+
+void SetChapterText(MainWindow& w, const std::wstring& text) {
+    // The author's or the program's new text replaces a chapter still coming in.
+    if (w.loadingChapter) StopPiecewiseLoad(w);
     // A multiline edit box reports no change for text the program sets, yet the count,
     // the target and the marker must follow it: run the handler once, here.
     w.settingChapterText = true;
-    SetBoxText(w.编辑框文本, text);
+    SetWindowTextW(w.编辑框文本, text.c_str());
     w.settingChapterText = false;
     On编辑框文本Changed(w);
 }
+
+void SetChapterText(MainWindow& w, GbkView text) { SetChapterText(w, GbkToWide(text)); }
 
 bool SaveChapter(MainWindow& w) {
     SaveSnapshot snapshot = TakeSnapshot(w);
@@ -123,6 +164,8 @@ void OnSaveDone(MainWindow& w, LPARAM lp) {
 }
 
 void OpenChapter(MainWindow& w, int item) {
+    // One chapter at a time: the one still coming in finishes first.
+    if (w.loadingChapter) return;
     SaveChapter(w);
     SetChapterText(w, "");
     SetBoxText(w.编辑框单张大纲, "");
@@ -141,7 +184,16 @@ void OpenChapter(MainWindow& w, int item) {
         if (!FileExists(*path)) CreateEmptyFile(*path, 0);
         SetBoxText(box, ReadTextFile(*path));
     }
-    SetChapterText(w, ReadTextFile(w.state.chapterFilePath));
+    std::wstring text = GbkToWide(ReadTextFile(w.state.chapterFilePath));
+    if (text.size() <= kPiecewiseLoadAbove) {
+        SetChapterText(w, text);
+    } else {
+        w.loadingChapter = true;
+        w.pendingChapterText = std::move(text);
+        w.pendingChapterPos = 0;
+        SendMessageW(w.编辑框文本, EM_SETREADONLY, TRUE, 0);
+        PostMessageW(w.hwnd, kChapterLoadPieceMessage, 0, 0);
+    }
     w.lastProgramSelStart = 0;
     EnableWindow(w.编辑框文本, TRUE);
     EnableWindow(w.编辑框单张大纲, TRUE);

@@ -14,7 +14,11 @@ bool SaveChapter(MainWindow& w);
 void SaveChapterInBackground(MainWindow& w);
 void OnSaveDone(MainWindow& w, LPARAM result);
 
+// Opens the chapter at the item index; a long chapter finishes coming in through
+// kChapterLoadPieceMessage, one piece per message.
 void OpenChapter(MainWindow& w, int item);
+inline constexpr UINT kChapterLoadPieceMessage = WM_APP + 46;
+void OnChapterLoadPiece(MainWindow& w);
 
 void On编辑框文本Changed(MainWindow& w);
 void On按钮清空Clicked(MainWindow& w);
@@ -29,6 +33,7 @@ GbkString BoxText(HWND box);
 void SetBoxText(HWND box, GbkView text);
 // Sets the chapter text as the program does (open, empty, replace) and runs its change handler.
 void SetChapterText(MainWindow& w, GbkView text);
+void SetChapterText(MainWindow& w, const std::wstring& text);
 
 // Subclasses the chapter text box so a double-click selects as the editor wants.
 void AttachChapterTextBox(MainWindow& w);

@@ -13,6 +13,7 @@
 #include "library/chapter_tree_win.h"
 #include "main_window_fixture.h"
 #include "services/hotkey_win.h"
+#include "editor/word_count.h"
 
 namespace moban::test {
 namespace {
@@ -328,6 +329,38 @@ TEST_F(MainWindowLoop, ClosingWithAnUnsavableChapterLetsTheAuthorStay) {
     SendMessageW(hwnd, WM_COMMAND, kMenu退出, 0);
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }));
     EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("不能丢的文字"));
+}
+
+} // namespace
+} // namespace moban::test
+
+namespace moban::test {
+namespace {
+
+TEST_F(MainWindowLoop, ALongChapterComesInByPiecesAndSavesLeaveItAloneMeanwhile) {
+    PutLibrary();
+    std::string line = G("　　很长的一章，一行又一行。abc 123\r\n");
+    std::string big;
+    while (big.size() < 1200 * 1024) big += line;
+    Put("书籍\\第一卷\\第一章.txt", big);
+    MainWindow& w = Open();
+    DoubleClick(w, 2);
+    ASSERT_TRUE(w.loadingChapter);
+    EXPECT_TRUE(GetWindowLongW(w.编辑框文本, GWL_STYLE) & ES_READONLY);
+    // A save while the chapter is still coming in must not cut its file short.
+    ASSERT_TRUE(SaveChapter(w));
+    EXPECT_EQ(Read("书籍\\第一卷\\第一章.txt").size(), big.size());
+    // Nor may another chapter be opened over it.
+    DoubleClick(w, 1);
+    EXPECT_EQ(w.state.chapterFilePath, ChapterPath("第一章"));
+    ASSERT_TRUE(PumpUntil([&] { return !w.loadingChapter; }, 120000));
+    EXPECT_EQ(BoxText(w.编辑框文本), big);
+    EXPECT_FALSE(GetWindowLongW(w.编辑框文本, GWL_STYLE) & ES_READONLY);
+    EXPECT_EQ(Caption(), OpenCaption("第一章") + L" *");
+    WordCounts counts = CountWords(big);
+    EXPECT_EQ(Text(w.标签当前数字), W(("当前字数： " + std::to_string(counts.Shown()) + " 字(不包括符号)").c_str()));
+    ASSERT_TRUE(SaveChapter(w));
+    EXPECT_EQ(Read("书籍\\第一卷\\第一章.txt"), big);
 }
 
 } // namespace
