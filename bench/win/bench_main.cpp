@@ -1,0 +1,40 @@
+// Figures for the window paths that run while the author writes: the keystroke handler
+// of the chapter text, and opening and saving a chapter. A report, not a test: it prints
+// each figure beside the floor it is held against and always exits 0.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "app/main_window_win.h"
+#include "bench_support.h"
+#include "services/message_box_win.h"
+#include "skin/skin_api_win.h"
+#include "support/temp_dir.h"
+
+int main() {
+    using namespace moban;
+    SkinInitGlobals();
+    SkinInit();
+    // A message box would wait for a click that never comes.
+    SetMessageBoxResponder([](const std::string&, const std::string&, UINT) { return IDOK; });
+
+    test::TempDir dir;
+    bench::PrepareProgramFolder(dir.path());
+    const double start = bench::NowMs();
+    HWND hwnd = CreateMainWindow(GetModuleHandleW(nullptr), dir.path(), SW_SHOWNOACTIVATE);
+    if (!hwnd) {
+        std::printf("the main window could not be created\n");
+        return 0;
+    }
+    bench::Pump(200);
+    MainWindow& w = *MainWindowFromHwnd(hwnd);
+    std::printf("main window with %d tree items ready after %.0f ms\n", w.library.Count(), bench::NowMs() - start);
+
+    bench::BenchKeystroke(w);
+    bench::BenchChapterFiles(w);
+
+    DestroyWindow(hwnd);
+    bench::Pump(100);
+    SetMessageBoxResponder(nullptr);
+    return 0;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// Timing, chapter texts and report lines shared by the window benchmarks.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/main_window_win.h"
+#include "base/gbk.h"
+
+namespace moban::bench {
+
+struct Timing {
+    double medianMs = 0;
+    double minMs = 0;
+};
+
+inline double NowMs() {
+    static const double msPerTick = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return 1000.0 / static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * msPerTick;
+}
+
+// Runs f once to warm caches and the system's lazily made state, then `runs` times.
+template <typename F> Timing Measure(int runs, F f) {
+    f();
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        const double start = NowMs();
+        f();
+        ms.push_back(NowMs() - start);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.front()};
+}
+
+// Handles whatever the window has queued (repaints, timers) so it is not billed to the
+// next measurement; never waits longer than `ms`.
+void Pump(DWORD ms = 30);
+// Handles messages until done() holds (true) or timeoutMs passes (false).
+template <typename Done> bool PumpUntil(Done done, double timeoutMs) {
+    const double end = NowMs() + timeoutMs;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (done()) return true;
+        if (NowMs() > end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+}
+
+// A chapter as an author writes it: paragraphs of common hanzi, a full-width punctuation
+// mark every dozen characters, now and then an ASCII word, full-width indents, CR LF.
+// About gbkBytes long in its GBK form, as the file on disk.
+std::wstring MixedChapter(std::size_t gbkBytes, unsigned seed);
+
+// The report: one line per measurement beside its floor, with the ratio and its target.
+void PrintHeading(const char* title);
+void PrintRow(const char* what, const Timing& t);
+void PrintRatio(const char* what, const Timing& t, const Timing& floor, double target);
+
+// The benchmarks, each over the open main window of a prepared program folder.
+void BenchKeystroke(MainWindow& w);
+void BenchChapterFiles(MainWindow& w);
+
+// The library the chapter-file benchmark works on: one book with this many chapters.
+inline constexpr int kChapterCount = 9999;
+// Writes the configuration (first start already done), the tree files and two 1 MB
+// chapters with their outline and notes into run.
+void PrepareProgramFolder(const GbkString& run);
+GbkString ChapterFile(const GbkString& run, int chapter);
+GbkString OutlineFile(const GbkString& run, int chapter);
+GbkString NotesFile(const GbkString& run, int chapter);
+
+} // namespace moban::bench
