@@ -180,6 +180,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NOTIFY: return OnChapterTreeNotify(w, reinterpret_cast<NMHDR*>(lp));
     case WM_TIMER:
         if (wp == kTimer时钟保存) On时钟保存Tick(w);
+        else if (wp == kChapterLoadTimer) OnChapterLoadPiece(w);
         return 0;
     case WM_CTLCOLORSTATIC: return OnCtlColorStatic(w, reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_CTLCOLOREDIT:
@@ -204,7 +205,6 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case kTrayMessage: OnTrayEvent(w, static_cast<UINT>(lp)); return 0;
     case kFirstStartQuestionMessage: AskFirstStartQuestion(w); return 0;
     case kSaveDoneMessage: OnSaveDone(w, lp); return 0;
-    case kChapterLoadPieceMessage: OnChapterLoadPiece(w); return 0;
     case kCanvasDropMessage:
         OnFilesDropped(reinterpret_cast<HDROP>(wp), [&](const GbkString& path) { OnBackgroundPictureDropped(w, path); });
         return 0;

@@ -25,7 +25,10 @@ constexpr UINT kAutoSaveTickMs = 1000;
 constexpr UINT_PTR kChapterTextSubclassId = 0x43485054;
 // Above this many UTF-16 units the text goes in by pieces of about kLoadPiece each.
 constexpr std::size_t kPiecewiseLoadAbove = 256 * 1024;
-constexpr std::size_t kLoadPiece = 32 * 1024;
+constexpr std::size_t kLoadPiece = 64 * 1024;
+// Pieces come on a timer, not posted messages: the author's input and the window's
+// painting go before timer ticks, so the window keeps answering while it fills.
+constexpr UINT_PTR kLoadTimerId = kChapterLoadTimer;
 
 struct BackgroundSaveResult {
     SaveOutcome outcome;
@@ -98,6 +101,7 @@ GbkString BoxText(HWND box) { return WideToGbk(WindowTextOf(box)); }
 void SetBoxText(HWND box, GbkView text) { SetWindowTextW(box, GbkToWide(text).c_str()); }
 
 void StopPiecewiseLoad(MainWindow& w) {
+    KillTimer(w.hwnd, kLoadTimerId);
     w.loadingChapter = false;
     w.pendingChapterText = std::wstring();
     w.pendingChapterPos = 0;
@@ -120,7 +124,6 @@ void OnChapterLoadPiece(MainWindow& w) {
     if (end < text.size()) {
         std::string progress = "正在载入… " + std::to_string(end * 100 / text.size()) + "%";
         SetTransparentLabelText(w.标签当前数字, Utf8ToWide(progress));
-        PostMessageW(w.hwnd, kChapterLoadPieceMessage, 0, 0);
         return;
     }
     StopPiecewiseLoad(w);
@@ -192,7 +195,7 @@ void OpenChapter(MainWindow& w, int item) {
         w.pendingChapterText = std::move(text);
         w.pendingChapterPos = 0;
         SendMessageW(w.编辑框文本, EM_SETREADONLY, TRUE, 0);
-        PostMessageW(w.hwnd, kChapterLoadPieceMessage, 0, 0);
+        SetTimer(w.hwnd, kLoadTimerId, USER_TIMER_MINIMUM, nullptr);
     }
     w.lastProgramSelStart = 0;
     EnableWindow(w.编辑框文本, TRUE);

@@ -14,10 +14,10 @@ bool SaveChapter(MainWindow& w);
 void SaveChapterInBackground(MainWindow& w);
 void OnSaveDone(MainWindow& w, LPARAM result);
 
-// Opens the chapter at the item index; a long chapter finishes coming in through
-// kChapterLoadPieceMessage, one piece per message.
+// Opens the chapter at the item index; a long chapter finishes coming in on
+// kChapterLoadTimer ticks, one piece per tick.
 void OpenChapter(MainWindow& w, int item);
-inline constexpr UINT kChapterLoadPieceMessage = WM_APP + 46;
+inline constexpr UINT_PTR kChapterLoadTimer = 0x4C4F4144;
 void OnChapterLoadPiece(MainWindow& w);
 
 void On编辑框文本Changed(MainWindow& w);
