@@ -40,9 +40,18 @@ sleep 0.3
 import -window root "$SHOTS/splash.png"
 echo "smoke: splash $splash, screenshot $SHOTS/splash.png"
 
+# Answers the message box captioned 提示 with Cancel, as Esc would; retried until it is gone.
+cancel_box() {
+  for _ in $(seq 1 40); do
+    wine "$WININFO" cancel "提示" >/dev/null 2>&1 || return 0
+    sleep 0.25
+  done
+  return 1
+}
+
 question=$(wait_window "提示") || fail "no first-start question"
 import -window root "$SHOTS/first-start-question.png"
-xdotool key --window "$question" Escape 2>/dev/null
+cancel_box || fail "the first-start question did not go away"
 
 wid=$(wait_window "$CAPTION") || fail "no window captioned $CAPTION"
 sleep 1
@@ -56,8 +65,8 @@ echo "smoke: screenshot $SHOTS/main-window.png"
 
 # Closing asks whether to hide to the tray; Cancel (Esc) ends the program.
 xdotool key --window "$wid" alt+F4 2>/dev/null
-close=$(wait_window "提示") || fail "no close question"
-xdotool key --window "$close" Escape 2>/dev/null
+wait_window "提示" >/dev/null || fail "no close question"
+cancel_box || fail "the close question did not go away"
 for _ in $(seq 1 40); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.25

@@ -2,6 +2,7 @@
 // (xdotool sees only Wine's X window, which may be the client area), or asks it to close.
 //   wininfo rect CAPTION   -> "left top width height"
 //   wininfo close CAPTION  -> posts WM_CLOSE, as the caption's close button would
+//   wininfo cancel CAPTION -> answers the message box with that caption with Cancel (Esc)
 #include <windows.h>
 
 #include <cstdio>
@@ -9,10 +10,11 @@
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) {
-        std::fputs("usage: wininfo rect|close CAPTION\n", stderr);
+        std::fputs("usage: wininfo rect|close|cancel CAPTION\n", stderr);
         return 2;
     }
-    HWND hwnd = FindWindowW(nullptr, argv[2]);
+    bool box = std::wcscmp(argv[1], L"cancel") == 0;
+    HWND hwnd = FindWindowW(box ? L"#32770" : nullptr, argv[2]);
     if (!hwnd) {
         std::fputs("wininfo: no such window\n", stderr);
         return 1;
@@ -24,5 +26,6 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (std::wcscmp(argv[1], L"close") == 0) return PostMessageW(hwnd, WM_CLOSE, 0, 0) ? 0 : 1;
+    if (box) return PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0) ? 0 : 1;
     return 2;
 }
