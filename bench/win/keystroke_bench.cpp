@@ -102,6 +102,14 @@ void BenchSize(MainWindow& w, const Size& size) {
     PrintRow("  part: CountWordsUtf16 of the wide text", Measure(size.runs, [&] { (void)CountWordsUtf16(wide); }));
     PrintRow("  part: the steps after the count (target, trimmer, label)",
              Measure(size.runs, [&] { ChangedHandlerCountingWith(w, [] { return WordCounts{}; }); }));
+    PrintRow("    of which: target read, distance worked out and set", Measure(size.runs, [&] {
+                 TargetDistance d = DistanceToTarget(BoxText(w.编辑框预计字数), 1);
+                 SetWindowTextW(w.编辑框已有字数, Utf8ToWide(d.text).c_str());
+             }));
+    PrintRow("    of which: WorkingSetTrimmer re-armed",
+             Measure(size.runs, [&] { WorkingSetTrimmer(w.hwnd, 0, false); }));
+    PrintRow("    of which: SetTransparentLabelText of the count label",
+             Measure(size.runs, [&] { SetTransparentLabelText(w.标签当前数字, Utf8ToWide(CountLabelText(1))); }));
 
     PrintRatio("handler / WM_GETTEXT", handler, getText, 2.0);
     PrintRatio("handler with CountWordsUtf16 / WM_GETTEXT", handlerUtf16, getText, 2.0);
