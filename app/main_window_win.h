@@ -2,9 +2,11 @@
 // The program's working window: the chapter tree, the three editor boxes, the word
 // count, auto-save and the background controls.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/main_window_state.h"
 #include "base/gbk.h"
@@ -23,6 +25,9 @@ struct MainWindow {
     MainWindowState state;
     // The chapter tree's texts and the path tree's paths, one model kept in step.
     LibraryTree library;
+    // The chapter tree control's item at each item index, kept in step with the model:
+    // asking the control to walk its items costs a message per item.
+    std::vector<HTREEITEM> treeItems;
     std::shared_ptr<SaveQueue> saves = std::make_shared<SaveQueue>();
     // Edits of the three boxes since start; a finished save marks the caption clean
     // only when nothing changed after its snapshot was taken.

@@ -1,5 +1,6 @@
 #include "library/chapter_tree_win.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/main_menus_win.h"
@@ -18,23 +19,6 @@ namespace {
 constexpr UINT_PTR kTreeSubclassId = 0x54524545;
 // Deleting an item while its label edit is ending is unsafe: the removal is posted.
 constexpr UINT kRemoveItemLaterMessage = WM_APP + 44;
-
-// Pre-order successor of an item in the control, collapsed children included.
-HTREEITEM NextPreOrder(HWND tree, HTREEITEM item) {
-    if (HTREEITEM child = TreeView_GetChild(tree, item)) return child;
-    while (item) {
-        if (HTREEITEM sibling = TreeView_GetNextSibling(tree, item)) return sibling;
-        item = TreeView_GetParent(tree, item);
-    }
-    return nullptr;
-}
-
-int IndexOfItem(HWND tree, HTREEITEM target) {
-    int index = 0;
-    for (HTREEITEM it = TreeView_GetRoot(tree); it; it = NextPreOrder(tree, it), ++index)
-        if (it == target) return index;
-    return kNoItem;
-}
 
 HTREEITEM InsertText(HWND tree, HTREEITEM parent, HTREEITEM after, GbkView text) {
     std::wstring wide = GbkToWide(text);
@@ -74,45 +58,53 @@ void FillChapterTree(MainWindow& w) {
     SetWindowSubclass(tree, TreeProc, kTreeSubclassId, 0);
     SendMessageW(tree, WM_SETREDRAW, FALSE, 0);
     TreeView_DeleteAllItems(tree);
-    std::vector<HTREEITEM> handles(static_cast<std::size_t>(w.library.Count()));
-    for (int i = 0; i < w.library.Count(); ++i) {
-        int parent = w.library.Parent(i);
-        handles[i] = InsertText(tree, parent >= 0 ? handles[parent] : nullptr, nullptr, w.library.Text(i));
-    }
+    w.treeItems.clear();
     SendMessageW(tree, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(tree, nullptr, TRUE);
+    InsertChapterTreeItems(w, {0, w.library.Count()});
 }
 
 HTREEITEM ChapterTreeItemAt(MainWindow& w, int index) {
-    if (index < 0) return nullptr;
-    HTREEITEM it = TreeView_GetRoot(w.树型框1);
-    for (int i = 0; it && i < index; ++i) it = NextPreOrder(w.树型框1, it);
-    return it;
+    if (index < 0 || index >= static_cast<int>(w.treeItems.size())) return nullptr;
+    return w.treeItems[static_cast<std::size_t>(index)];
 }
 
-int ChapterTreeIndexOf(MainWindow& w, HTREEITEM item) { return item ? IndexOfItem(w.树型框1, item) : kNoItem; }
-
-void RemoveChapterTreeItemLater(MainWindow& w, HTREEITEM item) {
-    PostMessageW(w.树型框1, kRemoveItemLaterMessage, 0, reinterpret_cast<LPARAM>(item));
+int ChapterTreeIndexOf(MainWindow& w, HTREEITEM item) {
+    if (!item) return kNoItem;
+    auto it = std::find(w.treeItems.begin(), w.treeItems.end(), item);
+    return it == w.treeItems.end() ? kNoItem : static_cast<int>(it - w.treeItems.begin());
 }
 
-int SelectedChapterTreeItem(MainWindow& w) {
-    HTREEITEM selected = TreeView_GetSelection(w.树型框1);
-    return selected ? IndexOfItem(w.树型框1, selected) : kNoItem;
-}
+int SelectedChapterTreeItem(MainWindow& w) { return ChapterTreeIndexOf(w, TreeView_GetSelection(w.树型框1)); }
 
 void SelectChapterTreeItem(MainWindow& w, int index) {
     if (HTREEITEM item = ChapterTreeItemAt(w, index)) TreeView_SelectItem(w.树型框1, item);
 }
 
-void InsertChapterTreeItem(MainWindow& w, int index) {
-    int parent = w.library.Parent(index);
-    HTREEITEM parentItem = parent >= 0 ? ChapterTreeItemAt(w, parent) : nullptr;
-    InsertText(w.树型框1, parentItem, nullptr, w.library.Text(index));
+void InsertChapterTreeItem(MainWindow& w, int index) { InsertChapterTreeItems(w, {index, 1}); }
+
+void InsertChapterTreeItems(MainWindow& w, ItemRange added) {
+    if (added.count <= 0) return;
+    std::vector<HTREEITEM> handles(static_cast<std::size_t>(added.count));
+    SendMessageW(w.树型框1, WM_SETREDRAW, FALSE, 0);
+    for (int k = 0; k < added.count; ++k) {
+        int index = added.first + k;
+        int parent = w.library.Parent(index);
+        HTREEITEM parentItem = parent >= added.first ? handles[static_cast<std::size_t>(parent - added.first)]
+                                                     : ChapterTreeItemAt(w, parent);
+        handles[static_cast<std::size_t>(k)] = InsertText(w.树型框1, parentItem, nullptr, w.library.Text(index));
+    }
+    w.treeItems.insert(w.treeItems.begin() + added.first, handles.begin(), handles.end());
+    SendMessageW(w.树型框1, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(w.树型框1, nullptr, TRUE);
 }
 
-void RemoveChapterTreeItem(MainWindow& w, int index) {
-    if (HTREEITEM item = ChapterTreeItemAt(w, index)) TreeView_DeleteItem(w.树型框1, item);
+void RemoveChapterTreeItems(MainWindow& w, ItemRange removed, bool afterThisMessage) {
+    HTREEITEM item = ChapterTreeItemAt(w, removed.first);
+    if (!item || removed.count <= 0) return;
+    w.treeItems.erase(w.treeItems.begin() + removed.first, w.treeItems.begin() + removed.first + removed.count);
+    // The control drops the item's children with it.
+    if (afterThisMessage) PostMessageW(w.树型框1, kRemoveItemLaterMessage, 0, reinterpret_cast<LPARAM>(item));
+    else TreeView_DeleteItem(w.树型框1, item);
 }
 
 void On树型框1DoubleClicked(MainWindow& w) {

@@ -19,15 +19,17 @@ int SelectedChapterTreeItem(MainWindow& w);
 void SelectChapterTreeItem(MainWindow& w, int index);
 HTREEITEM ChapterTreeItemAt(MainWindow& w, int index);
 int ChapterTreeIndexOf(MainWindow& w, HTREEITEM item);
-// Removes a control item after the current notification (its label edit) has ended.
-void RemoveChapterTreeItemLater(MainWindow& w, HTREEITEM item);
 
 LRESULT OnChapterTreeNotify(MainWindow& w, NMHDR* header);
 void On树型框1DoubleClicked(MainWindow& w);
 
-// Mirrors a model change into the control.
+// Mirror a model change into the control.
 void InsertChapterTreeItem(MainWindow& w, int index);
-void RemoveChapterTreeItem(MainWindow& w, int index);
+// The items of a range just added to the model (a book with its chapters), in order.
+void InsertChapterTreeItems(MainWindow& w, ItemRange added);
+// The items of a range just removed from the model; afterThisMessage when the control
+// is in the middle of a notification about the item (its label edit ending).
+void RemoveChapterTreeItems(MainWindow& w, ItemRange removed, bool afterThisMessage = false);
 
 
 } // namespace moban

@@ -16,13 +16,6 @@ namespace {
 constexpr UINT_PTR kSearchSubclassId = 0x53524348;
 const GbkString* g_folderChoice = nullptr;
 
-void MirrorAdded(MainWindow& w, ItemRange added) {
-    SendMessageW(w.树型框1, WM_SETREDRAW, FALSE, 0);
-    for (int i = added.first; i < added.first + added.count; ++i) InsertChapterTreeItem(w, i);
-    SendMessageW(w.树型框1, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(w.树型框1, nullptr, TRUE);
-}
-
 GbkString ChooseFolder(MainWindow& w) {
     if (g_folderChoice) return *g_folderChoice;
     std::wstring title = Utf8ToWide("请选择文件夹");
@@ -90,7 +83,7 @@ LRESULT On树型框1LabelEdited(MainWindow& w, NMTVDISPINFOW* info) {
     GbkString typed = info->item.pszText ? WideToGbk(info->item.pszText) : w.library.Text(index);
     NamingResult result = FinishNaming(w.library, w.run, index, typed);
     if (result.outcome == NamingOutcome::Named) return TRUE;
-    RemoveChapterTreeItemLater(w, info->item.hItem);
+    RemoveChapterTreeItems(w, result.removed, true);
     if (result.outcome == NamingOutcome::Refused) ShowSkinnedMessageBox(w.hwnd, result.message, MB_OK, "提示", true);
     return FALSE;
 }
@@ -100,7 +93,7 @@ void On读入文件(MainWindow& w) { ImportIntoLibrary(w, ChooseFolder(w)); }
 void ImportIntoLibrary(MainWindow& w, const GbkString& path) {
     HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     ImportResult result = ImportPath(w.library, path, SelectedChapterTreeItem(w));
-    MirrorAdded(w, result.added);
+    InsertChapterTreeItems(w, result.added);
     SetCursor(old);
 }
 
@@ -110,18 +103,14 @@ void On删除(MainWindow& w) {
     int selected = SelectedChapterTreeItem(w);
     if (selected == kNoItem) return;
     if (ShowPlainMessageBox("确定删除？", MB_OKCANCEL) != IDOK) return;
-    HTREEITEM item = ChapterTreeItemAt(w, selected);
-    w.library.Remove(selected);
-    TreeView_DeleteItem(w.树型框1, item);
+    RemoveChapterTreeItems(w, w.library.Remove(selected));
 }
 
 void On删除源文件(MainWindow& w) {
     int selected = SelectedChapterTreeItem(w);
     if (selected == kNoItem) return;
     if (ShowPlainMessageBox("是否删除源文件？", MB_OKCANCEL) != IDOK) return;
-    HTREEITEM item = ChapterTreeItemAt(w, selected);
-    DeleteItemFiles(w.library, w.run, selected);
-    TreeView_DeleteItem(w.树型框1, item);
+    RemoveChapterTreeItems(w, DeleteItemFiles(w.library, w.run, selected).removed);
 }
 
 void On打开文本位置(MainWindow& w) {

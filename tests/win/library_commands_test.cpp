@@ -41,16 +41,27 @@ protected:
         Menu(kMenu新建章节);
         Name(w, name);
     }
-    // The tree control shows the model item for item, in the same order.
+    // The tree control shows the model item for item, in the same order, walked in the
+    // control itself (pre-order, collapsed children included).
     void ExpectControlMatchesModel(MainWindow& w) {
-        ASSERT_EQ(static_cast<int>(TreeView_GetCount(w.树型框1)), w.library.Count());
+        HWND tree = w.树型框1;
+        ASSERT_EQ(static_cast<int>(TreeView_GetCount(tree)), w.library.Count());
+        HTREEITEM it = TreeView_GetRoot(tree);
         for (int i = 0; i < w.library.Count(); ++i) {
+            ASSERT_NE(it, nullptr);
+            EXPECT_EQ(it, ChapterTreeItemAt(w, i)) << "item " << i;
             wchar_t buf[512] = {};
-            TVITEMW item = {TVIF_TEXT, ChapterTreeItemAt(w, i)};
+            TVITEMW item = {TVIF_TEXT, it};
             item.pszText = buf;
             item.cchTextMax = 512;
-            TreeView_GetItem(w.树型框1, &item);
+            TreeView_GetItem(tree, &item);
             EXPECT_EQ(WideToGbk(buf), w.library.Text(i)) << "item " << i;
+            HTREEITEM next = TreeView_GetChild(tree, it);
+            while (!next && it) {
+                next = TreeView_GetNextSibling(tree, it);
+                if (!next) it = TreeView_GetParent(tree, it);
+            }
+            it = next;
         }
     }
     void DropOnTree(MainWindow& w, const GbkString& path) {
@@ -205,6 +216,25 @@ TEST_F(LibraryCommands, SearchBoxSelectsTheFirstExactMatchOrSaysNotFound) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "没有找到");
     EXPECT_EQ(boxes[0].caption, "提示");
+}
+
+} // namespace
+} // namespace moban::test
+
+namespace moban::test {
+namespace {
+
+TEST_F(LibraryCommands, AFolderOfThousandsOfFilesImportsWithBothTreesInStep) {
+    const int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i) Put(("大书\\第" + std::to_string(i) + "章.txt").c_str(), "x");
+    Put("大书\\第 1.2 节.txt", "x");
+    Put("大书\\notes.TXT", "x");
+    MainWindow& w = Open();
+    NewBook(w, "甲");
+    ImportIntoLibrary(w, dir.Sub("大书"));
+    ASSERT_EQ(w.library.Count(), 1 + 1 + kFiles + 2);
+    EXPECT_EQ(static_cast<int>(w.library.Children(1).size()), kFiles + 2);
+    ExpectControlMatchesModel(w);
 }
 
 } // namespace
