@@ -42,6 +42,7 @@ struct MainWindow {
     // until the last piece is in, the box is read-only and saves leave its file alone.
     bool loadingChapter = false;
     std::wstring pendingChapterText;
+    std::vector<wchar_t> chapterTextBuffer; // reused by the word count at every keystroke
     std::size_t pendingChapterPos = 0;
 
     HWND 树型框1 = nullptr;

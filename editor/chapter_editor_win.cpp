@@ -10,7 +10,7 @@
 #include "base/codepage.h"
 #include "base/files.h"
 #include "editor/count_texts.h"
-#include "editor/word_count.h"
+#include "editor/word_count_utf16.h"
 #include "library/chapter_tree_win.h"
 #include "library/library_paths.h"
 #include "services/message_box_win.h"
@@ -92,6 +92,15 @@ LRESULT CALLBACK ChapterTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT
     }
     if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, ChapterTextProc, kChapterTextSubclassId);
     return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// The chapter is counted straight from the box's UTF-16 text into a buffer kept
+// between keystrokes: a fresh multi-megabyte string per keystroke costs more than the count.
+WordCounts CountChapterText(MainWindow& w) {
+    const std::size_t length = static_cast<std::size_t>(GetWindowTextLengthW(w.编辑框文本));
+    if (w.chapterTextBuffer.size() < length + 1) w.chapterTextBuffer.resize(length + 1);
+    const int got = GetWindowTextW(w.编辑框文本, w.chapterTextBuffer.data(), static_cast<int>(w.chapterTextBuffer.size()));
+    return CountWordsUtf16(std::wstring_view(w.chapterTextBuffer.data(), static_cast<std::size_t>(got)));
 }
 
 } // namespace
@@ -209,8 +218,7 @@ void On编辑框文本Changed(MainWindow& w) {
         SetCaption(w, WindowTextOf(w.hwnd) + L" *");
         w.state.captionClean = false;
     }
-    GbkString text = BoxText(w.编辑框文本);
-    w.state.currentWordCount = static_cast<int>(CountWords(text).Shown());
+    w.state.currentWordCount = static_cast<int>(CountChapterText(w).Shown());
     GbkString target = BoxText(w.编辑框预计字数);
     if (!target.empty()) {
         TargetDistance d = DistanceToTarget(target, static_cast<std::uint64_t>(w.state.currentWordCount));

@@ -20,11 +20,12 @@ pid=""
 
 fail() { echo "smoke: $*"; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
 
-# Waits for a window whose whole name is $1; prints its X id.
+# Waits for a window of this program whose whole name is $1; prints its X id.
+# Wine marks its X windows with the process id, so other programs on the display never match.
 wait_window() {
   local id=""
   for _ in $(seq 1 160); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+    id=$(xdotool search --all --pid "$pid" --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.25
@@ -59,7 +60,7 @@ read -r X Y WIDTH HEIGHT < <(wine "$WININFO" rect "$CAPTION" | tr -d '\r')
 echo "smoke: main window $wid at ${X},${Y} size ${WIDTH}x${HEIGHT}"
 [ "$WIDTH" = 998 ] && [ "$HEIGHT" = 623 ] || fail "expected 998x623, got ${WIDTH}x${HEIGHT}"
 [ "$X" = 50 ] && [ "$Y" = 50 ] || fail "expected position 50,50, got ${X},${Y}"
-xdotool search --name "^青灯墨伴\$" >/dev/null 2>&1 && fail "the splash is still there"
+xdotool search --all --pid "$pid" --name "^青灯墨伴\$" >/dev/null 2>&1 && fail "the splash is still there"
 import -window root "$SHOTS/main-window.png"
 echo "smoke: screenshot $SHOTS/main-window.png"
 
