@@ -127,6 +127,11 @@ DeleteResult DeleteFolderTree(GbkView path, const DeletePolicy& policy) {
     return RemoveTree(path);
 }
 
+DeleteResult RecycleFolderTree(GbkView path, const DeletePolicy& policy) {
+    if (!DeletionAllowed(path, policy)) return DeleteResult::Refused;
+    return RecycleTree(path);
+}
+
 int CreateDirectoryPath(GbkView path) {
     if (path.find_first_not_of(' ') == GbkView::npos) return -1;
     if (EndsWithSeparator(path)) path.remove_suffix(1);

@@ -47,6 +47,9 @@ enum class DeleteResult { Deleted, Missing, Refused, Failed };
 // Deletes the folder with everything in it; never follows a junction or symbolic
 // link (the link itself is removed, not its target).
 DeleteResult DeleteFolderTree(GbkView path, const DeletePolicy& policy);
+// The same check, then the folder goes to the system's recycle bin where there is one
+// (the author can get it back), else it is deleted as DeleteFolderTree does.
+DeleteResult RecycleFolderTree(GbkView path, const DeletePolicy& policy);
 // True when the policy allows a recursive deletion of path (the check alone).
 bool DeletionAllowed(GbkView path, const DeletePolicy& policy);
 

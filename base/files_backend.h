@@ -23,6 +23,9 @@ bool OpenAndSetLength(GbkView path, std::int64_t length);
 // Deletes a folder and its content without following links; a link given as path is
 // itself removed. Missing when nothing is there, Failed when anything could not be removed.
 DeleteResult RemoveTree(GbkView path);
+// Moves a folder with its content to the system's recycle bin, where the author can get
+// it back; where there is none, the same as RemoveTree.
+DeleteResult RecycleTree(GbkView path);
 // Names of the entries of folder that are not folders.
 std::vector<GbkString> ListFileNames(GbkView folder);
 

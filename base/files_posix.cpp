@@ -190,6 +190,8 @@ bool OpenAndSetLength(GbkView path, std::int64_t length) {
     return (::close(fd) == 0) && ok;
 }
 
+DeleteResult RecycleTree(GbkView path) { return RemoveTree(path); }
+
 DeleteResult RemoveTree(GbkView path) {
     std::string native = Native(path);
     struct stat st;

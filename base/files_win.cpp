@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <shellapi.h>
 
 #include <atomic>
 
@@ -235,6 +236,23 @@ bool OpenAndSetLength(GbkView path, std::int64_t length) {
     pos.QuadPart = length;
     bool ok = SetFilePointerEx(h.get(), pos, nullptr, FILE_BEGIN) && SetEndOfFile(h.get());
     return h.Close() && ok;
+}
+
+DeleteResult RecycleTree(GbkView path) {
+    std::wstring w = Wide(path);
+    DWORD a = GetFileAttributesW(w.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return RemoveTree(path);
+    // A link is removed itself, never moved with what it points to.
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY) || (a & FILE_ATTRIBUTE_REPARSE_POINT)) return RemoveTree(path);
+    std::wstring from = w;
+    from.push_back(L'\0'); // the list of paths ends with an empty one
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    if (SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted && GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return DeleteResult::Deleted;
+    return RemoveTree(path);
 }
 
 DeleteResult RemoveTree(GbkView path) {

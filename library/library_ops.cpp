@@ -81,10 +81,10 @@ FileDeletion DeleteItemFiles(LibraryTree& tree, GbkView run, int item) {
         const DeletePolicy policy = LibraryDeletePolicy(tree, run);
         if (IsImportedBookPath(path)) {
             deletion.kind = DeletedKind::ImportedBook;
-            deletion.result = DeleteFolderTree(ImportedBookFolder(path), policy);
+            deletion.result = RecycleFolderTree(ImportedBookFolder(path), policy);
         } else {
             deletion.kind = DeletedKind::Book;
-            deletion.result = FileNameProblem(name).empty() ? DeleteFolderTree(BookFolderPath(run, name), policy)
+            deletion.result = FileNameProblem(name).empty() ? RecycleFolderTree(BookFolderPath(run, name), policy)
                                                             : DeleteResult::Refused;
         }
     } else {

@@ -57,7 +57,8 @@ struct FileDeletion {
 // tree, the removal happening even when a deletion fails or is refused.
 // - A top-level item whose path does not end in ".txt" (any letter case, so a ".TXT"
 //   chapter is never taken for a book) is a book: an imported one deletes its own
-//   folder, one made in the program <run>\书籍\name. A name that cannot be a folder
+//   folder, one made in the program <run>\书籍\name, both to the recycle bin where the
+//   system has one. A name that cannot be a folder
 //   name is refused rather than resolved to some other folder.
 // - Anything else is a chapter: its file, and the outline and notes of its name,
 //   which chapters of the same name share (left alone when the name would make

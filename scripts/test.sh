@@ -5,6 +5,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh" native asan win
 
+# Books deleted by the tests go to a recycle bin inside the build tree, not the user's.
+export XDG_DATA_HOME="$ROOT/build/xdg-data"
 . "$ROOT/scripts/wine-env.sh"
 moban_start_display
 moban_make_prefix

@@ -239,3 +239,25 @@ TEST_F(LibraryCommands, AFolderOfThousandsOfFilesImportsWithBothTreesInStep) {
 
 } // namespace
 } // namespace moban::test
+
+namespace moban::test {
+namespace {
+
+TEST_F(LibraryCommands, DeletingABooksFilesTakesItsFolderAndKeepsItsChaptersNotes) {
+    MainWindow& w = Open();
+    NewBook(w, "旧书");
+    NewChapter(w, 0, "旧章");
+    Put("书籍\\旧书\\附图\\a.txt", "x");
+    ASSERT_TRUE(FolderExists(Book("旧书")));
+    answer = IDOK;
+    SelectChapterTreeItem(w, 0);
+    Menu(kMenu删除源文件);
+    EXPECT_FALSE(PathExists(Book("旧书")));
+    EXPECT_TRUE(FolderExists(dir.Sub("书籍")));
+    EXPECT_TRUE(FileExists(dir.Sub("配置\\情节\\旧章情节.txt")));
+    EXPECT_EQ(w.library.Count(), 0);
+    ExpectControlMatchesModel(w);
+}
+
+} // namespace
+} // namespace moban::test
