@@ -26,6 +26,14 @@ bool FolderExists(GbkView path);
 bool FileExists(GbkView path);   // a file, not a folder
 bool PathExists(GbkView path);   // file or folder
 
+// Size and last write time of a file, to tell whether it changed since it was written.
+struct FileStamp {
+    std::int64_t size = 0;
+    std::int64_t writeTime = 0; // platform units; only compared with another stamp
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> FileStampOf(GbkView path);
+
 // -1: path empty after trimming spaces, or a level cannot be created (levels this
 // call created are removed again); 0: the folder already exists; 1: missing levels created.
 int CreateDirectoryPath(GbkView path);

@@ -151,6 +151,15 @@ bool PathExists(GbkView path) {
     return StatOf(path, st);
 }
 
+std::optional<FileStamp> FileStampOf(GbkView path) {
+    struct stat st;
+    if (!StatOf(path, st) || S_ISDIR(st.st_mode)) return std::nullopt;
+    FileStamp stamp;
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.writeTime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
 bool DeleteFileAt(GbkView path) {
     struct stat st;
     std::string native = Native(path);

@@ -190,6 +190,18 @@ bool PathExists(GbkView path) {
     return AttributesOf(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::optional<FileStamp> FileStampOf(GbkView path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp.writeTime = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                      data.ftLastWriteTime.dwLowDateTime;
+    return stamp;
+}
+
 bool DeleteFileAt(GbkView path) {
     std::wstring w = Wide(path);
     DWORD a = GetFileAttributesW(w.c_str());

@@ -20,15 +20,29 @@ SaveOutcome SaveQueue::Write(const SaveSnapshot& snapshot) {
     }
     for (const SaveFile& f : snapshot.files) {
         if (f.path.empty()) continue;
+        // The folder may have gone since the chapter was opened (its book deleted from
+        // disk): it is made again rather than the author's text being lost.
+        GbkString folder = ParentFolder(f.path);
+        if (!folder.empty() && !FolderExists(folder)) CreateDirectoryPath(folder);
         if (!WriteFileAtomic(f.path, f.bytes)) outcome.failed.push_back(f.path);
     }
     if (!FolderExists(snapshot.configFolder)) CreateDirectoryPath(snapshot.configFolder);
-    if (!SaveTreeFile(snapshot.chapterTreeFile, snapshot.tree, TreeSide::Texts))
-        outcome.failed.push_back(snapshot.chapterTreeFile);
-    if (!SaveTreeFile(snapshot.pathTreeFile, snapshot.tree, TreeSide::Paths))
-        outcome.failed.push_back(snapshot.pathTreeFile);
+    if (!WriteTreeFile(snapshot.chapterTreeFile, snapshot.tree, 0)) outcome.failed.push_back(snapshot.chapterTreeFile);
+    if (!WriteTreeFile(snapshot.pathTreeFile, snapshot.tree, 1)) outcome.failed.push_back(snapshot.pathTreeFile);
     written_ = snapshot.generation;
     return outcome;
+}
+
+bool SaveQueue::WriteTreeFile(const GbkString& file, const LibraryTree& tree, int side) {
+    // Most saves are keystroke saves of an unchanged library: a file that still holds the
+    // same tree (same bytes, as its unchanged size and write time show) is not rebuilt.
+    std::optional<WrittenTree>& last = writtenTrees_[side];
+    if (last && last->file == file && last->tree == tree && FileStampOf(file) == std::optional(last->stamp))
+        return true;
+    last.reset();
+    if (!SaveTreeFile(file, tree, side == 0 ? TreeSide::Texts : TreeSide::Paths)) return false;
+    if (std::optional<FileStamp> stamp = FileStampOf(file)) last = WrittenTree{file, tree, *stamp};
+    return true;
 }
 
 } // namespace moban

@@ -4,9 +4,11 @@
 // skipped, so a slow automatic save can never put older text over newer text.
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "base/gbk.h"
 #include "library/library_tree.h"
 
@@ -41,9 +43,19 @@ public:
     SaveOutcome Write(const SaveSnapshot& snapshot);
 
 private:
+    // Rewrites a tree file unless it still holds exactly this tree as last written here.
+    bool WriteTreeFile(const GbkString& file, const LibraryTree& tree, int side);
+
     std::mutex mutex_;
     std::uint64_t issued_ = 0;
     std::uint64_t written_ = 0;
+    // What the two tree files were last written with, and their stamps right after.
+    struct WrittenTree {
+        GbkString file;
+        LibraryTree tree;
+        FileStamp stamp;
+    };
+    std::optional<WrittenTree> writtenTrees_[2];
 };
 
 } // namespace moban

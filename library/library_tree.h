@@ -71,6 +71,8 @@ public:
     void SetText(int i, GbkView text);
     void SetPath(int i, GbkView path);
 
+    bool operator==(const LibraryTree& other) const { return items_ == other.items_; }
+
     // First item in pre-order whose text equals text byte for byte; -1 when none.
     int FindText(GbkView text) const;
 
@@ -81,6 +83,7 @@ private:
         int parent = kNoItem;
         int level = 1;
         int size = 1; // items in the subtree, this one included
+        bool operator==(const Item&) const = default;
     };
     std::vector<Item> items_;
 };
