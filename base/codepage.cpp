@@ -1,6 +1,7 @@
 #include "base/codepage.h"
 
 #include "base/codepage_backend.h"
+#include "base/codepage_tables.h"
 #include "base/gb18030.h"
 
 namespace moban {
@@ -113,13 +114,7 @@ char32_t NextUtf8(std::string_view s, std::size_t& pos) {
 
 } // namespace
 
-std::u16string GbkToUtf16(GbkView gbk) {
-    std::u16string out;
-    out.reserve(gbk.size());
-    if (IsAscii(gbk)) {
-        out.assign(gbk.begin(), gbk.end());
-        return out;
-    }
+void ReferenceGbkToUtf16(GbkView gbk, std::u16string& out) {
     std::size_t runStart = 0;
     auto flush = [&](std::size_t end) {
         DecodeRun(gbk.substr(runStart, end - runStart), out);
@@ -147,12 +142,9 @@ std::u16string GbkToUtf16(GbkView gbk) {
         pos += len;
     }
     flush(gbk.size());
-    return out;
 }
 
-GbkString Utf16ToGbk(std::u16string_view utf16) {
-    GbkString out;
-    out.reserve(utf16.size() * 2);
+void ReferenceUtf16ToGbk(std::u16string_view utf16, GbkString& out) {
     std::size_t runStart = 0;
     auto flush = [&](std::size_t end) {
         EncodeRun(utf16.substr(runStart, end - runStart), out);
@@ -178,6 +170,21 @@ GbkString Utf16ToGbk(std::u16string_view utf16) {
         pos += len;
     }
     flush(utf16.size());
+}
+
+std::u16string GbkToUtf16(GbkView gbk) {
+    std::u16string out;
+    if (IsAscii(gbk)) {
+        out.assign(gbk.begin(), gbk.end());
+        return out;
+    }
+    AppendGbkAsUtf16(gbk, out);
+    return out;
+}
+
+GbkString Utf16ToGbk(std::u16string_view utf16) {
+    GbkString out;
+    AppendUtf16AsGbk(utf16.data(), utf16.size(), out);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/codepage_backend.h"
+#include "base/codepage_tables.h"
 
 namespace moban {
 
@@ -45,12 +46,15 @@ bool PlatformUtf16ToGbk(std::u16string_view text, GbkString& out) {
 }
 
 std::wstring GbkToWide(GbkView gbk) {
-    std::u16string u = GbkToUtf16(gbk);
-    return std::wstring(u.begin(), u.end());
+    std::wstring out;
+    AppendGbkAsUtf16(gbk, out);
+    return out;
 }
 
 GbkString WideToGbk(std::wstring_view wide) {
-    return Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+    GbkString out;
+    AppendUtf16AsGbk(wide.data(), wide.size(), out);
+    return out;
 }
 
 std::wstring Utf8ToWide(std::string_view utf8) {

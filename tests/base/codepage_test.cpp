@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "base/codepage_backend.h"
+
 #ifndef _WIN32
 #include <iconv.h>
 #endif
@@ -126,6 +130,126 @@ TEST(Codepage, AgreesWithIconvForTheWholeBmp) {
     }
     iconv_close(cp936);
     iconv_close(gb18030);
+}
+#endif
+
+// The table-driven conversions against the reference ones they are filled from: any difference,
+// on any input, would be a change of what the author's files hold.
+std::u16string ReferenceUtf16(const std::string& gbk) {
+    std::u16string out;
+    ReferenceGbkToUtf16(gbk, out);
+    return out;
+}
+
+std::string ReferenceGbk(const std::u16string& utf16) {
+    std::string out;
+    ReferenceUtf16ToGbk(utf16, out);
+    return out;
+}
+
+TEST(CodepageTables, EveryCodeUnitAloneAndInContextEncodesAsTheReference) {
+    std::u16string all;
+    int mismatches = 0;
+    for (char32_t cp = 0; cp < 0x10000; ++cp) {
+        const std::u16string one(1, static_cast<char16_t>(cp));
+        if (Utf16ToGbk(one) != ReferenceGbk(one) && ++mismatches <= 10)
+            ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(cp);
+        // Between ASCII and a hanzi, so the surrogates here are all strays.
+        all += one;
+        all += cp % 2 ? u"中" : u"a";
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(Utf16ToGbk(all), ReferenceGbk(all));
+}
+
+TEST(CodepageTables, EveryTwoByteCodeAloneAndInContextDecodesAsTheReference) {
+    std::string all;
+    int mismatches = 0;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail = 0; trail <= 0xFF; ++trail) {
+            const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+            if (GbkToUtf16(pair) != ReferenceUtf16(pair) && ++mismatches <= 10)
+                ADD_FAILURE() << std::hex << lead << " " << trail;
+            all += pair;
+            all += trail % 2 ? "\xD6\xD0" : "a";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(GbkToUtf16(all), ReferenceUtf16(all));
+}
+
+// Random texts from pieces that each hit one path: table characters, characters only the
+// reference knows, and every kind of broken input, in any order and at either end.
+TEST(CodepageTables, RandomMixedTextsConvertAsTheReference) {
+    const std::string gbkPieces[] = {
+        "a",
+        "\r\n",
+        "\xD6\xD0",
+        "\x81\x5C",
+        "\xA1\xA1",
+        "\x80",
+        "\xFF",
+        "\x81",
+        "\xFE",
+        "\xA2\xE3",         // decoded by our own table
+        "\x94\x39\xFC\x36", // four-byte form
+        "\x81\x39\xEE\x39",
+        "\x84\x31\xA5\x30",
+        "\xFE\x39\xFE\x39",
+        "\x81\x30",
+        "\x81\x30\x81", // cut-short four-byte forms
+        "\x81\x7F",
+        "\xAA\xA1",
+        "\xA1\x40",
+        "0",
+        "\\",
+    };
+    const std::u16string utf16Pieces[] = {
+        u"a",
+        u"\r\n",
+        u"中",
+        u"乗",
+        u"€",
+        u"\u0080",
+        u"\u3400",
+        u"\uFFFF",
+        u"\uE000",
+        u"\uE5E5",
+        u"\uFFFD",
+        u"😀",
+        u"𠀀",
+        u"\U0010FFFF",
+        std::u16string(1, u'\0'),
+        // Strays, which also meet as pairs in either order.
+        std::u16string(1, u'\xD800'),
+        std::u16string(1, u'\xDBFF'),
+        std::u16string(1, u'\xDC00'),
+        std::u16string(1, u'\xDFFF'),
+    };
+    std::mt19937 random(20240613);
+    for (int round = 0; round < 2000; ++round) {
+        const int length = static_cast<int>(random() % 40);
+        std::string gbk;
+        std::u16string utf16;
+        for (int i = 0; i < length; ++i) {
+            gbk += gbkPieces[random() % std::size(gbkPieces)];
+            utf16 += utf16Pieces[random() % std::size(utf16Pieces)];
+            // And raw bytes and code units of any value.
+            if (random() % 8 == 0) gbk += static_cast<char>(random());
+            if (random() % 8 == 0) utf16 += static_cast<char16_t>(random());
+        }
+        ASSERT_EQ(GbkToUtf16(gbk), ReferenceUtf16(gbk)) << testing::PrintToString(gbk);
+        ASSERT_EQ(Utf16ToGbk(utf16), ReferenceGbk(utf16)) << testing::PrintToString(GbkToUtf8(Utf16ToGbk(utf16)));
+    }
+}
+
+#ifdef _WIN32
+TEST(CodepageTables, WideBoundaryMatchesUtf16) {
+    const std::string gbk = "a\xD6\xD0\x94\x39\xFC\x36\x81\x80\xFF\xA2\xE3";
+    const std::u16string utf16 = GbkToUtf16(gbk);
+    EXPECT_EQ(GbkToWide(gbk), std::wstring(utf16.begin(), utf16.end()));
+    const std::wstring wide = L"b中\xD83D\xDE00\xD800\x3400z";
+    EXPECT_EQ(WideToGbk(wide), Utf16ToGbk(std::u16string(wide.begin(), wide.end())));
 }
 #endif
 
