@@ -28,6 +28,8 @@ struct MainWindow {
     // The chapter tree control's item at each item index, kept in step with the model:
     // asking the control to walk its items costs a message per item.
     std::vector<HTREEITEM> treeItems;
+    // The library as the last save's snapshot took it; shared while it is unchanged.
+    std::shared_ptr<const LibraryTree> savedTree;
     std::shared_ptr<SaveQueue> saves = std::make_shared<SaveQueue>();
     // Edits of the three boxes since start; a finished save marks the caption clean
     // only when nothing changed after its snapshot was taken.

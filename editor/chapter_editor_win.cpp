@@ -58,7 +58,9 @@ SaveSnapshot TakeSnapshot(MainWindow& w) {
     s.configFolder = ConfigFolder(w.run);
     s.chapterTreeFile = ChapterTreeFile(w.run);
     s.pathTreeFile = PathTreeFile(w.run);
-    s.tree = w.library;
+    if (!w.savedTree || w.savedTree->Revision() != w.library.Revision())
+        w.savedTree = std::make_shared<const LibraryTree>(w.library);
+    s.tree = w.savedTree;
     return s;
 }
 

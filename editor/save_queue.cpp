@@ -27,8 +27,8 @@ SaveOutcome SaveQueue::Write(const SaveSnapshot& snapshot) {
         if (!WriteFileAtomic(f.path, f.bytes)) outcome.failed.push_back(f.path);
     }
     if (!FolderExists(snapshot.configFolder)) CreateDirectoryPath(snapshot.configFolder);
-    if (!WriteTreeFile(snapshot.chapterTreeFile, snapshot.tree, 0)) outcome.failed.push_back(snapshot.chapterTreeFile);
-    if (!WriteTreeFile(snapshot.pathTreeFile, snapshot.tree, 1)) outcome.failed.push_back(snapshot.pathTreeFile);
+    if (!WriteTreeFile(snapshot.chapterTreeFile, *snapshot.tree, 0)) outcome.failed.push_back(snapshot.chapterTreeFile);
+    if (!WriteTreeFile(snapshot.pathTreeFile, *snapshot.tree, 1)) outcome.failed.push_back(snapshot.pathTreeFile);
     written_ = snapshot.generation;
     return outcome;
 }
@@ -37,11 +37,12 @@ bool SaveQueue::WriteTreeFile(const GbkString& file, const LibraryTree& tree, in
     // Most saves are keystroke saves of an unchanged library: a file that still holds the
     // same tree (same bytes, as its unchanged size and write time show) is not rebuilt.
     std::optional<WrittenTree>& last = writtenTrees_[side];
-    if (last && last->file == file && last->tree == tree && FileStampOf(file) == std::optional(last->stamp))
+    if (last && last->file == file && last->revision == tree.Revision() &&
+        FileStampOf(file) == std::optional(last->stamp))
         return true;
     last.reset();
     if (!SaveTreeFile(file, tree, side == 0 ? TreeSide::Texts : TreeSide::Paths)) return false;
-    if (std::optional<FileStamp> stamp = FileStampOf(file)) last = WrittenTree{file, tree, *stamp};
+    if (std::optional<FileStamp> stamp = FileStampOf(file)) last = WrittenTree{file, tree.Revision(), *stamp};
     return true;
 }
 

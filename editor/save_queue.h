@@ -3,6 +3,7 @@
 // snapshot taken on the GUI thread; a snapshot older than one already written is
 // skipped, so a slow automatic save can never put older text over newer text.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,7 +26,8 @@ struct SaveSnapshot {
     GbkString configFolder;
     GbkString chapterTreeFile;
     GbkString pathTreeFile;
-    LibraryTree tree;
+    // Shared, read-only: saves of an unchanged library share one copy of it.
+    std::shared_ptr<const LibraryTree> tree = std::make_shared<const LibraryTree>();
 };
 
 struct SaveOutcome {
@@ -52,7 +54,7 @@ private:
     // What the two tree files were last written with, and their stamps right after.
     struct WrittenTree {
         GbkString file;
-        LibraryTree tree;
+        std::uint64_t revision;
         FileStamp stamp;
     };
     std::optional<WrittenTree> writtenTrees_[2];

@@ -1,5 +1,7 @@
 #include "library/library_tree.h"
 
+#include <atomic>
+
 #include <utility>
 
 namespace moban {
@@ -38,7 +40,14 @@ LibraryTree LibraryTree::FromPreOrder(std::vector<Entry> entries) {
         int parent = tree.items_[i].parent;
         if (parent != kNoItem) tree.items_[parent].size += tree.items_[i].size;
     }
+    tree.Touch();
     return tree;
+}
+
+void LibraryTree::Touch() {
+    // One counter for every tree of the process: two trees never share a revision by chance.
+    static std::atomic<std::uint64_t> revisions{0};
+    revision_ = ++revisions;
 }
 
 const GbkString& LibraryTree::Text(int i) const {
@@ -90,6 +99,7 @@ AddedItem LibraryTree::AddLastChild(int parent, GbkView text, GbkView path) {
     for (int i = at + 1; i < Count(); ++i) {
         if (items_[i].parent >= at) ++items_[i].parent;
     }
+    Touch();
     return {at, parent};
 }
 
@@ -102,15 +112,20 @@ ItemRange LibraryTree::Remove(int i) {
     for (int j = i; j < Count(); ++j) {
         if (items_[j].parent >= i) items_[j].parent -= count;
     }
+    Touch();
     return {i, count};
 }
 
 void LibraryTree::SetText(int i, GbkView text) {
-    if (IsItem(i)) items_[i].text = GbkString(text);
+    if (!IsItem(i)) return;
+    items_[i].text = GbkString(text);
+    Touch();
 }
 
 void LibraryTree::SetPath(int i, GbkView path) {
-    if (IsItem(i)) items_[i].path = GbkString(path);
+    if (!IsItem(i)) return;
+    items_[i].path = GbkString(path);
+    Touch();
 }
 
 int LibraryTree::FindText(GbkView text) const {

@@ -3,6 +3,7 @@
 // tree) and its path (the hidden path tree), kept as ONE pre-order list so the two
 // can never drift apart. An item index is the 0-based pre-order position over the
 // whole tree; -1 means none or, as a parent, the top level.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ public:
     void SetPath(int i, GbkView path);
 
     bool operator==(const LibraryTree& other) const { return items_ == other.items_; }
+    // Changes with every change of any tree, so an equal revision means an equal tree
+    // (a copy keeps the revision of what it copied).
+    std::uint64_t Revision() const { return revision_; }
 
     // First item in pre-order whose text equals text byte for byte; -1 when none.
     int FindText(GbkView text) const;
@@ -85,7 +89,9 @@ private:
         int size = 1; // items in the subtree, this one included
         bool operator==(const Item&) const = default;
     };
+    void Touch();
     std::vector<Item> items_;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace moban

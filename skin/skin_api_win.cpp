@@ -22,6 +22,10 @@ struct SkinEngine {
     std::map<HWND, SkinnedWindow> windows;
     ULONG_PTR gdiplusToken = 0;
     std::unique_ptr<Gdiplus::Bitmap> decodedPicture;
+    // The picture scaled to the last size asked for: scaling is done once per size and
+    // background, every paint after that only copies the part it needs.
+    HBITMAP scaled = nullptr;
+    SIZE scaledSize = {0, 0};
 };
 
 SkinEngine& Engine() {
@@ -161,6 +165,13 @@ void UseOwnFrame(HWND hwnd) {
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
+void DropScaledBackground() {
+    SkinEngine& e = Engine();
+    if (e.scaled) DeleteObject(e.scaled);
+    e.scaled = nullptr;
+    e.scaledSize = {0, 0};
+}
+
 } // namespace
 
 void SkinInitGlobals() {
@@ -181,6 +192,7 @@ void SkinInit() {
 void SkinShutdown() {
     SkinEngine& e = Engine();
     e.decodedPicture.reset();
+    DropScaledBackground();
     e.windows.clear();
     if (e.gdiplusToken) {
         Gdiplus::GdiplusShutdown(e.gdiplusToken);
@@ -222,10 +234,12 @@ void ApplyBackground(const SkinBackground& bg) {
         g.backgroundColor = bg.color;
         g.backgroundMode = bg.mode.value_or(4);
         e.decodedPicture = DecodePicture(g.backgroundPicture);
+        DropScaledBackground();
     } else {
         g.backgroundPicture.clear();
         g.backgroundColor = bg.color;
         e.decodedPicture.reset();
+        DropScaledBackground();
     }
     if (bg.theme && *bg.theme == -1 && g.backgroundColor) g.themeColor = *g.backgroundColor;
     EnumThreadWindows(GetCurrentThreadId(), RepaintThreadWindow, 0);
@@ -250,14 +264,37 @@ bool InvokeMenuButton(HWND window) {
 
 void PaintSkinBackground(HDC dc, const RECT& rc) {
     SkinEngine& e = Engine();
-    COLORREF color = e.globals.backgroundColor.value_or(RGB(0x40, 0x48, 0x50));
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &rc, brush);
-    DeleteObject(brush);
-    if (e.decodedPicture) {
-        Gdiplus::Graphics g(dc);
-        g.DrawImage(e.decodedPicture.get(), Gdiplus::Rect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top));
+    int width = rc.right - rc.left, height = rc.bottom - rc.top;
+    if (width <= 0 || height <= 0) return;
+    if (e.decodedPicture && (!e.scaled || e.scaledSize.cx != width || e.scaledSize.cy != height)) {
+        DropScaledBackground();
+        HDC mem = CreateCompatibleDC(dc);
+        e.scaled = CreateCompatibleBitmap(dc, width, height);
+        HGDIOBJ old = SelectObject(mem, e.scaled);
+        {
+            Gdiplus::Graphics g(mem);
+            g.DrawImage(e.decodedPicture.get(), Gdiplus::Rect(0, 0, width, height));
+        }
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        e.scaledSize = {width, height};
     }
+    // Only the part the DC can show is copied.
+    RECT clip, part;
+    if (GetClipBox(dc, &clip) == NULLREGION) return;
+    if (!IntersectRect(&part, &clip, &rc)) return;
+    if (!e.decodedPicture) {
+        HBRUSH brush = CreateSolidBrush(e.globals.backgroundColor.value_or(RGB(0x40, 0x48, 0x50)));
+        FillRect(dc, &part, brush);
+        DeleteObject(brush);
+        return;
+    }
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, e.scaled);
+    BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, mem, part.left - rc.left,
+           part.top - rc.top, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
 }
 
 } // namespace moban

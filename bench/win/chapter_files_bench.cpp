@@ -96,7 +96,10 @@ Timing BenchSave(MainWindow& w) {
                  snapshot.configFolder = ConfigFolder(w.run);
                  snapshot.chapterTreeFile = ChapterTreeFile(w.run);
                  snapshot.pathTreeFile = PathTreeFile(w.run);
-                 snapshot.tree = w.library;
+                 // As SaveChapter does: the library is shared while it is unchanged.
+                 if (!w.savedTree || w.savedTree->Revision() != w.library.Revision())
+                     w.savedTree = std::make_shared<const LibraryTree>(w.library);
+                 snapshot.tree = w.savedTree;
              }));
     PrintRow("  part: SaveQueue::Write of that snapshot", Measure(kRuns, [&] {
                  snapshot.generation = w.saves->NextGeneration();

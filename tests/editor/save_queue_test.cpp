@@ -21,7 +21,9 @@ protected:
         s.configFolder = dir.Sub("配置");
         s.chapterTreeFile = dir.Sub("配置\\a1.ini");
         s.pathTreeFile = dir.Sub("配置\\a2.ini");
-        s.tree.AddLastChild(kNoItem, Gbk("书"), dir.Sub("书籍\\书"));
+        auto tree = std::make_shared<LibraryTree>();
+        tree->AddLastChild(kNoItem, Gbk("书"), dir.Sub("书籍\\书"));
+        s.tree = tree;
         return s;
     }
     TempDir dir;
@@ -67,7 +69,9 @@ TEST_F(SaveQueueTest, ATreeFileRemovedBehindOurBackIsWrittenAgain) {
     EXPECT_EQ(FileBytes(dir.Sub("配置\\a1.ini")), a1);
     // A changed tree is written even though the file is untouched.
     SaveSnapshot more = Snapshot(q, "three");
-    more.tree.AddLastChild(0, Gbk("新章"), dir.Sub("书籍\\书\\新章.txt"));
+    auto tree = std::make_shared<LibraryTree>(*more.tree);
+    tree->AddLastChild(0, Gbk("新章"), dir.Sub("书籍\\书\\新章.txt"));
+    more.tree = tree;
     ASSERT_TRUE(q.Write(more).ok());
     EXPECT_NE(FileBytes(dir.Sub("配置\\a1.ini")).find(Gbk("1=新章^书^0")), std::string::npos);
 }
