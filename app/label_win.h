@@ -13,8 +13,8 @@ inline void SetTransparentLabelText(HWND label, const std::wstring& text) {
     RECT rc;
     GetWindowRect(label, &rc);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
-    // Now, parent first: the background must be under the label before its new text.
-    RedrawWindow(parent, &rc, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // Painted with the next paint, parent first, so fast typing repaints the label once.
+    RedrawWindow(parent, &rc, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 } // namespace moban
