@@ -45,6 +45,9 @@ struct MainWindow {
     bool loadingChapter = false;
     std::wstring pendingChapterText;
     std::vector<wchar_t> chapterTextBuffer; // reused by the word count at every keystroke
+    // The three boxes' bytes of the last synchronous save, kept so the next one reuses
+    // their memory instead of touching megabytes of fresh pages.
+    std::string saveBytes[3];
     std::size_t pendingChapterPos = 0;
 
     HWND 树型框1 = nullptr;

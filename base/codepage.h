@@ -24,6 +24,9 @@ inline GbkString Gbk(Utf8View utf8) { return Utf8ToGbk(utf8); }
 // On Windows wchar_t is UTF-16; these are the boundary to the W API.
 std::wstring GbkToWide(GbkView gbk);
 GbkString WideToGbk(std::wstring_view wide);
+// The same into a string the caller keeps: its memory is reused from one call to the next,
+// which matters for multi-megabyte chapters converted at every save.
+void WideToGbkInto(std::wstring_view wide, GbkString& out);
 std::wstring Utf8ToWide(std::string_view utf8);
 #endif
 

@@ -57,6 +57,11 @@ GbkString WideToGbk(std::wstring_view wide) {
     return out;
 }
 
+void WideToGbkInto(std::wstring_view wide, GbkString& out) {
+    out.clear();
+    AppendUtf16AsGbk(wide.data(), wide.size(), out);
+}
+
 std::wstring Utf8ToWide(std::string_view utf8) {
     std::u16string u = Utf8ToUtf16(utf8);
     return std::wstring(u.begin(), u.end());

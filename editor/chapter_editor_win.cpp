@@ -47,14 +47,30 @@ std::wstring VersionText(MainWindow& w) { return WindowTextOf(w.透明标签更�
 
 void SetCaption(MainWindow& w, const std::wstring& caption) { SetWindowTextW(w.hwnd, caption.c_str()); }
 
+// A box's text as GBK into out, through the buffer the word count also uses.
+void BoxTextInto(MainWindow& w, HWND box, GbkString& out) {
+    const std::size_t length = static_cast<std::size_t>(GetWindowTextLengthW(box));
+    if (w.chapterTextBuffer.size() < length + 1) w.chapterTextBuffer.resize(length + 1);
+    const int got = GetWindowTextW(box, w.chapterTextBuffer.data(), static_cast<int>(w.chapterTextBuffer.size()));
+    WideToGbkInto(std::wstring_view(w.chapterTextBuffer.data(), static_cast<std::size_t>(got)), out);
+}
+
 SaveSnapshot TakeSnapshot(MainWindow& w) {
     SaveSnapshot s;
     s.generation = w.saves->NextGeneration();
     // A chapter still coming in is unchanged on disk, and the box holds only part of it.
-    s.files = {{w.loadingChapter ? GbkString() : w.state.chapterFilePath,
-                w.loadingChapter ? std::string() : BoxText(w.编辑框文本)},
-               {w.state.plotFilePath, BoxText(w.编辑框单张大纲)},
-               {w.state.noteFilePath, BoxText(w.编辑框便签)}};
+    const GbkString* paths[3] = {&w.state.chapterFilePath, &w.state.plotFilePath, &w.state.noteFilePath};
+    HWND boxes[3] = {w.编辑框文本, w.编辑框单张大纲, w.编辑框便签};
+    s.files.resize(3);
+    for (int i = 0; i < 3; ++i) {
+        s.files[i].bytes = std::move(w.saveBytes[i]);
+        if (i == 0 && w.loadingChapter) {
+            s.files[i].bytes.clear();
+            continue;
+        }
+        s.files[i].path = *paths[i];
+        BoxTextInto(w, boxes[i], s.files[i].bytes);
+    }
     s.configFolder = ConfigFolder(w.run);
     s.chapterTreeFile = ChapterTreeFile(w.run);
     s.pathTreeFile = PathTreeFile(w.run);
@@ -159,6 +175,7 @@ void SetChapterText(MainWindow& w, GbkView text) { SetChapterText(w, GbkToWide(t
 bool SaveChapter(MainWindow& w) {
     SaveSnapshot snapshot = TakeSnapshot(w);
     SaveOutcome outcome = w.saves->Write(snapshot);
+    for (int i = 0; i < 3; ++i) w.saveBytes[i] = std::move(snapshot.files[i].bytes);
     return FinishSave(w, outcome, w.editCount);
 }
 
