@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/codepage.h"
+#include "services/message_box_win.h"
 
 namespace moban {
 
@@ -90,9 +91,8 @@ int 窗口_热键注册(HWND window, bool useGivenWindow, UINT modifiers, UINT v
         if (e.identifier == identifierUtf8) UnregisterHotKey(e.window, e.systemId);
     if (!useGivenWindow) window = FirstVisibleWindowOfThisProcess();
     if (IsBlank(identifierUtf8)) {
-        MessageBoxW(FirstVisibleWindowOfThisProcess(),
-                    Utf8ToWide("【窗口_热键注册】命令第5个参数【标识文本】不能为空文本").c_str(),
-                    Utf8ToWide("友情提醒").c_str(), MB_OK | MB_ICONINFORMATION);
+        ShowOwnedMessageBox(FirstVisibleWindowOfThisProcess(), "【窗口_热键注册】命令第5个参数【标识文本】不能为空文本",
+                            MB_OK | MB_ICONINFORMATION, "友情提醒");
         return 0;
     }
     int id = SystemIdFor(identifierUtf8);

@@ -35,6 +35,10 @@ int ShowPlainMessageBox(const std::string& textUtf8, UINT style, const std::stri
     return ShowBox(nullptr, textUtf8, style | MB_TASKMODAL, captionUtf8);
 }
 
+int ShowOwnedMessageBox(HWND owner, const std::string& textUtf8, UINT style, const std::string& captionUtf8) {
+    return ShowBox(owner, textUtf8, style, captionUtf8);
+}
+
 HWND MessageBoxOwner() { return g_owner; }
 
 void SetMessageBoxResponder(MessageBoxResponder responder) {

@@ -22,6 +22,9 @@ inline int ShowSkinnedMessageBox(HWND owner, const std::string& textUtf8, UINT s
 // Returns the platform's button code (IDOK, IDCANCEL...).
 int ShowPlainMessageBox(const std::string& textUtf8, UINT style = MB_OK, const std::string& captionUtf8 = "信息：");
 
+// A plain system box owned by `owner` (nullptr: none). Returns the platform's button code.
+int ShowOwnedMessageBox(HWND owner, const std::string& textUtf8, UINT style, const std::string& captionUtf8);
+
 // The owner of the skinned box being shown, for the skin engine's hook.
 HWND MessageBoxOwner();
 
