@@ -71,6 +71,15 @@ TEST_F(MainWindowLoop, FirstStartMakesConfigAndAsksForHelpOnce) {
     EXPECT_EQ(ColorIni("字体设置", "大小写"), "0");
     EXPECT_EQ(Text(w.编辑框已有字数), L"*");
     EXPECT_FALSE(IsWindowEnabled(w.编辑框文本));
+    // Skin options and skinning of the main window as the creation sequence sets them.
+    EXPECT_EQ(SkinGlobals().controlAlpha, 200);
+    EXPECT_EQ(SkinGlobals().controlTransparency, 1);
+    EXPECT_EQ(SkinGlobals().trackbarStyle, 0);
+    std::optional<SkinOptions> skin = SkinOptionsOf(hwnd);
+    ASSERT_TRUE(skin.has_value());
+    EXPECT_EQ(skin->framed, 1);
+    EXPECT_EQ(skin->resizable, 0);
+    EXPECT_EQ(skin->menuButton, 1);
     Close();
     boxes.clear();
     Open();
