@@ -116,7 +116,9 @@ void On删除源文件(MainWindow& w) {
 void On打开文本位置(MainWindow& w) {
     int selected = SelectedChapterTreeItem(w);
     if (selected == kNoItem) return;
-    std::wstring command = GbkToWide(ExplorerCommandLine(w.library.Path(selected)));
+    GbkString line = ExplorerCommandLine(w.library.Path(selected));
+    if (line.empty()) return;
+    std::wstring command = GbkToWide(line);
     STARTUPINFOW si = {sizeof si};
     PROCESS_INFORMATION pi = {};
     // Started without waiting: the file browser lives on its own.

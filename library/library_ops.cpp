@@ -116,6 +116,16 @@ GbkString ExplorerCommandLine(GbkView path) {
             at = next;
         }
     }
+    // The path must stay one quoted argument: a quote or a control character (only a
+    // damaged tree file can hold one) gives no command, and trailing backslashes go so
+    // none can escape the closing quote.
+    for (std::size_t at = 0; at < collapsed.size(); at = NextCharPos(collapsed, at)) {
+        unsigned char b = static_cast<unsigned char>(collapsed[at]);
+        if (CharLengthAt(collapsed, at) == 1 && (b == '"' || b < 0x20)) return "";
+    }
+    while (!collapsed.empty() && collapsed.back() == '\\' && FindLastByteChar(collapsed, '\\') == collapsed.size() - 1)
+        collapsed.pop_back();
+    if (collapsed.empty()) return "";
     return "explorer /n,/select,\"" + collapsed + "\"";
 }
 

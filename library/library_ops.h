@@ -66,7 +66,8 @@ struct FileDeletion {
 FileDeletion DeleteItemFiles(LibraryTree& tree, GbkView run, int item);
 
 // The command line that opens the file browser with the item's file selected: every
-// pair of backslashes in the path collapsed to one, the path in double quotes.
+// pair of backslashes in the path collapsed to one, the path in double quotes. "" (no
+// command) for a path that could not stay inside its quotes.
 GbkString ExplorerCommandLine(GbkView path);
 
 struct SearchResult {

@@ -250,6 +250,16 @@ TEST(LibraryCommands, ExplorerCommandLineCollapsesDoubledBackslashes) {
     EXPECT_EQ(ExplorerCommandLine("D:\\x\x95\\\\y"), "explorer /n,/select,\"D:\\x\x95\\\\y\"");
 }
 
+TEST(LibraryCommands, ExplorerCommandLineKeepsThePathInsideItsQuotes) {
+    // From a damaged tree file: a quote or a line break would start further arguments.
+    EXPECT_EQ(ExplorerCommandLine("D:\\a\" /e,C:\\"), "");
+    EXPECT_EQ(ExplorerCommandLine("D:\\a\nb"), "");
+    EXPECT_EQ(ExplorerCommandLine(""), "");
+    // A trailing backslash would escape the closing quote; a trail byte 0x5C is not one.
+    EXPECT_EQ(ExplorerCommandLine("D:\\book\\"), "explorer /n,/select,\"D:\\book\"");
+    EXPECT_EQ(ExplorerCommandLine("D:\\\x95\\"), "explorer /n,/select,\"D:\\\x95\\\"");
+}
+
 TEST(LibraryCommands, SearchFindsTheFirstItemOfThatNameOrSaysSo) {
     LibraryTree tree;
     const int book = tree.AddLastChild(kNoItem, Gbk("第一卷"), "p").index;
