@@ -5,6 +5,7 @@
 #include "app/main_window_win.h"
 #include "skin/skin_api_win.h"
 #include "tools/splash_window_win.h"
+#include "tools/web_browser_host_win.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
@@ -21,6 +22,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Keys inside a web page (help, research) go to the page first.
+        if (moban::WebBrowserHost::PreTranslateForAnyHost(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

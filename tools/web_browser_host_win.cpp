@@ -1,5 +1,7 @@
 #include "tools/web_browser_host_win.h"
 
+#include <vector>
+
 #include <exdisp.h>
 #include <exdispid.h>
 #include <ocidl.h>
@@ -231,10 +233,24 @@ std::unique_ptr<WebBrowserHost> WebBrowserHost::Create(HWND parent, const RECT& 
         }
         points->Release();
     }
+    LiveHosts().push_back(host.get());
     return host;
 }
 
+std::vector<WebBrowserHost*>& WebBrowserHost::LiveHosts() {
+    static std::vector<WebBrowserHost*> hosts;
+    return hosts;
+}
+
+bool WebBrowserHost::PreTranslateForAnyHost(MSG& msg) {
+    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+    for (WebBrowserHost* host : LiveHosts())
+        if (host->PreTranslateMessage(msg)) return true;
+    return false;
+}
+
 WebBrowserHost::~WebBrowserHost() {
+    std::erase(LiveHosts(), this);
     if (com_) {
         Interfaces& com = *com_;
         if (com.events && com.eventsCookie) com.events->Unadvise(com.eventsCookie);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace moban {
 
@@ -39,8 +40,11 @@ public:
     // Lets the page handle its keys (Tab, Enter, Ctrl+C ...); call from the message loop before
     // TranslateMessage. True when the page consumed the message.
     bool PreTranslateMessage(MSG& msg);
+    // The same for whichever open page the message is meant for; the program's message loop calls it.
+    static bool PreTranslateForAnyHost(MSG& msg);
 
 private:
+    static std::vector<WebBrowserHost*>& LiveHosts();
     WebBrowserHost() = default;
     struct Interfaces;
     std::unique_ptr<Interfaces> com_;
