@@ -122,6 +122,14 @@ bool DeletionAllowed(GbkView path, const DeletePolicy& policy) {
     return false;
 }
 
+std::string ReadTextFile(GbkView path) {
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) return "";
+    std::size_t zero = bytes->find('\0');
+    if (zero != std::string::npos) bytes->resize(zero);
+    return std::move(*bytes);
+}
+
 DeleteResult DeleteFolderTree(GbkView path, const DeletePolicy& policy) {
     if (!DeletionAllowed(path, policy)) return DeleteResult::Refused;
     return RemoveTree(path);

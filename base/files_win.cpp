@@ -148,14 +148,6 @@ std::optional<std::string> ReadFileBytes(GbkView path) {
     return bytes;
 }
 
-std::string ReadTextFile(GbkView path) {
-    std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes) return "";
-    std::size_t zero = bytes->find('\0');
-    if (zero != std::string::npos) bytes->resize(zero);
-    return std::move(*bytes);
-}
-
 bool WriteFileAtomic(GbkView path, std::string_view bytes) {
     const std::wstring target = Wide(path);
     DWORD attributes = GetFileAttributesW(target.c_str());

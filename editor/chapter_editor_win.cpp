@@ -55,7 +55,9 @@ void BoxTextInto(MainWindow& w, HWND box, GbkString& out) {
     WideToGbkInto(std::wstring_view(w.chapterTextBuffer.data(), static_cast<std::size_t>(got)), out);
 }
 
-SaveSnapshot TakeSnapshot(MainWindow& w) {
+} // namespace
+
+SaveSnapshot TakeSaveSnapshot(MainWindow& w) {
     SaveSnapshot s;
     s.generation = w.saves->NextGeneration();
     // A chapter still coming in is unchanged on disk, and the box holds only part of it.
@@ -79,6 +81,12 @@ SaveSnapshot TakeSnapshot(MainWindow& w) {
     s.tree = w.savedTree;
     return s;
 }
+
+void KeepSnapshotBuffers(MainWindow& w, SaveSnapshot& snapshot) {
+    for (std::size_t i = 0; i < 3 && i < snapshot.files.size(); ++i) w.saveBytes[i] = std::move(snapshot.files[i].bytes);
+}
+
+namespace {
 
 // After a save: the caption loses its marker only when the boxes still hold what was
 // written; a failed write keeps the marker and tells the author once per failing run.
@@ -173,14 +181,14 @@ void SetChapterText(MainWindow& w, const std::wstring& text) {
 void SetChapterText(MainWindow& w, GbkView text) { SetChapterText(w, GbkToWide(text)); }
 
 bool SaveChapter(MainWindow& w) {
-    SaveSnapshot snapshot = TakeSnapshot(w);
+    SaveSnapshot snapshot = TakeSaveSnapshot(w);
     SaveOutcome outcome = w.saves->Write(snapshot);
-    for (int i = 0; i < 3; ++i) w.saveBytes[i] = std::move(snapshot.files[i].bytes);
+    KeepSnapshotBuffers(w, snapshot);
     return FinishSave(w, outcome, w.editCount);
 }
 
 void SaveChapterInBackground(MainWindow& w) {
-    auto snapshot = std::make_shared<SaveSnapshot>(TakeSnapshot(w));
+    auto snapshot = std::make_shared<SaveSnapshot>(TakeSaveSnapshot(w));
     std::uint64_t editCount = w.editCount;
     // The worker only writes and posts: it never waits for the GUI thread.
     std::thread([saves = w.saves, snapshot, editCount, hwnd = w.hwnd] {

@@ -13,6 +13,10 @@ bool SaveChapter(MainWindow& w);
 // Saves on a worker thread from a snapshot taken now; the result comes back as kSaveDoneMessage.
 void SaveChapterInBackground(MainWindow& w);
 void OnSaveDone(MainWindow& w, LPARAM result);
+// The two halves of a save on the GUI thread: the snapshot of the boxes and the library,
+// and handing its byte buffers back to be reused by the next save once it is written.
+SaveSnapshot TakeSaveSnapshot(MainWindow& w);
+void KeepSnapshotBuffers(MainWindow& w, SaveSnapshot& snapshot);
 
 // Opens the chapter at the item index; a long chapter finishes coming in on
 // kChapterLoadTimer ticks, one piece per tick.

@@ -89,22 +89,14 @@ Timing BenchSave(MainWindow& w) {
     // SaveChapter's two halves: the snapshot taken on the GUI thread and its writing.
     SaveSnapshot snapshot;
     PrintRow("  part: a snapshot as SaveChapter takes it", Measure(kRuns, [&] {
-                 snapshot = SaveSnapshot{};
-                 snapshot.files = {{files[0].path, BoxText(w.编辑框文本)},
-                                   {files[1].path, BoxText(w.编辑框单张大纲)},
-                                   {files[2].path, BoxText(w.编辑框便签)}};
-                 snapshot.configFolder = ConfigFolder(w.run);
-                 snapshot.chapterTreeFile = ChapterTreeFile(w.run);
-                 snapshot.pathTreeFile = PathTreeFile(w.run);
-                 // As SaveChapter does: the library is shared while it is unchanged.
-                 if (!w.savedTree || w.savedTree->Revision() != w.library.Revision())
-                     w.savedTree = std::make_shared<const LibraryTree>(w.library);
-                 snapshot.tree = w.savedTree;
+                 KeepSnapshotBuffers(w, snapshot);
+                 snapshot = TakeSaveSnapshot(w);
              }));
     PrintRow("  part: SaveQueue::Write of that snapshot", Measure(kRuns, [&] {
                  snapshot.generation = w.saves->NextGeneration();
                  (void)w.saves->Write(snapshot);
              }));
+    KeepSnapshotBuffers(w, snapshot);
     std::string a1, a2;
     PrintRow("  part: the three boxes' texts as GBK (GetWindowTextW, WideToGbk)", Measure(kRuns, [&] {
                  for (HWND box : {w.编辑框文本, w.编辑框单张大纲, w.编辑框便签})
