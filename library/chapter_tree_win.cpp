@@ -11,6 +11,7 @@
 #include "editor/chapter_editor_win.h"
 #include "library/library_commands_win.h"
 #include "library/library_paths.h"
+#include "services/subclass_win.h"
 
 namespace moban {
 
@@ -41,9 +42,9 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
         SetFocus(hwnd);
         break; // the control's own handling reports the release as NM_RCLICK
     }
-    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, TreeProc, kTreeSubclassId); break;
+    case WM_NCDESTROY: RemoveSubclass(hwnd, TreeProc, kTreeSubclassId); break;
     }
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    return CallNextSubclass(hwnd, msg, wp, lp);
 }
 
 LRESULT OnBeginLabelEdit(MainWindow& w) {
@@ -55,7 +56,7 @@ LRESULT OnBeginLabelEdit(MainWindow& w) {
 
 void FillChapterTree(MainWindow& w) {
     HWND tree = w.树型框1;
-    SetWindowSubclass(tree, TreeProc, kTreeSubclassId, 0);
+    AddSubclass(tree, TreeProc, kTreeSubclassId, 0);
     SendMessageW(tree, WM_SETREDRAW, FALSE, 0);
     TreeView_DeleteAllItems(tree);
     w.treeItems.clear();

@@ -8,6 +8,7 @@
 #include "library/import.h"
 #include "library/library_ops.h"
 #include "services/message_box_win.h"
+#include "services/subclass_win.h"
 
 namespace moban {
 
@@ -43,10 +44,10 @@ LRESULT CALLBACK SearchBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
     case WM_CHAR:
         if (wp == '\r') return 0; // no beep for the Enter already handled
         break;
-    case WM_GETDLGCODE: return DefSubclassProc(hwnd, msg, wp, lp) | DLGC_WANTALLKEYS;
-    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, SearchBoxProc, kSearchSubclassId); break;
+    case WM_GETDLGCODE: return CallNextSubclass(hwnd, msg, wp, lp) | DLGC_WANTALLKEYS;
+    case WM_NCDESTROY: RemoveSubclass(hwnd, SearchBoxProc, kSearchSubclassId); break;
     }
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    return CallNextSubclass(hwnd, msg, wp, lp);
 }
 
 } // namespace
@@ -153,7 +154,7 @@ void OnListMenuCommand(MainWindow& w, int id) {
 }
 
 void AttachTreeSearchBox(MainWindow& w) {
-    SetWindowSubclass(w.编辑框查找树形框, SearchBoxProc, kSearchSubclassId, reinterpret_cast<DWORD_PTR>(&w));
+    AddSubclass(w.编辑框查找树形框, SearchBoxProc, kSearchSubclassId, reinterpret_cast<DWORD_PTR>(&w));
 }
 
 } // namespace moban

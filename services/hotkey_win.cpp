@@ -1,11 +1,10 @@
 #include "services/hotkey_win.h"
 
-#include <commctrl.h>
-
 #include <vector>
 
 #include "base/codepage.h"
 #include "services/message_box_win.h"
+#include "services/subclass_win.h"
 
 namespace moban {
 
@@ -42,7 +41,7 @@ int SystemIdFor(const std::string& identifier) {
 
 constexpr UINT_PTR kHotKeySubclassId = 0x484B4559;
 
-// Installed through the common controls' subclass chain, so other subclasses of the
+// Installed through our subclass chain, so other subclasses of the
 // same window (the skin's) can come and go in any order.
 LRESULT CALLBACK HotKeyWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
     HotKeyRegistry& r = Registry();
@@ -57,7 +56,7 @@ LRESULT CALLBACK HotKeyWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UIN
         }
         return 0;
     }
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    return CallNextSubclass(hwnd, msg, wp, lp);
 }
 
 HWND FirstVisibleWindowOfThisProcess() {
@@ -100,7 +99,7 @@ int 窗口_热键注册(HWND window, bool useGivenWindow, UINT modifiers, UINT v
     r.entries.push_back({window, identifierUtf8, std::move(callback), id});
     if (r.entries.size() == 1) {
         r.subclassed = window;
-        SetWindowSubclass(window, HotKeyWindowProc, kHotKeySubclassId, 0);
+        AddSubclass(window, HotKeyWindowProc, kHotKeySubclassId, 0);
     }
     return 1;
 }
@@ -119,7 +118,7 @@ void HotKeyForgetWindow(HWND window) {
         return true;
     });
     if (r.subclassed == window) {
-        RemoveWindowSubclass(window, HotKeyWindowProc, kHotKeySubclassId);
+        RemoveSubclass(window, HotKeyWindowProc, kHotKeySubclassId);
         r.subclassed = nullptr;
     }
 }

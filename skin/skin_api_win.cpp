@@ -1,12 +1,13 @@
 #include "skin/skin_api_win.h"
 
-#include <commctrl.h>
 #include <gdiplus.h>
 #include <shlwapi.h>
 #include <windowsx.h>
 
 #include <map>
 #include <memory>
+
+#include "services/subclass_win.h"
 
 namespace moban {
 
@@ -115,7 +116,7 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
         return 1;
     }
     case WM_SETTEXT: {
-        LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+        LRESULT r = CallNextSubclass(hwnd, msg, wp, lp);
         RECT band;
         GetClientRect(hwnd, &band);
         band.bottom = kCaptionHeight;
@@ -123,7 +124,7 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
         return r;
     }
     case WM_NCHITTEST: {
-        LRESULT hit = DefSubclassProc(hwnd, msg, wp, lp);
+        LRESULT hit = CallNextSubclass(hwnd, msg, wp, lp);
         if (hit != HTCLIENT || !IsFramed(hwnd)) return hit;
         POINT pt = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         ScreenToClient(hwnd, &pt);
@@ -146,10 +147,10 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
         break;
     case WM_NCDESTROY:
         Engine().windows.erase(hwnd);
-        RemoveWindowSubclass(hwnd, SkinnedWindowProc, kSkinSubclassId);
+        RemoveSubclass(hwnd, SkinnedWindowProc, kSkinSubclassId);
         break;
     }
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    return CallNextSubclass(hwnd, msg, wp, lp);
 }
 
 // The skinned frame is drawn inside the window: the system's caption and borders go,
@@ -213,7 +214,7 @@ void ApplySkin(HWND window, const SkinOptions& options) {
     SkinEngine& e = Engine();
     if (e.windows.count(window)) return;
     e.windows[window].options = options;
-    SetWindowSubclass(window, SkinnedWindowProc, kSkinSubclassId, 0);
+    AddSubclass(window, SkinnedWindowProc, kSkinSubclassId, 0);
     if (options.framed.value_or(1)) UseOwnFrame(window);
 }
 
