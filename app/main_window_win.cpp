@@ -102,6 +102,7 @@ void OnDestroy(MainWindow& w) {
     SaveChapter(w);
     RemoveTrayIcon(w);
     HotKeyForgetWindow(w.hwnd);
+    WorkingSetTrimmerForget(w.hwnd);
     PostQuitMessage(0);
 }
 

@@ -45,6 +45,10 @@ struct MainWindow {
     bool loadingChapter = false;
     std::wstring pendingChapterText;
     std::vector<wchar_t> chapterTextBuffer; // reused by the word count at every keystroke
+    // The distance and count texts worked out by the last change, shown at the chapter
+    // box's next paint: a burst of changes between two frames sets them once.
+    bool chapterStatusPending = false;
+    std::wstring pendingDistanceText; // empty: the distance box keeps its text
     // The three boxes' bytes of the last synchronous save, kept so the next one reuses
     // their memory instead of touching megabytes of fresh pages.
     std::string saveBytes[3];

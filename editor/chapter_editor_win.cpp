@@ -1,7 +1,7 @@
 #include "editor/chapter_editor_win.h"
 
-#include <commctrl.h>
-
+#include <algorithm>
+#include <climits>
 #include <thread>
 
 #include "app/label_win.h"
@@ -14,6 +14,7 @@
 #include "library/chapter_tree_win.h"
 #include "library/library_paths.h"
 #include "services/message_box_win.h"
+#include "services/subclass_win.h"
 #include "services/working_set_win.h"
 
 namespace moban {
@@ -112,21 +113,34 @@ bool FinishSave(MainWindow& w, const SaveOutcome& outcome, std::uint64_t editCou
 }
 
 LRESULT CALLBACK ChapterTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    // The frame that shows the typed text shows its count too.
+    if (msg == WM_PAINT) ShowChapterStatus(*reinterpret_cast<MainWindow*>(ref));
     if (msg == WM_LBUTTONDBLCLK) {
         On编辑框文本DoubleClicked(*reinterpret_cast<MainWindow*>(ref));
         return 0;
     }
-    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, ChapterTextProc, kChapterTextSubclassId);
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) RemoveSubclass(hwnd, ChapterTextProc, kChapterTextSubclassId);
+    return CallNextSubclass(hwnd, msg, wp, lp);
 }
 
 // The chapter is counted straight from the box's UTF-16 text into a buffer kept
 // between keystrokes: a fresh multi-megabyte string per keystroke costs more than the count.
+// The buffer has room to spare, so a keystroke reads the text with one message; only a
+// text that fills it is measured and read again.
 WordCounts CountChapterText(MainWindow& w) {
-    const std::size_t length = static_cast<std::size_t>(GetWindowTextLengthW(w.编辑框文本));
-    if (w.chapterTextBuffer.size() < length + 1) w.chapterTextBuffer.resize(length + 1);
-    const int got = GetWindowTextW(w.编辑框文本, w.chapterTextBuffer.data(), static_cast<int>(w.chapterTextBuffer.size()));
-    return CountWordsUtf16(std::wstring_view(w.chapterTextBuffer.data(), static_cast<std::size_t>(got)));
+    std::vector<wchar_t>& buffer = w.chapterTextBuffer;
+    auto read = [&] {
+        return static_cast<std::size_t>(
+            GetWindowTextW(w.编辑框文本, buffer.data(), static_cast<int>(std::min<std::size_t>(buffer.size(), INT_MAX))));
+    };
+    if (buffer.empty()) buffer.resize(4096);
+    std::size_t got = read();
+    if (got + 1 >= buffer.size()) {
+        const std::size_t length = static_cast<std::size_t>(GetWindowTextLengthW(w.编辑框文本));
+        buffer.resize(length + length / 8 + 4096);
+        got = read();
+    }
+    return CountWordsUtf16(std::wstring_view(buffer.data(), got));
 }
 
 } // namespace
@@ -157,6 +171,7 @@ void OnChapterLoadPiece(MainWindow& w) {
     w.settingChapterText = false;
     w.pendingChapterPos = end;
     if (end < text.size()) {
+        ShowChapterStatus(w); // or its next paint would put the count over the progress
         std::string progress = "正在载入… " + std::to_string(end * 100 / text.size()) + "%";
         SetTransparentLabelText(w.标签当前数字, Utf8ToWide(progress));
         return;
@@ -249,16 +264,31 @@ void On编辑框文本Changed(MainWindow& w) {
     GbkString target = BoxText(w.编辑框预计字数);
     if (!target.empty()) {
         TargetDistance d = DistanceToTarget(target, static_cast<std::uint64_t>(w.state.currentWordCount));
-        SetWindowTextW(w.编辑框已有字数, Utf8ToWide(d.text).c_str());
+        w.pendingDistanceText = Utf8ToWide(d.text);
         if (!w.state.targetReachedShown && d.exceeded) {
             // Set first: the box's own message loop must not show it a second time.
             w.state.targetReachedShown = true;
+            w.chapterStatusPending = true;
+            ShowChapterStatus(w); // the author sees the distance the message speaks of
             ShowPlainMessageBox("今日已达标！请注意休息！");
         }
     }
     WorkingSetTrimmer(w.hwnd, 0, false);
-    SetTransparentLabelText(w.标签当前数字,
-                            Utf8ToWide(CountLabelText(static_cast<std::uint64_t>(w.state.currentWordCount))));
+    w.chapterStatusPending = true;
+    // A box that is not shown gets no paint to show the texts with.
+    if (!IsWindowVisible(w.编辑框文本)) ShowChapterStatus(w);
+}
+
+void ShowChapterStatus(MainWindow& w) {
+    if (!w.chapterStatusPending) return;
+    w.chapterStatusPending = false;
+    // Only a text that differs is set: each set repaints through the window system, and
+    // many keystrokes (punctuation, line breaks) leave the count as it was.
+    if (!w.pendingDistanceText.empty() && WindowTextOf(w.编辑框已有字数) != w.pendingDistanceText)
+        SetWindowTextW(w.编辑框已有字数, w.pendingDistanceText.c_str());
+    w.pendingDistanceText.clear();
+    std::wstring label = Utf8ToWide(CountLabelText(static_cast<std::uint64_t>(w.state.currentWordCount)));
+    if (WindowTextOf(w.标签当前数字) != label) SetTransparentLabelText(w.标签当前数字, label);
 }
 
 void On按钮清空Clicked(MainWindow& w) { SetChapterText(w, ""); }
@@ -291,7 +321,7 @@ void On时钟保存Tick(MainWindow& w) {
 }
 
 void AttachChapterTextBox(MainWindow& w) {
-    SetWindowSubclass(w.编辑框文本, ChapterTextProc, kChapterTextSubclassId, reinterpret_cast<DWORD_PTR>(&w));
+    AddSubclass(w.编辑框文本, ChapterTextProc, kChapterTextSubclassId, reinterpret_cast<DWORD_PTR>(&w));
 }
 
 } // namespace moban

@@ -25,6 +25,9 @@ inline constexpr UINT_PTR kChapterLoadTimer = 0x4C4F4144;
 void OnChapterLoadPiece(MainWindow& w);
 
 void On编辑框文本Changed(MainWindow& w);
+// Puts the distance and count texts of the last change on screen; the chapter box's paint
+// calls it, so call it only where the texts are needed before the next frame.
+void ShowChapterStatus(MainWindow& w);
 void On按钮清空Clicked(MainWindow& w);
 void On编辑框文本DoubleClicked(MainWindow& w);
 

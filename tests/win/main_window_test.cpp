@@ -43,8 +43,13 @@ protected:
         NMHDR h = {w.树型框1, static_cast<UINT_PTR>(kId树型框1), static_cast<UINT>(NM_DBLCLK)};
         SendMessageW(hwnd, WM_NOTIFY, kId树型框1, reinterpret_cast<LPARAM>(&h));
     }
-    // As the author types or pastes: the box's whole text replaced through the selection.
+    // As the author types or pastes: the box's whole text replaced through the selection,
+    // then the frame that shows it.
     void Type(MainWindow& w, const wchar_t* text) {
+        TypeWithoutFrame(w, text);
+        UpdateWindow(w.编辑框文本);
+    }
+    void TypeWithoutFrame(MainWindow& w, const wchar_t* text) {
         SendMessageW(w.编辑框文本, EM_SETSEL, 0, -1);
         SendMessageW(w.编辑框文本, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
     }
@@ -193,6 +198,26 @@ TEST_F(MainWindowLoop, WordCountAndTargetMessageOncePerRun) {
     SetWindowTextW(w.编辑框预计字数, L"");
     Type(w, L"a");
     EXPECT_EQ(Text(w.编辑框已有字数), W("还差-2字"));
+}
+
+TEST_F(MainWindowLoop, CountAndDistanceAreShownWithTheFrameAfterTheChanges) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 1);
+    SetWindowTextW(w.编辑框预计字数, L"3000");
+    Type(w, L"ab");
+    // Keystrokes faster than the screen: the texts follow at the frame that shows them.
+    TypeWithoutFrame(w, L"abc");
+    TypeWithoutFrame(w, L"abcd");
+    EXPECT_EQ(Text(w.标签当前数字), W("当前字数： 2 字(不包括符号)"));
+    UpdateWindow(w.编辑框文本);
+    EXPECT_EQ(Text(w.标签当前数字), W("当前字数： 4 字(不包括符号)"));
+    EXPECT_EQ(Text(w.编辑框已有字数), W("还差2996字"));
+    // Hidden in the tray there is no frame to wait for.
+    ShowWindow(hwnd, SW_HIDE);
+    TypeWithoutFrame(w, L"abcde");
+    EXPECT_EQ(Text(w.标签当前数字), W("当前字数： 5 字(不包括符号)"));
+    EXPECT_EQ(Text(w.编辑框已有字数), W("还差2995字"));
 }
 
 TEST_F(MainWindowLoop, AutoSaveCountsDownAndSavesOnTheFifthTick) {
