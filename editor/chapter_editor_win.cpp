@@ -180,6 +180,7 @@ void OnChapterLoadPiece(MainWindow& w) {
     SendMessageW(w.编辑框文本, EM_SETSEL, 0, 0);
     SendMessageW(w.编辑框文本, EM_SCROLLCARET, 0, 0);
     On编辑框文本Changed(w);
+    ShowChapterStatus(w);
 }
 
 void SetChapterText(MainWindow& w, const std::wstring& text) {
@@ -191,6 +192,9 @@ void SetChapterText(MainWindow& w, const std::wstring& text) {
     SetWindowTextW(w.编辑框文本, text.c_str());
     w.settingChapterText = false;
     On编辑框文本Changed(w);
+    // Not left for the box's next paint: a window over the box (the find window replacing
+    // text) would keep the counts under it stale.
+    ShowChapterStatus(w);
 }
 
 void SetChapterText(MainWindow& w, GbkView text) { SetChapterText(w, GbkToWide(text)); }
