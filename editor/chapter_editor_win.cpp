@@ -143,6 +143,14 @@ WordCounts CountChapterText(MainWindow& w) {
     return CountWordsUtf16(std::wstring_view(buffer.data(), got));
 }
 
+// The target box holds a few characters: read without measuring it first.
+GbkString TargetText(MainWindow& w) {
+    wchar_t small[64];
+    const int got = GetWindowTextW(w.编辑框预计字数, small, 64);
+    if (got < 63) return WideToGbk(std::wstring_view(small, static_cast<std::size_t>(got)));
+    return BoxText(w.编辑框预计字数);
+}
+
 } // namespace
 
 GbkString BoxText(HWND box) { return WideToGbk(WindowTextOf(box)); }
@@ -265,7 +273,7 @@ void On编辑框文本Changed(MainWindow& w) {
         w.state.captionClean = false;
     }
     w.state.currentWordCount = static_cast<int>(CountChapterText(w).Shown());
-    GbkString target = BoxText(w.编辑框预计字数);
+    GbkString target = TargetText(w);
     if (!target.empty()) {
         TargetDistance d = DistanceToTarget(target, static_cast<std::uint64_t>(w.state.currentWordCount));
         w.pendingDistanceText = Utf8ToWide(d.text);

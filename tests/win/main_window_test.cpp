@@ -218,6 +218,10 @@ TEST_F(MainWindowLoop, CountAndDistanceAreShownWithTheFrameAfterTheChanges) {
     TypeWithoutFrame(w, L"abcde");
     EXPECT_EQ(Text(w.标签当前数字), W("当前字数： 5 字(不包括符号)"));
     EXPECT_EQ(Text(w.编辑框已有字数), W("还差2995字"));
+    // A target entry longer than the box shows is read whole.
+    SetWindowTextW(w.编辑框预计字数, (std::wstring(70, L' ') + L"3000字").c_str());
+    TypeWithoutFrame(w, L"ab");
+    EXPECT_EQ(Text(w.编辑框已有字数), W("还差2998字"));
 }
 
 TEST_F(MainWindowLoop, AutoSaveCountsDownAndSavesOnTheFifthTick) {
