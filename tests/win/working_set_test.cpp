@@ -18,19 +18,23 @@ TEST(WorkingSetTrimmer, TrimsOnePeriodAfterTheLastRestartAndThenEveryPeriod) {
     trims.clear();
     SetTrimActionForTests([] { trims.push_back(GetTickCount64()); });
 
-    ASSERT_NE(WorkingSetTrimmer(hwnd, 1000, true), 0u);
-    // Restarted like keystrokes, past the first period's end.
-    ULONGLONG lastRestart = 0;
-    for (int i = 0; i < 4; ++i) {
+    // Restarted like keystrokes, on past the first period's end. Only the order of
+    // restarts and trims is checked, so a slow machine cannot make it fail.
+    std::vector<ULONGLONG> restarts;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(WorkingSetTrimmer(hwnd, 1000, true), 0u);
+        restarts.push_back(GetTickCount64());
         test::Pump(300);
-        EXPECT_NE(WorkingSetTrimmer(hwnd, 1000, true), 0u);
-        lastRestart = GetTickCount64();
     }
-    EXPECT_TRUE(trims.empty()) << "trimmed while the restarts came faster than the period";
-    ASSERT_TRUE(test::PumpUntil([] { return trims.size() >= 2; }, 5000));
+    ASSERT_TRUE(test::PumpUntil([&] { return trims.size() >= 2 && trims[trims.size() - 2] > restarts.back(); }, 8000));
     // Timers can fire up to a clock tick early.
-    EXPECT_GE(trims[0] + 20, lastRestart + 1000);
-    EXPECT_GE(trims[1] + 20, trims[0] + 1000);
+    for (ULONGLONG trim : trims) {
+        ULONGLONG lastRestart = 0;
+        for (ULONGLONG r : restarts)
+            if (r <= trim) lastRestart = r;
+        EXPECT_GE(trim + 20, lastRestart + 1000) << "a trim came less than a period after a restart";
+    }
+    for (std::size_t i = 1; i < trims.size(); ++i) EXPECT_GE(trims[i] + 20, trims[i - 1] + 1000);
 
     WorkingSetTrimmerForget(hwnd);
     const std::size_t count = trims.size();
