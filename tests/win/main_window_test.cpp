@@ -343,11 +343,6 @@ TEST_F(MainWindowLoop, AFailedSaveKeepsTheMarkerAndTellsTheAuthorOnce) {
     EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("写不进去的文字"));
 }
 
-} // namespace
-} // namespace moban::test
-
-namespace moban::test {
-namespace {
 
 TEST_F(MainWindowLoop, ClosingWithAnUnsavableChapterLetsTheAuthorStay) {
     PutLibrary();
@@ -369,11 +364,6 @@ TEST_F(MainWindowLoop, ClosingWithAnUnsavableChapterLetsTheAuthorStay) {
     EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("不能丢的文字"));
 }
 
-} // namespace
-} // namespace moban::test
-
-namespace moban::test {
-namespace {
 
 TEST_F(MainWindowLoop, ALongChapterComesInByPiecesAndSavesLeaveItAloneMeanwhile) {
     PutLibrary();
