@@ -8,47 +8,14 @@
 #include <vector>
 
 #include "base/codepage.h"
+#include "bench/mixed_chapter.h"
 #include "editor/word_count.h"
 #include "editor/word_count_utf16.h"
 
 namespace moban {
 namespace {
 
-// A chapter as the edit box holds it: paragraphs of common hanzi with full-width
-// punctuation, now and then an ASCII word, indented with full-width spaces, CR LF ends.
-// Sized by its GBK form, as the chapter file on disk.
-std::u16string Chapter(std::size_t gbkBytes) {
-    const std::u16string punctuation = u"，。！？“”、：…";
-    const char16_t* words[] = {u"OK", u"2024", u"iPhone", u"VIP", u"3", u"Boss"};
-    std::uint32_t seed = 4711;
-    auto next = [&seed](std::uint32_t range) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % range;
-    };
-    std::u16string text;
-    std::size_t bytes = 0;
-    while (bytes < gbkBytes) {
-        text += u"　　";
-        bytes += 4;
-        for (std::uint32_t chars = 100 + next(300); chars > 0; --chars) {
-            const std::uint32_t roll = next(100);
-            if (roll < 8) {
-                text += punctuation[next(static_cast<std::uint32_t>(punctuation.size()))];
-                bytes += 2;
-            } else if (roll < 10) {
-                const std::u16string_view w = words[next(6)];
-                text += w;
-                bytes += w.size();
-            } else {
-                text += static_cast<char16_t>(0x4E00 + next(0x9FA5 - 0x4E00 + 1));
-                bytes += 2;
-            }
-        }
-        text += u"\r\n";
-        bytes += 2;
-    }
-    return text;
-}
+std::u16string Chapter(std::size_t gbkBytes) { return bench::MixedChapterUtf16(gbkBytes, 4711); }
 
 const std::u16string& ChapterOf(std::int64_t megabytes) {
     static const std::u16string one = Chapter(1 << 20);

@@ -60,9 +60,7 @@ template <typename Done> bool PumpUntil(Done done, double timeoutMs) {
     }
 }
 
-// A chapter as an author writes it: paragraphs of common hanzi, a full-width punctuation
-// mark every dozen characters, now and then an ASCII word, full-width indents, CR LF.
-// About gbkBytes long in its GBK form, as the file on disk.
+// The benchmarks' chapter text (bench/mixed_chapter.h) as the edit box takes it.
 std::wstring MixedChapter(std::size_t gbkBytes, unsigned seed);
 
 // The report: one line per measurement beside its floor, with the ratio and its target.
