@@ -178,15 +178,25 @@ std::optional<GbkString> ReplaceFound(GbkView text, std::optional<std::size_t> r
 }
 
 GbkString ReplaceAll(GbkView text, GbkView needle, GbkView replacement, bool ignoreCase) {
+    std::size_t unused = 0;
+    return ReplaceAll(text, needle, replacement, ignoreCase, unused);
+}
+
+GbkString ReplaceAll(GbkView text, GbkView needle, GbkView replacement, bool ignoreCase, std::size_t& position) {
     if (needle.empty()) return GbkString(text);
     const Scanner scanner(text, needle, ignoreCase, text.size());
+    const std::size_t original = position;
     GbkString out;
     std::size_t copied = 0;
     for (std::size_t c = scanner.Next(0); c != GbkView::npos; c = scanner.Next(copied)) {
         if (out.empty()) out.reserve(text.size());
-        out.append(text.substr(copied, c - copied)).append(replacement);
+        out.append(text.substr(copied, c - copied));
+        if (original >= copied && original <= c) position = out.size() - (c - original);
+        out.append(replacement);
         copied = c + needle.size();
+        if (original > c && original < copied) position = out.size();
     }
+    if (original >= copied) position = out.size() + (std::min(original, text.size()) - copied);
     out.append(text.substr(copied));
     return out;
 }

@@ -40,5 +40,9 @@ std::optional<GbkString> ReplaceFound(GbkView text, std::optional<std::size_t> r
 // Every occurrence, scanning from the first byte and continuing after each replaced
 // match, so "aa" by "b" in "aaa" gives "ba". An empty needle leaves the text unchanged.
 GbkString ReplaceAll(GbkView text, GbkView needle, GbkView replacement, bool ignoreCase);
+// The same, and `position` (a byte position in text) follows its character into the new
+// text; a position inside a replaced occurrence (not on its
+// first byte) moves to the end of its replacement.
+GbkString ReplaceAll(GbkView text, GbkView needle, GbkView replacement, bool ignoreCase, std::size_t& position);
 
 } // namespace moban

@@ -110,6 +110,30 @@ TEST(ReplaceAll, ContinuesAfterEachMatch) {
         EXPECT_EQ(ReplaceAll(c.text, c.needle, c.replacement, kExact), c.want) << c.text;
 }
 
+// The caret keeps its place in the words around it across a replace-all.
+TEST(ReplaceAll, CaretPositionFollowsItsCharacter) {
+    const struct {
+        std::size_t before, after;
+    } cases[] = {
+        {0, 0},   // before the first match
+        {1, 1},   // on a match's first byte: the start of its replacement
+        {2, 4},   // inside "ab": the end of its replacement "XYZ"
+        {4, 5},   // between the matches: shifted by the first one's growth
+        {6, 7},   // on the second match
+        {7, 10},  // inside the second match
+        {9, 11},  // the end
+        {99, 11}, // past the end: the end
+    };
+    for (const auto& c : cases) {
+        std::size_t position = c.before;
+        EXPECT_EQ(ReplaceAll("-ab-c-ab-", "ab", "XYZ", kExact, position), "-XYZ-c-XYZ-");
+        EXPECT_EQ(position, c.after) << c.before;
+    }
+    std::size_t unchanged = 3;
+    EXPECT_EQ(ReplaceAll("abc", "x", "y", kExact, unchanged), "abc");
+    EXPECT_EQ(unchanged, 3u);
+}
+
 TEST(ReplaceAt, ReplacesBytesAtAOneBasedPosition) {
     EXPECT_EQ(ReplaceAt("abcdef", 2, 2, "XY"), "aXYdef");
     EXPECT_EQ(ReplaceAt("abcdef", 5, 10, "X"), "abcdX"); // a length past the end stops there
