@@ -37,8 +37,9 @@ GbkString DecodeWebText(std::string_view bytes) {
 
 std::string ExtractDigits(std::string_view text) {
     std::string digits;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') digits += c;
+    // By whole characters: the second and fourth bytes of a four-byte character are digits.
+    for (std::size_t i = 0; i < text.size(); i = NextCharPos(text, i)) {
+        if (text[i] >= '0' && text[i] <= '9') digits += text[i];
     }
     return digits;
 }
@@ -77,6 +78,13 @@ std::optional<GbkString> NoticeToShow(GbkView noticePage) {
     std::optional<GbkString> notice = CutNotice(noticePage);
     if (notice && *notice == Gbk("测试测试")) return std::nullopt;
     return notice;
+}
+
+std::string NoticeBoxText(GbkView notice) {
+    std::size_t end = 0;
+    for (std::size_t chars = 0; end < notice.size() && chars < kNoticeShownChars; ++chars) end = NextCharPos(notice, end);
+    if (end >= notice.size()) return GbkToUtf8(notice);
+    return GbkToUtf8(notice.substr(0, end)) + "…";
 }
 
 } // namespace moban

@@ -15,7 +15,7 @@ namespace moban {
 // characters GBK lacks in their GB18030 four-byte form.
 GbkString DecodeWebText(std::string_view bytes);
 
-// The characters "0" to "9" of the text, in order.
+// The characters "0" to "9" of the GBK text, in order (never bytes inside a character).
 std::string ExtractDigits(std::string_view text);
 
 // The usage counter label (UTF-8): "使用次数：" followed by the digits of the 100 bytes
@@ -37,5 +37,10 @@ std::optional<GbkString> CutNotice(GbkView noticePage);
 
 // The notice to show the author: the cut notice, except the placeholder "测试测试".
 std::optional<GbkString> NoticeToShow(GbkView noticePage);
+
+// The notice as the message box shows it (UTF-8, plain text, never interpreted): at most
+// kNoticeShownChars characters, a longer one cut there and ended with "…".
+inline constexpr std::size_t kNoticeShownChars = 2000;
+std::string NoticeBoxText(GbkView notice);
 
 } // namespace moban
