@@ -7,6 +7,7 @@
 #include "app/background_win.h"
 #include "app/canvas_win.h"
 #include "app/color_picker_win.h"
+#include "app/label_win.h"
 #include "app/main_menus_win.h"
 #include "app/main_window_controls_win.h"
 #include "app/main_window_ids_win.h"
@@ -22,9 +23,12 @@
 #include "library/tree_file.h"
 #include "services/hotkey_win.h"
 #include "services/message_box_win.h"
+#include "services/online_checks_win.h"
 #include "services/working_set_win.h"
 #include "skin/skin_api_win.h"
+#include "tools/find_replace_window_win.h"
 #include "tools/help_window_win.h"
+#include "tools/research_window_win.h"
 
 namespace moban {
 
@@ -39,6 +43,12 @@ constexpr int kMainHeight = 623;
 struct CreateParams {
     MainWindow* self;
 };
+
+std::wstring WindowTextOf(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
 
 void RestoreTreePosition(MainWindow& w) {
     SetFocus(w.树型框1);
@@ -84,6 +94,7 @@ void OnCreate(MainWindow& w) {
     SetMenuButtonHandler(w.hwnd, [hwnd = w.hwnd] {
         if (MainWindow* m = MainWindowFromHwnd(hwnd)) PopUpMainMenu(*m);
     });
+    StartOnlineChecks(w.hwnd, BuiltInOnlineCheckSettings(WideToGbk(WindowTextOf(w.透明标签更新))));
     w.library = LoadTreeFiles(ChapterTreeFile(w.run), PathTreeFile(w.run));
     FillChapterTree(w);
     WorkingSetTrimmer(w.hwnd, 0, false);
@@ -94,6 +105,28 @@ void OnCreate(MainWindow& w) {
     RestoreTreePosition(w);
     PostMessageW(w.hwnd, kFirstStartQuestionMessage, 0, 0);
     RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// The find window works on the chapter box through the chapter editor's program path.
+ChapterTextAccess ChapterTextOf(MainWindow& w) {
+    HWND hwnd = w.hwnd;
+    // Through the selection rather than as a new window text, so Ctrl+Z in the chapter box
+    // takes a replacement back.
+    auto setText = [hwnd](std::wstring_view text) {
+        MainWindow* m = MainWindowFromHwnd(hwnd);
+        if (!m || m->loadingChapter) return;
+        const std::wstring replacement(text);
+        m->settingChapterText = true;
+        SendMessageW(m->编辑框文本, EM_SETSEL, 0, -1);
+        SendMessageW(m->编辑框文本, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(replacement.c_str()));
+        m->settingChapterText = false;
+        On编辑框文本Changed(*m);
+        ShowChapterStatus(*m);
+    };
+    auto noteStart = [hwnd](std::size_t start) {
+        if (MainWindow* m = MainWindowFromHwnd(hwnd)) m->lastProgramSelStart = start;
+    };
+    return {w.编辑框文本, setText, noteStart};
 }
 
 void OnDestroy(MainWindow& w) {
@@ -130,6 +163,12 @@ void OnCommand(MainWindow& w, int id, int code, HWND control) {
         if (code == EN_CHANGE) ++w.editCount;
         return;
     case kId按钮清空: if (code == BN_CLICKED) On按钮清空Clicked(w); return;
+    case kId按钮资料查询:
+        if (code == BN_CLICKED) OpenResearchWindow(w.hwnd);
+        return;
+    case kId按钮查找:
+        if (code == BN_CLICKED) OpenFindReplaceWindow(w.hwnd, ChapterTextOf(w));
+        return;
     case kId按钮1: if (code == BN_CLICKED) On按钮1Clicked(w); return;
     case kId按钮2: if (code == BN_CLICKED) On按钮2Clicked(w); return;
     case kId按钮4: if (code == BN_CLICKED) On按钮4Clicked(w); return;
@@ -203,6 +242,9 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return DefWindowProcW(hwnd, msg, wp, lp);
     case kTrayMessage: OnTrayEvent(w, static_cast<UINT>(lp)); return 0;
     case kFirstStartQuestionMessage: AskFirstStartQuestion(w); return 0;
+    case kUsageTextMessage: SetTransparentLabelText(w.透明标签次数, TakeUsageText(lp)); return 0;
+    case kNewVersionMessage: OnNewVersionMessage(hwnd, lp); return 0;
+    case kNoticeMessage: OnNoticeMessage(hwnd, lp); return 0;
     case kSaveDoneMessage: OnSaveDone(w, lp); return 0;
     case kCanvasDropMessage:
         OnFilesDropped(reinterpret_cast<HDROP>(wp), [&](const GbkString& path) { OnBackgroundPictureDropped(w, path); });

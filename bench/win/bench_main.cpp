@@ -32,6 +32,8 @@ int main() {
 
     bench::BenchKeystroke(w);
     bench::BenchChapterFiles(w);
+    bench::BenchFindReplace(w);
+    bench::BenchOnlineChecksResponsiveness(w);
 
     DestroyWindow(hwnd);
     bench::Pump(100);
