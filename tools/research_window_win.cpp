@@ -134,6 +134,9 @@ void ResearchWindow::OnCreate() {
     RECT client;
     GetClientRect(hwnd, &client);
     controls = Layout(controls, client.right, client.bottom, kOpeningClockOffset);
+    // The button follows the right edge from the start: at its first place the widened
+    // address box would run under it.
+    controls.historyButton.x = LayoutAfterResize(controls, client.right, client.bottom).historyButton.x;
     laidOutSize = {client.right, client.bottom};
     PlaceControls();
     OnResearchClockTick(hwnd);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/main_window_win.h"
 #include "bench_support.h"
@@ -11,7 +12,8 @@
 #include "skin/skin_api_win.h"
 #include "support/temp_dir.h"
 
-int main() {
+// With names on the command line (keystroke, files, find, checks) only those run.
+int main(int argc, char** argv) {
     using namespace moban;
     SkinInitGlobals();
     SkinInit();
@@ -30,10 +32,16 @@ int main() {
     MainWindow& w = *MainWindowFromHwnd(hwnd);
     std::printf("main window with %d tree items ready after %.0f ms\n", w.library.Count(), bench::NowMs() - start);
 
-    bench::BenchKeystroke(w);
-    bench::BenchChapterFiles(w);
-    bench::BenchFindReplace(w);
-    bench::BenchOnlineChecksResponsiveness(w);
+    auto wanted = [&](const char* name) {
+        if (argc < 2) return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], name) == 0) return true;
+        return false;
+    };
+    if (wanted("keystroke")) bench::BenchKeystroke(w);
+    if (wanted("files")) bench::BenchChapterFiles(w);
+    if (wanted("find")) bench::BenchFindReplace(w);
+    if (wanted("checks")) bench::BenchOnlineChecksResponsiveness(w);
 
     DestroyWindow(hwnd);
     bench::Pump(100);

@@ -78,7 +78,8 @@ TEST_F(ResearchWindowTest, OpensWithItsControlsLaidOutAndTheClockGoing) {
     const int width = ClientWidth();
     EXPECT_EQ(Place(kIdResearch透明标签3).left, width - 200);
     EXPECT_EQ(Place(kIdResearch编辑框1).right - Place(kIdResearch编辑框1).left, width - 150);
-    EXPECT_EQ(Place(kIdResearch按钮1).left, 306);
+    EXPECT_EQ(Place(kIdResearch按钮1).left, width - 80);
+    EXPECT_GT(Place(kIdResearch按钮1).left, Place(kIdResearch编辑框1).right);
     // The clock shows the date from the start; later ticks keep it the date.
     const std::wstring year = std::to_wstring([] {
         SYSTEMTIME now;
