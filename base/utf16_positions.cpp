@@ -33,14 +33,14 @@ inline void Step(Bytes s, std::size_t n, Cursor& c) {
 inline bool AsciiBlock(Bytes s, std::size_t n, std::size_t i) {
     if (n - i < 8) return false;
     unsigned char any = 0;
-    for (int k = 0; k < 8; ++k) any |= s[i + k];
+    for (int k = 0; k < 8; ++k)
+        any |= s[i + k];
     return any < 0x80;
 }
 
 // Walks from c to the first character boundary whose byte (or unit) count is not
 // below target, leaving c on the last boundary before it in *before.
-template <bool ByUnits>
-Cursor WalkTo(Bytes s, std::size_t n, Cursor c, std::size_t target, Cursor* before) {
+template <bool ByUnits> Cursor WalkTo(Bytes s, std::size_t n, Cursor c, std::size_t target, Cursor* before) {
     Cursor last = c;
     for (;;) {
         const std::size_t at = ByUnits ? c.units : c.bytes;
@@ -57,8 +57,7 @@ Cursor WalkTo(Bytes s, std::size_t n, Cursor c, std::size_t target, Cursor* befo
     return c;
 }
 
-template <bool FromUnits>
-TextRange Convert(GbkView text, TextRange range) {
+template <bool FromUnits> TextRange Convert(GbkView text, TextRange range) {
     const auto* s = reinterpret_cast<Bytes>(text.data());
     const std::size_t n = text.size();
     Cursor before;
@@ -72,8 +71,12 @@ TextRange Convert(GbkView text, TextRange range) {
 
 } // namespace
 
-TextRange Utf16RangeToBytes(GbkView text, TextRange units) { return Convert<true>(text, units); }
+TextRange Utf16RangeToBytes(GbkView text, TextRange units) {
+    return Convert<true>(text, units);
+}
 
-TextRange ByteRangeToUtf16(GbkView text, TextRange bytes) { return Convert<false>(text, bytes); }
+TextRange ByteRangeToUtf16(GbkView text, TextRange bytes) {
+    return Convert<false>(text, bytes);
+}
 
 } // namespace moban

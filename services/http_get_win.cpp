@@ -39,8 +39,8 @@ std::string HttpGet(const std::wstring& url, const HttpGetLimits& limits) {
     if (!session) return {};
     const int t = static_cast<int>(limits.timeoutMs);
     WinHttpSetTimeouts(session.get(), t, t, t, t);
-    InternetHandle connection(WinHttpConnect(session.get(), std::wstring(host, parts.dwHostNameLength).c_str(),
-                                             parts.nPort, 0));
+    InternetHandle connection(
+        WinHttpConnect(session.get(), std::wstring(host, parts.dwHostNameLength).c_str(), parts.nPort, 0));
     if (!connection) return {};
     InternetHandle request(WinHttpOpenRequest(connection.get(), L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER,
                                               WINHTTP_DEFAULT_ACCEPT_TYPES,

@@ -8,7 +8,7 @@
 namespace moban {
 
 struct HttpGetLimits {
-    DWORD timeoutMs = 5000;                  // each of resolving, connecting, sending, receiving
+    DWORD timeoutMs = 5000;                 // each of resolving, connecting, sending, receiving
     std::size_t maxBytes = 4 * 1024 * 1024; // a longer page is cut off here
     DWORD maxRedirects = 5;
 };

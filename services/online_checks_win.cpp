@@ -21,14 +21,12 @@ bool SystemSaysConnected() {
     return InternetGetConnectedState(&flags, 0) != FALSE;
 }
 
-template <class T>
-void PostOwned(HWND window, UINT msg, T value) {
+template <class T> void PostOwned(HWND window, UINT msg, T value) {
     auto* owned = new T(std::move(value));
     if (!PostMessageW(window, msg, 0, reinterpret_cast<LPARAM>(owned))) delete owned;
 }
 
-template <class T>
-std::unique_ptr<T> TakeOwned(LPARAM lp) {
+template <class T> std::unique_ptr<T> TakeOwned(LPARAM lp) {
     return std::unique_ptr<T>(reinterpret_cast<T*>(lp));
 }
 
@@ -41,8 +39,7 @@ OnlineCheckSink PostingSink(HWND window) {
 }
 
 // A check's thread: no exception may leave it.
-template <class Check>
-void RunDetached(Check check) {
+template <class Check> void RunDetached(Check check) {
     std::thread([check = std::move(check)] {
         try {
             check();
@@ -110,7 +107,9 @@ void StartOnlineChecks(HWND window, OnlineCheckSettings settings) {
     RunDetached([shared, window] { NoticeCheck(*shared, PostingSink(window)); });
 }
 
-std::wstring TakeUsageText(LPARAM lp) { return std::move(*TakeOwned<std::wstring>(lp)); }
+std::wstring TakeUsageText(LPARAM lp) {
+    return std::move(*TakeOwned<std::wstring>(lp));
+}
 
 void OnNewVersionMessage(HWND owner, LPARAM lp) {
     std::shared_ptr<std::wstring> url = TakeOwned<std::wstring>(lp);

@@ -13,11 +13,11 @@
 namespace moban {
 
 struct OnlineCheckSettings {
-    std::wstring usageUrl;    // empty: no usage counter
-    std::wstring downloadUrl; // empty: no version check
-    std::wstring noticeUrl;   // empty: no notice
-    GbkString titleEnd;       // what the download site puts after a program's name in its titles
-    GbkString shownVersion;   // the version the program shows (透明标签更新)
+    std::wstring usageUrl;           // empty: no usage counter
+    std::wstring downloadUrl;        // empty: no version check
+    std::wstring noticeUrl;          // empty: no notice
+    GbkString titleEnd;              // what the download site puts after a program's name in its titles
+    GbkString shownVersion;          // the version the program shows (透明标签更新)
     std::function<bool()> connected; // the system's test of the internet connection
     HttpGetLimits limits;
 };

@@ -82,7 +82,8 @@ std::optional<GbkString> NoticeToShow(GbkView noticePage) {
 
 std::string NoticeBoxText(GbkView notice) {
     std::size_t end = 0;
-    for (std::size_t chars = 0; end < notice.size() && chars < kNoticeShownChars; ++chars) end = NextCharPos(notice, end);
+    for (std::size_t chars = 0; end < notice.size() && chars < kNoticeShownChars; ++chars)
+        end = NextCharPos(notice, end);
     if (end >= notice.size()) return GbkToUtf8(notice);
     return GbkToUtf8(notice.substr(0, end)) + "…";
 }

@@ -81,7 +81,8 @@ void FindReplaceWindow::OnCreate() {
     编辑框1 = Control(L"Edit", "", ES_AUTOHSCROLL | WS_TABSTOP, 96, 31, 216, 24, kIdFind编辑框1, WS_EX_CLIENTEDGE);
     Control(L"Static", "替换为：", SS_LEFT, 34, 77, 51, 16, -1, WS_EX_TRANSPARENT);
     编辑框2 = Control(L"Edit", "", ES_AUTOHSCROLL | WS_TABSTOP, 96, 69, 216, 24, kIdFind编辑框2, WS_EX_CLIENTEDGE);
-    按钮2 = Control(L"Button", "查找下一个(F)", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 336, 31, 96, 24, kIdFind按钮2);
+    按钮2 =
+        Control(L"Button", "查找下一个(F)", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 336, 31, 96, 24, kIdFind按钮2);
     按钮1 = Control(L"Button", "替换", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 336, 68, 96, 24, kIdFind按钮1);
     按钮3 = Control(L"Button", "全部替换", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 336, 105, 96, 24, kIdFind按钮3);
     Control(L"Button", "取消", BS_PUSHBUTTON | WS_TABSTOP, 336, 144, 96, 24, kIdFind按钮4);
@@ -169,7 +170,9 @@ void FindReplaceWindow::On按钮2Clicked() {
 
 // A chapter still coming into its box is read-only and only partly there: replacing
 // would set the part as the whole chapter.
-bool IsReadOnly(HWND box) { return (GetWindowLongW(box, GWL_STYLE) & ES_READONLY) != 0; }
+bool IsReadOnly(HWND box) {
+    return (GetWindowLongW(box, GWL_STYLE) & ES_READONLY) != 0;
+}
 
 void FindReplaceWindow::On按钮1Clicked() {
     ReadFindText();
@@ -214,20 +217,32 @@ void FindReplaceWindow::OnCommand(int id, int code) {
     case kIdFind编辑框1:
         if (code == EN_CHANGE) On编辑框1Changed();
         return;
-    case kIdFind按钮2: if (code == BN_CLICKED) On按钮2Clicked(); return;
-    case kIdFind按钮1: if (code == BN_CLICKED) On按钮1Clicked(); return;
-    case kIdFind按钮3: if (code == BN_CLICKED) On按钮3Clicked(); return;
+    case kIdFind按钮2:
+        if (code == BN_CLICKED) On按钮2Clicked();
+        return;
+    case kIdFind按钮1:
+        if (code == BN_CLICKED) On按钮1Clicked();
+        return;
+    case kIdFind按钮3:
+        if (code == BN_CLICKED) On按钮3Clicked();
+        return;
     case kIdFind按钮4:
         if (code == BN_CLICKED) DestroyWindow(hwnd);
         return;
-    case IDCANCEL: DestroyWindow(hwnd); return;
+    case IDCANCEL:
+        DestroyWindow(hwnd);
+        return;
     }
 }
 
 LRESULT FindReplaceWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE: OnCreate(); return 0;
-    case WM_COMMAND: OnCommand(LOWORD(wp), HIWORD(wp)); return 0;
+    case WM_CREATE:
+        OnCreate();
+        return 0;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wp), HIWORD(wp));
+        return 0;
     case WM_CTLCOLORSTATIC: {
         // Labels show the skin's background through them.
         HDC dc = reinterpret_cast<HDC>(wp);
@@ -249,7 +264,9 @@ FindReplaceMemory& SharedFindReplaceMemory() {
     return memory;
 }
 
-HWND FindReplaceWindowHandle() { return g_openWindow; }
+HWND FindReplaceWindowHandle() {
+    return g_openWindow;
+}
 
 HWND OpenFindReplaceWindow(HWND owner, ChapterTextAccess chapter) {
     if (g_openWindow && IsWindow(g_openWindow)) {
@@ -270,9 +287,8 @@ HWND OpenFindReplaceWindow(HWND owner, ChapterTextAccess chapter) {
     RECT around;
     if (owner && GetWindowRect(owner, &around))
         x = std::max(0, static_cast<int>(around.left + (around.right - around.left - kWidth) / 2));
-    HWND hwnd = CreateObjectWindow(std::move(window), 0, kClassName, L"",
-                                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, x, kTop, kWidth, kHeight, owner, nullptr,
-                                   instance);
+    HWND hwnd = CreateObjectWindow(std::move(window), 0, kClassName, L"", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, x,
+                                   kTop, kWidth, kHeight, owner, nullptr, instance);
     if (!hwnd) return nullptr;
     g_openWindow = hwnd;
     ShowWindow(hwnd, SW_SHOW);

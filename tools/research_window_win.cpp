@@ -94,11 +94,11 @@ std::wstring NoticeText(const std::wstring& address) {
     return text;
 }
 
-HWND ResearchWindow::Control(DWORD exStyle, const wchar_t* cls, const char* textUtf8, DWORD style,
-                             const ControlRect& r, int id) {
-    HWND h = CreateWindowExW(exStyle, cls, Utf8ToWide(textUtf8).c_str(), WS_CHILD | WS_VISIBLE | style, r.x, r.y,
-                             r.width, r.height, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
-                             nullptr);
+HWND ResearchWindow::Control(DWORD exStyle, const wchar_t* cls, const char* textUtf8, DWORD style, const ControlRect& r,
+                             int id) {
+    HWND h =
+        CreateWindowExW(exStyle, cls, Utf8ToWide(textUtf8).c_str(), WS_CHILD | WS_VISIBLE | style, r.x, r.y, r.width,
+                        r.height, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
     return h;
 }
@@ -123,10 +123,10 @@ void ResearchWindow::OnCreate() {
     };
     const ControlRect& b = c.browser;
     超文本浏览框1 = WebBrowserHost::Create(hwnd, RECT{b.x, b.y, b.x + b.width, b.y + b.height}, std::move(events));
-    if (!超文本浏览框1)
-        notice = Control(0, L"Static", "", SS_LEFT, c.browser, kIdResearchNotice);
+    if (!超文本浏览框1) notice = Control(0, L"Static", "", SS_LEFT, c.browser, kIdResearchNotice);
     // Last, so the opened history lies over the page.
-    列表框1 = Control(WS_EX_CLIENTEDGE, L"ListBox", "", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, c.history, kIdResearch列表框1);
+    列表框1 = Control(WS_EX_CLIENTEDGE, L"ListBox", "", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, c.history,
+                      kIdResearch列表框1);
     ShowHistory();
 
     ApplySkin(hwnd);
@@ -163,8 +163,10 @@ void ResearchWindow::OnSize(int width, int height) {
 
 void ResearchWindow::Navigate(const std::wstring& address) {
     navigations.push_back(address);
-    if (超文本浏览框1) 超文本浏览框1->Navigate(address);
-    else if (notice) SetWindowTextW(notice, NoticeText(address).c_str());
+    if (超文本浏览框1)
+        超文本浏览框1->Navigate(address);
+    else if (notice)
+        SetWindowTextW(notice, NoticeText(address).c_str());
 }
 
 void ResearchWindow::ShowHistory() {
@@ -206,29 +208,40 @@ void ResearchWindow::OnHistoryPickDue() {
 }
 
 void ResearchWindow::OnCommand(int id, int code) {
-    if (id == kIdResearch按钮1 && code == BN_CLICKED) On按钮1Clicked();
-    else if (id == kIdResearch列表框1 && code == LBN_DBLCLK) On列表框1DoubleClicked();
+    if (id == kIdResearch按钮1 && code == BN_CLICKED)
+        On按钮1Clicked();
+    else if (id == kIdResearch列表框1 && code == LBN_DBLCLK)
+        On列表框1DoubleClicked();
 }
 
 void ResearchWindow::OnTimer(UINT_PTR id) {
-    if (id == kResearchClockTimer) OnResearchClockTick(hwnd);
-    else if (id == kResearchHistoryTimer) OnHistoryPickDue();
+    if (id == kResearchClockTimer)
+        OnResearchClockTick(hwnd);
+    else if (id == kResearchHistoryTimer)
+        OnHistoryPickDue();
 }
 
 LRESULT ResearchWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE: OnCreate(); return 0;
+    case WM_CREATE:
+        OnCreate();
+        return 0;
     case WM_SIZE:
         if (wp != SIZE_MINIMIZED) OnSize(LOWORD(lp), HIWORD(lp));
         return 0;
-    case WM_COMMAND: OnCommand(LOWORD(wp), HIWORD(wp)); return 0;
-    case WM_TIMER: OnTimer(wp); return 0;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wp), HIWORD(wp));
+        return 0;
+    case WM_TIMER:
+        OnTimer(wp);
+        return 0;
     case WM_PARENTNOTIFY:
         // A press anywhere in the page's windows closes the history.
         if (LOWORD(wp) == WM_LBUTTONDOWN) {
             POINT pt = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
             const ControlRect& b = controls.browser;
-            if (pt.x >= b.x && pt.x < b.x + b.width && pt.y >= b.y && pt.y < b.y + b.height) OnResearchBrowserPressed(hwnd);
+            if (pt.x >= b.x && pt.x < b.x + b.width && pt.y >= b.y && pt.y < b.y + b.height)
+                OnResearchBrowserPressed(hwnd);
         }
         return 0;
     case WM_CTLCOLORSTATIC: {
@@ -253,7 +266,9 @@ LRESULT ResearchWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 } // namespace
 
-std::wstring DefaultResearchAddress() { return Utf8ToWide(MOBAN_RESEARCH_URL); }
+std::wstring DefaultResearchAddress() {
+    return Utf8ToWide(MOBAN_RESEARCH_URL);
+}
 
 HWND OpenResearchWindow(HWND owner, const std::wstring& initialAddress) {
     HINSTANCE instance = GetModuleHandleW(nullptr);

@@ -31,8 +31,7 @@ void Click(HWND find, int id) {
 }
 
 // Takes the time of f alone, with prepare() run untimed before each run.
-template <typename Prepare, typename F>
-Timing MeasurePrepared(int runs, Prepare prepare, F f) {
+template <typename Prepare, typename F> Timing MeasurePrepared(int runs, Prepare prepare, F f) {
     std::vector<double> ms;
     for (int i = 0; i <= runs; ++i) {
         prepare();
@@ -54,7 +53,8 @@ void BenchFindReplace(MainWindow& w) {
     std::snprintf(title, sizeof title, "Find and replace, 10 MB chapter (%zu UTF-16 units)", text.size());
     PrintHeading(title);
 
-    const Timing set = MeasurePrepared(kRuns, [] {}, [&] { SetChapterText(w, text); });
+    const Timing set = MeasurePrepared(
+        kRuns, [] {}, [&] { SetChapterText(w, text); });
     Pump();
     HWND find = OpenFindReplaceWindow(w.hwnd, AccessOf(w));
     SetWindowTextW(GetDlgItem(find, kIdFind编辑框1), L"Boss");

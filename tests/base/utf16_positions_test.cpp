@@ -12,7 +12,8 @@ namespace {
 
 // "a甲" then U+20000 (a surrogate pair, four GBK bytes), U+0E01 (one unit, four GBK
 // bytes: GBK has no Thai) and "b".
-const GbkString kMixed = Gbk("a甲\xF0\xA0\x80\x80\xE0\xB8\x81" "b");
+const GbkString kMixed = Gbk("a甲\xF0\xA0\x80\x80\xE0\xB8\x81"
+                             "b");
 
 TEST(Utf16Positions, WholeCharactersBothWays) {
     ASSERT_EQ(kMixed.size(), 1u + 2 + 4 + 4 + 1);
@@ -22,12 +23,9 @@ TEST(Utf16Positions, WholeCharactersBothWays) {
         TextRange units;
         TextRange bytes;
     } cases[] = {
-        {"empty at the start", {0, 0}, {0, 0}},
-        {"the hanzi", {1, 2}, {1, 3}},
-        {"the surrogate pair", {2, 4}, {3, 7}},
-        {"the BMP four-byte character", {4, 5}, {7, 11}},
-        {"to the end", {0, 6}, {0, 12}},
-        {"caret at the end", {6, 6}, {12, 12}},
+        {"empty at the start", {0, 0}, {0, 0}}, {"the hanzi", {1, 2}, {1, 3}},
+        {"the surrogate pair", {2, 4}, {3, 7}}, {"the BMP four-byte character", {4, 5}, {7, 11}},
+        {"to the end", {0, 6}, {0, 12}},        {"caret at the end", {6, 6}, {12, 12}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf16RangeToBytes(kMixed, c.units), c.bytes) << c.what;
@@ -51,10 +49,12 @@ TEST(Utf16Positions, PositionsInsideACharacterWidenToIt) {
 // Against the converter itself: every prefix of a long mixed text has as many units as
 // the conversion of its bytes, including long ASCII runs walked in blocks.
 TEST(Utf16Positions, AgreesWithTheConverterOnEveryBoundary) {
-    const char* pieces[] = {"a", "0123456789abcdef", "\r\n", "甲", "，", "\xF0\xA0\x80\x80", "\xE0\xB8\x81", "\xC3\xA0", "\xE2\x82\xAC"};
+    const char* pieces[] = {"a",        "0123456789abcdef", "\r\n", "甲", "，", "\xF0\xA0\x80\x80", "\xE0\xB8\x81",
+                            "\xC3\xA0", "\xE2\x82\xAC"};
     std::mt19937 random(7);
     std::string utf8;
-    for (int i = 0; i < 400; ++i) utf8 += pieces[random() % std::size(pieces)];
+    for (int i = 0; i < 400; ++i)
+        utf8 += pieces[random() % std::size(pieces)];
     const GbkString text = Utf8ToGbk(utf8);
     std::size_t units = 0;
     for (std::size_t pos = 0; pos <= text.size(); pos = NextCharPos(text, pos)) {

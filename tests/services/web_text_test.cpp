@@ -43,7 +43,9 @@ TEST(UsageCounterText, DigitsOfTheHundredBytesFromTheWord) {
         EXPECT_EQ(UsageCounterText(c.page), c.want) << c.what;
     EXPECT_EQ(ExtractDigits("a1b2-3.4"), "1234");
     // U+FFFD, what broken UTF-8 decodes to, is 84 31 A4 37 in GB18030: no digits.
-    EXPECT_EQ(ExtractDigits("5\x84\x31\xA4\x37" "6"), "56");
+    EXPECT_EQ(ExtractDigits("5\x84\x31\xA4\x37"
+                            "6"),
+              "56");
 }
 
 TEST(AnnouncedVersion, TextBetweenTheBarAndTheTitleEnding) {
@@ -96,7 +98,8 @@ TEST(NoticeBoxText, CutsLongNoticesOnWholeCharacters) {
     EXPECT_EQ(NoticeBoxText(Gbk("<b>公告</b>")), "<b>公告</b>");
     const GbkString hanzi = Gbk("字");
     GbkString exact;
-    for (std::size_t i = 0; i < kNoticeShownChars; ++i) exact += hanzi;
+    for (std::size_t i = 0; i < kNoticeShownChars; ++i)
+        exact += hanzi;
     EXPECT_EQ(NoticeBoxText(exact), GbkToUtf8(exact));
     // One more character, a four-byte one: cut before it, never inside it.
     EXPECT_EQ(NoticeBoxText(exact + Gbk("\xF0\xA0\x80\x80")), GbkToUtf8(exact) + "…");

@@ -46,11 +46,14 @@ void LocalHttpServer::Stop() {
         stopped_ = true;
         SetEvent(stopEvent_);
         if (listener_ != INVALID_SOCKET) closesocket(listener_);
-        for (SOCKET s : clients_) shutdown(s, SD_BOTH);
+        for (SOCKET s : clients_)
+            shutdown(s, SD_BOTH);
     }
     if (acceptor_.joinable()) acceptor_.join();
-    for (std::thread& t : threads_) t.join();
-    for (SOCKET s : clients_) closesocket(s);
+    for (std::thread& t : threads_)
+        t.join();
+    for (SOCKET s : clients_)
+        closesocket(s);
 }
 
 void LocalHttpServer::AcceptLoop() {
@@ -82,8 +85,10 @@ void LocalHttpServer::Serve(SOCKET client) {
     {
         std::lock_guard lock(mutex_);
         auto it = answers_.find(path);
-        if (it == answers_.end()) answer.status = 404;
-        else answer = it->second;
+        if (it == answers_.end())
+            answer.status = 404;
+        else
+            answer = it->second;
     }
     auto sendAll = [client](const std::string& bytes) {
         for (std::size_t sent = 0; sent < bytes.size();) {

@@ -29,8 +29,8 @@ class FindWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SharedFindReplaceMemory() = {};
-        owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 600, 400,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 600, 400, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
         box = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_NOHIDESEL | WS_VSCROLL, 0, 0,
                               580, 360, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
         SendMessageW(box, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
@@ -57,7 +57,9 @@ protected:
     void Click(int id) const {
         SendMessageW(find, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
     }
-    void Tick(int id, bool ticked) const { SendMessageW(Item(id), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0); }
+    void Tick(int id, bool ticked) const {
+        SendMessageW(Item(id), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
     void Upward() const {
         Tick(kIdFind单选框1, true);
         Tick(kIdFind单选框2, false);
@@ -93,10 +95,12 @@ TEST_F(FindWindowTest, OpensOverItsOwnerWithTheActionButtonsDisabledUntilTyping)
     EXPECT_EQ(WindowText(Item(kIdFind按钮2)), Utf8ToWide("查找下一个(F)"));
     EXPECT_EQ(SendMessageW(Item(kIdFind单选框2), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessageW(Item(kIdFind选择框1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    for (int id : {kIdFind按钮1, kIdFind按钮2, kIdFind按钮3}) EXPECT_FALSE(IsWindowEnabled(Item(id))) << id;
+    for (int id : {kIdFind按钮1, kIdFind按钮2, kIdFind按钮3})
+        EXPECT_FALSE(IsWindowEnabled(Item(id))) << id;
     EXPECT_TRUE(IsWindowEnabled(Item(kIdFind按钮4)));
     Type(kIdFind编辑框1, L"x");
-    for (int id : {kIdFind按钮1, kIdFind按钮2, kIdFind按钮3}) EXPECT_TRUE(IsWindowEnabled(Item(id))) << id;
+    for (int id : {kIdFind按钮1, kIdFind按钮2, kIdFind按钮3})
+        EXPECT_TRUE(IsWindowEnabled(Item(id))) << id;
     // A second "查找" brings the same window forward.
     EXPECT_EQ(Open(), find);
     Click(kIdFind按钮4);

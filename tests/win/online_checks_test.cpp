@@ -111,9 +111,11 @@ TEST_F(OnlineChecks, NoticeIsPlainTextBetweenTheMarkers) {
     } cases[] = {
         {"the placeholder", {HttpAnswer::Page, 200, kNoticeStart + "测试测试" + kNoticeEnd}, {}},
         {"a notice", {HttpAnswer::Page, 200, kNoticeStart + "新版本已发布" + kNoticeEnd}, {"新版本已发布"}},
-        {"markup, as it stands", {HttpAnswer::Page, 200, kNoticeStart + "<b>请<a href=x>看</a></b>" + kNoticeEnd},
+        {"markup, as it stands",
+         {HttpAnswer::Page, 200, kNoticeStart + "<b>请<a href=x>看</a></b>" + kNoticeEnd},
          {"<b>请<a href=x>看</a></b>"}},
-        {"a character GBK lacks", {HttpAnswer::Page, 200, kNoticeStart + "\xF0\xA0\x80\x80😀" + kNoticeEnd},
+        {"a character GBK lacks",
+         {HttpAnswer::Page, 200, kNoticeStart + "\xF0\xA0\x80\x80😀" + kNoticeEnd},
          {"\xF0\xA0\x80\x80😀"}},
         {"5 MB between the markers", {HttpAnswer::Page, 200, kNoticeStart + fiveMegabytes + kNoticeEnd}, {}},
         {"no end marker", {HttpAnswer::Page, 200, kNoticeStart + "公告"}, {}},

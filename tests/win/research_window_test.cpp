@@ -82,10 +82,11 @@ TEST_F(ResearchWindowTest, OpensWithItsControlsLaidOutAndTheClockGoing) {
     EXPECT_GT(Place(kIdResearch按钮1).left, Place(kIdResearch编辑框1).right);
     // The clock shows the date from the start; later ticks keep it the date.
     const std::wstring year = std::to_wstring([] {
-        SYSTEMTIME now;
-        GetLocalTime(&now);
-        return now.wYear;
-    }()) + Utf8ToWide("年");
+                                  SYSTEMTIME now;
+                                  GetLocalTime(&now);
+                                  return now.wYear;
+                              }()) +
+                              Utf8ToWide("年");
     EXPECT_EQ(TextOf(kIdResearch透明标签3).rfind(year, 0), 0u) << TextOf(kIdResearch透明标签3);
     SetWindowTextW(Item(kIdResearch透明标签3), L"");
     OnResearchClockTick(window);
