@@ -11,6 +11,7 @@
 #include "app/main_window_controls_win.h"
 #include "app/main_window_ids_win.h"
 #include "app/settings_paths.h"
+#include "app/single_instance_win.h"
 #include "app/tray_win.h"
 #include "base/codepage.h"
 #include "base/files.h"
@@ -58,6 +59,7 @@ void AskFirstStartQuestion(MainWindow& w) {
 }
 
 void OnCreate(MainWindow& w) {
+    MarkMainWindowOfRunFolder(w.hwnd, w.run);
     SkinSetControlOptions(1, 200, 0);
     RECT wr;
     GetWindowRect(w.hwnd, &wr);
@@ -99,6 +101,7 @@ void OnCreate(MainWindow& w) {
 }
 
 void OnDestroy(MainWindow& w) {
+    ForgetMainWindowOfRunFolder(w.hwnd);
     SaveChapter(w);
     RemoveTrayIcon(w);
     HotKeyForgetWindow(w.hwnd);
@@ -173,6 +176,10 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     MainWindow* self = MainWindowFromHwnd(hwnd);
     if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
     MainWindow& w = *self;
+    if (msg == BringForwardMessage()) {
+        BringMainWindowForward(hwnd);
+        return 0;
+    }
     switch (msg) {
     case WM_CREATE: OnCreate(w); return 0;
     case WM_WINDOWPOSCHANGING: OnWindowPosChanging(w, reinterpret_cast<WINDOWPOS*>(lp)); break;
