@@ -57,14 +57,19 @@ GbkString TextBeforeParent(const RawEntry& raw, const GbkString* expectedParentT
     return GbkString(rest.substr(0, FindLastByteChar(rest, '^')));
 }
 
+// Two text fields of this size, two "^" and the longest index still fit in what a read sees.
+constexpr std::size_t kFieldLimit = (kIniValueLimit - 2 - 10) / 2;
+
 // A text as one field of an entry can hold it. A multi-byte character cut short at the end
 // would take the "^" after it as its trail byte and merge two fields, so its bytes are
-// dropped (they are no character); a line end would cut the entry off, so it becomes a space.
+// dropped (they are no character); a line end would cut the entry off, so it becomes a
+// space; a text too long for the read would cut off the fields after it, so it is cut first.
 GbkString FieldText(GbkView text) {
     GbkString field(text);
     for (char& c : field) {
         if (c == '\r' || c == '\n') c = ' ';
     }
+    if (field.size() > kFieldLimit) field.resize(kFieldLimit);
     for (;;) {
         const GbkString joined = field + "^";
         std::size_t at = 0;

@@ -21,7 +21,8 @@
 //
 // Writing keeps each entry in its three fields whatever bytes the texts hold: a character
 // cut short at the end of a text is dropped (its lead byte would take the "^" after it as a
-// trail byte), and a line end becomes a space.
+// trail byte), a line end becomes a space, and a text longer than half of what a read sees
+// is cut.
 //
 // The two files make one model: a1.ini decides how many items there are and how they
 // nest, a2.ini gives the path at each index ("" where a2.ini has no entry), so the two

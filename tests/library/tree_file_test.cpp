@@ -214,6 +214,8 @@ TEST(TreeFile, WritingNeverMergesFields) {
         {"whole four-byte form", "D\x95\x32\x82\x36", "D\x95\x32\x82\x36"},
         {"line ends", "E\r\nF\nG\r", "E  F G "},
         {"only a lead byte", "\xB0", ""},
+        {"longer than a read sees", std::string(6000, 'x'), std::string(5113, 'x')},
+        {"long, cut inside a character", "yy" + std::string(6000, '\xB0'), "yy" + std::string(5110, '\xB0')},
     };
     for (const Case& c : cases) {
         LibraryTree tree;
