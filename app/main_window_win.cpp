@@ -174,10 +174,6 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     MainWindow* self = MainWindowFromHwnd(hwnd);
     if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
     MainWindow& w = *self;
-    if (msg == BringForwardMessage()) {
-        BringMainWindowForward(hwnd);
-        return 0;
-    }
     switch (msg) {
     case WM_CREATE: OnCreate(w); return 0;
     case WM_WINDOWPOSCHANGING: OnWindowPosChanging(w, reinterpret_cast<WINDOWPOS*>(lp)); break;
@@ -209,6 +205,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         delete self;
         return DefWindowProcW(hwnd, msg, wp, lp);
     case kTrayMessage: OnTrayEvent(w, static_cast<UINT>(lp)); return 0;
+    case kShowRunningInstanceMessage: BringMainWindowForward(hwnd); return 0;
     case kFirstStartQuestionMessage: AskFirstStartQuestion(w); return 0;
     case kSaveDoneMessage: OnSaveDone(w, lp); return 0;
     case kCanvasDropMessage:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/codepage.h"
+#include "services/app_messages_win.h"
 
 namespace moban {
 
@@ -116,11 +117,6 @@ void ForgetMainWindowOfRunFolder(HWND hwnd) {
     RemovePropW(hwnd, kRunFolderProperty);
 }
 
-UINT BringForwardMessage() {
-    static const UINT message = RegisterWindowMessageW(L"MoBan.BringForward");
-    return message;
-}
-
 void BringMainWindowForward(HWND hwnd) {
     ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(hwnd);
@@ -140,7 +136,7 @@ bool BringRunningProgramForward(GbkView run, DWORD waitMs) {
     GetWindowThreadProcessId(search.found, &process);
     AllowSetForegroundWindow(process);
     // Posted: a first program that is busy or hung must not keep this one from ending.
-    return PostMessageW(search.found, BringForwardMessage(), 0, 0) != FALSE;
+    return PostMessageW(search.found, kShowRunningInstanceMessage, 0, 0) != FALSE;
 }
 
 } // namespace moban

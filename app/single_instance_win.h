@@ -32,13 +32,12 @@ void MarkMainWindowOfRunFolder(HWND hwnd, GbkView run);
 // Called as the window goes: a start from then on finds nothing to bring forward.
 void ForgetMainWindowOfRunFolder(HWND hwnd);
 
-// The message a later start posts to the main window it found: show it, from the tray or
-// from the task bar, and bring it to the front.
-UINT BringForwardMessage();
+// What the main window does with kShowRunningInstanceMessage, which a later start posts
+// it: show it, from the tray or from the task bar, and bring it to the front.
 void BringMainWindowForward(HWND hwnd);
 
 // Finds the main window marked for run, waiting up to waitMs while the first program may
-// still be starting, and posts it BringForwardMessage(). False when no such window came.
+// still be starting, and posts it kShowRunningInstanceMessage. False when no such window came.
 bool BringRunningProgramForward(GbkView run, DWORD waitMs);
 
 } // namespace moban
