@@ -102,6 +102,7 @@ void NoticeCheck(const OnlineCheckSettings& s, const OnlineCheckSink& sink) {
 }
 
 void StartOnlineChecks(HWND window, OnlineCheckSettings settings) {
+    if (settings.usageUrl.empty() && settings.downloadUrl.empty() && settings.noticeUrl.empty()) return;
     auto shared = std::make_shared<const OnlineCheckSettings>(std::move(settings));
     RunDetached([shared, window] { UpdateCheck(*shared, PostingSink(window)); });
     RunDetached([shared, window] { NoticeCheck(*shared, PostingSink(window)); });

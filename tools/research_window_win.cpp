@@ -236,12 +236,14 @@ LRESULT ResearchWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         OnTimer(wp);
         return 0;
     case WM_PARENTNOTIFY:
-        // A press anywhere in the page's windows closes the history.
+        // A press anywhere in the page's windows closes the history; the open history lies
+        // over the page, and a press in it is the author picking an item.
         if (LOWORD(wp) == WM_LBUTTONDOWN) {
-            POINT pt = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-            const ControlRect& b = controls.browser;
-            if (pt.x >= b.x && pt.x < b.x + b.width && pt.y >= b.y && pt.y < b.y + b.height)
-                OnResearchBrowserPressed(hwnd);
+            const POINT pt = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+            auto inside = [&pt](const ControlRect& r) {
+                return pt.x >= r.x && pt.x < r.x + r.width && pt.y >= r.y && pt.y < r.y + r.height;
+            };
+            if (inside(controls.browser) && !inside(controls.history)) OnResearchBrowserPressed(hwnd);
         }
         return 0;
     case WM_CTLCOLORSTATIC: {

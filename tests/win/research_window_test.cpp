@@ -128,8 +128,11 @@ TEST_F(ResearchWindowTest, RecordButtonOpensTheListAndAPressInThePageClosesIt) {
     RECT address = Place(kIdResearch编辑框1);
     EXPECT_EQ(list.top, address.bottom + 1);
     EXPECT_EQ(list.left, address.left);
+    // A press in the open list is no press in the page under it.
+    SendMessageW(window, WM_PARENTNOTIFY, WM_LBUTTONDOWN, MAKELPARAM(list.left + 5, list.top + 5));
+    EXPECT_EQ(HistoryHeight(), 120);
     // A press in the page's area, as the page's windows report it to their parents.
-    SendMessageW(window, WM_PARENTNOTIFY, WM_LBUTTONDOWN, MAKELPARAM(100, 200));
+    SendMessageW(window, WM_PARENTNOTIFY, WM_LBUTTONDOWN, MAKELPARAM(list.right + 50, 300));
     EXPECT_EQ(HistoryHeight(), 0);
 }
 
