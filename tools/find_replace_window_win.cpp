@@ -139,7 +139,19 @@ void FindReplaceWindow::SearchFrom(const ChapterSnapshot& c) {
     m.remembered = FindNext(c.text, c.bytes.start, c.bytes.end - c.bytes.start, m.findText, downward, m.ignoreCase);
     if (!m.remembered) return;
     const std::size_t start = *m.remembered - 1;
-    const TextRange units = ByteRangeToUtf16(c.text, {start, start + m.findText.size()});
+    // Counted on from the selection, whose place in both units is known, so a search near
+    // the end of a long chapter does not walk the whole text again.
+    const std::size_t from = start >= c.bytes.start ? c.bytes.start : 0;
+    std::size_t fromUnits = 0;
+    if (start >= c.bytes.start) {
+        fromUnits = c.units.start;
+        // A selection starting inside a surrogate pair was widened back to the pair.
+        if (fromUnits > 0 && fromUnits < c.wide.size() && IS_LOW_SURROGATE(c.wide[fromUnits]) &&
+            IS_HIGH_SURROGATE(c.wide[fromUnits - 1]))
+            --fromUnits;
+    }
+    TextRange units = ByteRangeToUtf16(GbkView(c.text).substr(from), {start - from, start - from + m.findText.size()});
+    units = {units.start + fromUnits, units.end + fromUnits};
     SendMessageW(chapter.box, EM_SETSEL, units.start, units.end);
     SendMessageW(chapter.box, EM_SCROLLCARET, 0, 0);
     if (chapter.noteSelectionStart) chapter.noteSelectionStart(start);

@@ -3,6 +3,7 @@
 #include "support/local_http_server_win.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,21 +47,27 @@ template <typename Prepare, typename F> Timing MeasurePrepared(int runs, Prepare
 } // namespace
 
 void BenchFindReplace(MainWindow& w) {
-    constexpr int kRuns = 5;
-    const std::wstring text = MixedChapter(10 << 20, 11) + Utf8ToWide("目标词") + std::wstring(2000, L'x');
+    constexpr int kRuns = 3;
+    // MOBAN_BENCH_FIND_MB picks another size for a quick look.
+    const char* mb = std::getenv("MOBAN_BENCH_FIND_MB");
+    const std::size_t megabytes = mb && std::atoi(mb) > 0 ? static_cast<std::size_t>(std::atoi(mb)) : 10;
+    const std::wstring text = MixedChapter(megabytes << 20, 11) + Utf8ToWide("目标词") + std::wstring(2000, L'x');
     HWND box = w.编辑框文本;
     char title[160];
-    std::snprintf(title, sizeof title, "Find and replace, 10 MB chapter (%zu UTF-16 units)", text.size());
+    std::snprintf(title, sizeof title, "Find and replace, %zu MB chapter (%zu UTF-16 units)", megabytes, text.size());
     PrintHeading(title);
 
-    const Timing set = MeasurePrepared(
-        kRuns, [] {}, [&] { SetChapterText(w, text); });
+    const Timing set = MeasurePrepared(kRuns, [] {}, [&] { SetChapterText(w, text); });
+    PrintRow("the text set into the chapter box (SetChapterText)", set);
+    std::fflush(stdout);
     Pump();
     HWND find = OpenFindReplaceWindow(w.hwnd, AccessOf(w));
     SetWindowTextW(GetDlgItem(find, kIdFind编辑框1), L"Boss");
     SetWindowTextW(GetDlgItem(find, kIdFind编辑框2), Utf8ToWide("老板").c_str());
     const Timing replaceAll = MeasurePrepared(
         kRuns, [&] { SetChapterText(w, text); }, [&] { Click(find, kIdFind按钮3); });
+    PrintRow("\"全部替换\" Boss -> 老板", replaceAll);
+    std::fflush(stdout);
     Pump();
 
     SetChapterText(w, text);
@@ -76,6 +83,13 @@ void BenchFindReplace(MainWindow& w) {
             SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
             (void)Utf16RangeToBytes(gbk, {start, end});
         });
+    const DWORD target = static_cast<DWORD>(text.size() - 2003);
+    const Timing select = MeasurePrepared(
+        kRuns, [&] { SendMessageW(box, EM_SETSEL, nearEnd, nearEnd); },
+        [&] {
+            SendMessageW(box, EM_SETSEL, target, target + 3);
+            SendMessageW(box, EM_SCROLLCARET, 0, 0);
+        });
     SetWindowTextW(GetDlgItem(find, kIdFind编辑框1), Utf8ToWide("目标词").c_str());
     const Timing findNext = MeasurePrepared(
         kRuns, [&] { SendMessageW(box, EM_SETSEL, nearEnd, nearEnd); }, [&] { Click(find, kIdFind按钮2); });
@@ -86,9 +100,8 @@ void BenchFindReplace(MainWindow& w) {
     SetChapterText(w, "");
     Pump();
 
-    PrintRow("the text set into the chapter box (SetChapterText)", set);
-    PrintRow("\"全部替换\" Boss -> 老板", replaceAll);
     PrintRow("the text read and the selection converted", readAndConvert);
+    PrintRow("  part: the box's selection set and scrolled into view", select);
     PrintRow("\"查找下一个(F)\" near the end", findNext);
     PrintRatio("全部替换 / setting the text", replaceAll, set, 3.0);
     PrintRatio("查找下一个 / reading and converting", findNext, readAndConvert, 2.0);

@@ -140,6 +140,18 @@ TEST_F(FindWindowTest, FindsDownwardThenUpwardWithoutWrappingAround) {
     }
 }
 
+// A caret inside a surrogate pair counts from the pair's start.
+TEST_F(FindWindowTest, ACaretInsideASurrogatePairSearchesFromThePair) {
+    Open();
+    SetChapter(L"\U00020000" + Utf8ToWide("甲乙甲"), 1, 1);
+    Type(kIdFind编辑框1, Utf8ToWide("甲"));
+    Click(kIdFind按钮2);
+    EXPECT_EQ(Selection(), std::make_pair(DWORD{2}, DWORD{3}));
+    Click(kIdFind按钮2);
+    EXPECT_EQ(Selection(), std::make_pair(DWORD{4}, DWORD{5}));
+    EXPECT_EQ(SharedFindReplaceMemory().remembered, 9u);
+}
+
 // Ticked means the ASCII letters' case is ignored, in searching and replacing alike.
 TEST_F(FindWindowTest, TheCaseSwitchBothWays) {
     Open();
