@@ -60,7 +60,7 @@ std::optional<GbkString> AnnouncedVersion(GbkView downloadPage, GbkView titleEnd
 }
 
 bool ShouldOfferUpdate(const std::optional<GbkString>& announced, GbkView shownVersion) {
-    return announced && *announced != shownVersion;
+    return announced && !announced->empty() && *announced != shownVersion;
 }
 
 std::optional<GbkString> CutNotice(GbkView noticePage) {

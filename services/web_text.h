@@ -27,8 +27,8 @@ std::string UsageCounterText(GbkView usagePage);
 // either marker is missing or titleEnd is empty: an unreadable page is no news.
 std::optional<GbkString> AnnouncedVersion(GbkView downloadPage, GbkView titleEnd);
 
-// Whether to ask "发现新版本是否更新？": a version was announced and it differs, byte
-// for byte, from the version the program shows.
+// Whether to ask "发现新版本是否更新？": a version was announced, it is not empty, and
+// it differs, byte for byte, from the version the program shows.
 bool ShouldOfferUpdate(const std::optional<GbkString>& announced, GbkView shownVersion);
 
 // The notice of the decoded notice page: the text after the "提示信息…<p>" start marker

@@ -56,7 +56,8 @@ TEST(AnnouncedVersion, TextBetweenTheBarAndTheTitleEnding) {
     EXPECT_EQ(AnnouncedVersion(page(shown), ending), shown);
     EXPECT_FALSE(ShouldOfferUpdate(AnnouncedVersion(page(shown), ending), shown));
     EXPECT_TRUE(ShouldOfferUpdate(AnnouncedVersion(page(Gbk("青灯墨伴 v1.8")), ending), shown));
-    EXPECT_TRUE(ShouldOfferUpdate(AnnouncedVersion(page(""), ending), shown));
+    // An empty announcement is no newer version.
+    EXPECT_FALSE(ShouldOfferUpdate(AnnouncedVersion(page(""), ending), shown));
     // A GBK character whose trail byte is "|" is not the bar.
     EXPECT_EQ(AnnouncedVersion("\x81|" + page("v2"), ending), "v2");
 

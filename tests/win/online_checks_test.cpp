@@ -86,7 +86,7 @@ TEST_F(OnlineChecks, OffersTheDownloadPageOnlyForAnotherAnnouncedVersion) {
     } cases[] = {
         {"the same version", {HttpAnswer::Page, 200, DownloadPage(kShownVersion)}, false},
         {"another version", {HttpAnswer::Page, 200, DownloadPage("青灯墨伴 v1.8")}, true},
-        {"an empty version", {HttpAnswer::Page, 200, DownloadPage("")}, true},
+        {"an empty version", {HttpAnswer::Page, 200, DownloadPage("")}, false},
         {"no bar", {HttpAnswer::Page, 200, Gbk("<title>青灯墨伴 v1.8免费下载</title>")}, false},
         {"no title ending", {HttpAnswer::Page, 200, Gbk("<title>|青灯墨伴 v1.8</title>")}, false},
         {"404", {HttpAnswer::Page, 404, DownloadPage("v2")}, false},
