@@ -259,6 +259,11 @@ TEST_F(MainWindowTest, FindButtonOpensTheFindWindowAndReplacingMarksTheChapter) 
     HWND find = FindReplaceWindowHandle();
     ASSERT_NE(find, nullptr);
     EXPECT_EQ(GetWindow(find, GW_OWNER), hwnd);
+    // The main window brought to the top keeps the find window over it.
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    bool findAbove = false;
+    for (HWND h = GetWindow(hwnd, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV)) findAbove |= h == find;
+    EXPECT_TRUE(findAbove);
     SetWindowTextW(GetDlgItem(find, kIdFind编辑框1), Utf8ToWide("乙").c_str());
     SetWindowTextW(GetDlgItem(find, kIdFind编辑框2), L"z");
     SendMessageW(find, WM_COMMAND, MAKEWPARAM(kIdFind按钮2, BN_CLICKED), 0);
