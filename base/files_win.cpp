@@ -2,7 +2,9 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "base/codepage.h"
 #include "base/files.h"
@@ -183,35 +185,46 @@ OpenedEntry OpenAtItsPlace(Handle& h, const std::wstring& expected, DWORD listed
     return entry;
 }
 
+// A folder is opened so that it can be listed; a file needs no more than its attributes.
+DWORD ListAccess(DWORD listedAttributes) {
+    return (listedAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FILE_LIST_DIRECTORY : 0;
+}
+
 bool IsFolderToEnter(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Calls visit(childPath, childExpected, listedAttributes) for each entry of the folder;
-// false when the folder cannot be listed.
+// Calls visit(childPath, childExpected, listedAttributes) for each entry of the folder
+// open as h (with FILE_LIST_DIRECTORY): listed by the handle, so it is the folder that
+// was checked, and no second opening collides with the handle's DELETE access. False
+// when the folder cannot be listed.
 template <typename Visit>
-bool ForEachChild(const std::wstring& path, const std::wstring& finalPath, Visit visit) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    do {
-        std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        visit(path + L"\\" + name, JoinWide(finalPath, name), data.dwFileAttributes);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return true;
+bool ForEachChild(HANDLE h, const std::wstring& path, const std::wstring& finalPath, Visit visit) {
+    std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t)); // aligned for the records
+    for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;; kind = FileIdBothDirectoryInfo) {
+        if (!GetFileInformationByHandleEx(h, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof buffer[0]))) {
+            return GetLastError() == ERROR_NO_MORE_FILES;
+        }
+        const char* at = reinterpret_cast<const char*>(buffer.data());
+        for (;;) {
+            const auto* record = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+            std::wstring name(record->FileName, record->FileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..") visit(path + L"\\" + name, JoinWide(finalPath, name), record->FileAttributes);
+            if (record->NextEntryOffset == 0) break;
+            at += record->NextEntryOffset;
+        }
+    }
 }
 
 // Removes the entry and, for a folder, everything in it, by handle: what is removed is
 // what was opened at its own place. A link is removed itself and never entered.
 DeleteResult RemoveEntry(const std::wstring& path, const std::wstring& expected, DWORD listedAttributes) {
-    Handle h(OpenEntry(path, DELETE | FILE_WRITE_ATTRIBUTES));
+    Handle h(OpenEntry(path, DELETE | FILE_WRITE_ATTRIBUTES | ListAccess(listedAttributes)));
     OpenedEntry entry = OpenAtItsPlace(h, expected, listedAttributes);
     if (!entry.ok) return DeleteResult::Failed;
     bool ok = true;
     if (IsFolderToEnter(entry.attributes)) {
-        ok = ForEachChild(path, entry.finalPath, [&](const std::wstring& child, const std::wstring& childExpected,
+        ok = ForEachChild(h.get(), path, entry.finalPath, [&](const std::wstring& child, const std::wstring& childExpected,
                                                        DWORD listed) {
             if (RemoveEntry(child, childExpected, listed) != DeleteResult::Deleted) ok = false;
         }) && ok;
@@ -234,12 +247,12 @@ DeleteResult RemoveEntry(const std::wstring& path, const std::wstring& expected,
 
 // True when the tree holds a link or junction, or anything that cannot be shown not to be one.
 bool HoldsLink(const std::wstring& path, const std::wstring& expected, DWORD listedAttributes) {
-    Handle h(OpenEntry(path, 0));
+    Handle h(OpenEntry(path, ListAccess(listedAttributes)));
     OpenedEntry entry = OpenAtItsPlace(h, expected, listedAttributes);
     if (!entry.ok || (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
     if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     bool found = false;
-    bool listed = ForEachChild(path, entry.finalPath, [&](const std::wstring& child, const std::wstring& childExpected,
+    bool listed = ForEachChild(h.get(), path, entry.finalPath, [&](const std::wstring& child, const std::wstring& childExpected,
                                                           DWORD childListed) {
         if (!found && HoldsLink(child, childExpected, childListed)) found = true;
     });

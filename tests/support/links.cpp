@@ -59,6 +59,10 @@ bool MakeSymbolicLink(const GbkString& target, const GbkString& link, bool toFol
     WaitForSingleObject(pi.hProcess, 10000);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    // Wine may signal a Unix program's handle before the program has run: the link is
+    // waited for, within a bound.
+    for (int i = 0; i < 100 && !EntryListed(wLink); ++i)
+        Sleep(50);
     return EntryListed(wLink);
 }
 #else
