@@ -221,8 +221,9 @@ TEST(Files, DeletionsNeverLeaveTheLibraryThroughLinks) {
         };
 
         // Inside the library as written, outside (or the library's own folders) in fact.
-        for (const GbkString& path : {linkBook, linkBook + "\\sub", linkBook + "\\empty", loop + Gbk("\\书籍"),
-                                      loop + Gbk("\\配置")}) {
+        // Deepest first: the link itself, once gone, would hide what lies through it.
+        for (const GbkString& path : {linkBook + "\\sub", linkBook + "\\empty", loop + Gbk("\\书籍"),
+                                      loop + Gbk("\\配置"), linkBook}) {
             EXPECT_FALSE(DeletionAllowed(path, policy)) << GbkToUtf8(path);
             EXPECT_EQ(remove(path), DeleteResult::Refused) << GbkToUtf8(path);
         }
