@@ -128,7 +128,11 @@ ChapterTextAccess ChapterTextOf(MainWindow& w) {
     auto noteStart = [hwnd](std::size_t start) {
         if (MainWindow* m = MainWindowFromHwnd(hwnd)) m->lastProgramSelStart = start;
     };
-    return {w.编辑框文本, setText, noteStart};
+    auto box = [hwnd]() -> HWND {
+        MainWindow* m = MainWindowFromHwnd(hwnd);
+        return m ? m->编辑框文本 : nullptr;
+    };
+    return {box, setText, noteStart};
 }
 
 void OnDestroy(MainWindow& w) {

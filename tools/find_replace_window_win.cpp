@@ -46,6 +46,7 @@ struct FindReplaceWindow {
     HWND 选择框1 = nullptr;
 
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    HWND Box() const { return chapter.box ? chapter.box() : nullptr; }
     void OnCreate();
     void OnCommand(int id, int code);
     void On编辑框1Changed();
@@ -124,10 +125,10 @@ void FindReplaceWindow::ReadFindText() {
 
 ChapterSnapshot FindReplaceWindow::ReadChapter() const {
     ChapterSnapshot c;
-    c.wide = WindowTextOf(chapter.box);
+    c.wide = WindowTextOf(Box());
     WideToGbkInto(c.wide, c.text);
     DWORD start = 0, end = 0;
-    SendMessageW(chapter.box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendMessageW(Box(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     c.units = {start, end};
     c.bytes = Utf16RangeToBytes(c.text, c.units);
     return c;
@@ -152,21 +153,21 @@ void FindReplaceWindow::SearchFrom(const ChapterSnapshot& c) {
     }
     TextRange units = ByteRangeToUtf16(GbkView(c.text).substr(from), {start - from, start - from + m.findText.size()});
     units = {units.start + fromUnits, units.end + fromUnits};
-    SendMessageW(chapter.box, EM_SETSEL, units.start, units.end);
-    SendMessageW(chapter.box, EM_SCROLLCARET, 0, 0);
+    SendMessageW(Box(), EM_SETSEL, units.start, units.end);
+    SendMessageW(Box(), EM_SCROLLCARET, 0, 0);
     if (chapter.noteSelectionStart) chapter.noteSelectionStart(start);
 }
 
 // The new text in the box with the caret at caretByte and the view left where it was,
 // unless the caret would fall outside it.
 void FindReplaceWindow::PutText(const GbkString& text, std::size_t caretByte) {
-    const auto firstLine = static_cast<LONG_PTR>(SendMessageW(chapter.box, EM_GETFIRSTVISIBLELINE, 0, 0));
+    const auto firstLine = static_cast<LONG_PTR>(SendMessageW(Box(), EM_GETFIRSTVISIBLELINE, 0, 0));
     if (chapter.setText) chapter.setText(GbkToWide(text));
     const TextRange caret = ByteRangeToUtf16(text, {caretByte, caretByte});
-    SendMessageW(chapter.box, EM_SETSEL, caret.start, caret.start);
-    const auto nowFirst = static_cast<LONG_PTR>(SendMessageW(chapter.box, EM_GETFIRSTVISIBLELINE, 0, 0));
-    SendMessageW(chapter.box, EM_LINESCROLL, 0, firstLine - nowFirst);
-    SendMessageW(chapter.box, EM_SCROLLCARET, 0, 0);
+    SendMessageW(Box(), EM_SETSEL, caret.start, caret.start);
+    const auto nowFirst = static_cast<LONG_PTR>(SendMessageW(Box(), EM_GETFIRSTVISIBLELINE, 0, 0));
+    SendMessageW(Box(), EM_LINESCROLL, 0, firstLine - nowFirst);
+    SendMessageW(Box(), EM_SCROLLCARET, 0, 0);
 }
 
 void FindReplaceWindow::RaiseWithoutActivating() {
@@ -175,7 +176,8 @@ void FindReplaceWindow::RaiseWithoutActivating() {
 
 void FindReplaceWindow::On按钮2Clicked() {
     ReadFindText();
-    SetFocus(chapter.box);
+    if (!Box()) return;
+    SetFocus(Box());
     if (!SharedFindReplaceMemory().findText.empty()) SearchFrom(ReadChapter());
     RaiseWithoutActivating();
 }
@@ -188,10 +190,11 @@ bool IsReadOnly(HWND box) {
 
 void FindReplaceWindow::On按钮1Clicked() {
     ReadFindText();
-    SetFocus(chapter.box);
-    if (IsReadOnly(chapter.box)) return RaiseWithoutActivating();
+    if (!Box()) return;
+    SetFocus(Box());
+    if (IsReadOnly(Box())) return RaiseWithoutActivating();
     DWORD start = 0, end = 0;
-    SendMessageW(chapter.box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendMessageW(Box(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     FindReplaceMemory& m = SharedFindReplaceMemory();
     if (start != end && !m.findText.empty()) {
         const ChapterSnapshot c = ReadChapter();
@@ -211,10 +214,11 @@ void FindReplaceWindow::On按钮1Clicked() {
 
 void FindReplaceWindow::On按钮3Clicked() {
     ReadFindText();
-    SetFocus(chapter.box);
+    if (!Box()) return;
+    SetFocus(Box());
     FindReplaceMemory& m = SharedFindReplaceMemory();
     m.remembered.reset();
-    if (!m.findText.empty() && !IsReadOnly(chapter.box)) {
+    if (!m.findText.empty() && !IsReadOnly(Box())) {
         const ChapterSnapshot c = ReadChapter();
         std::size_t caret = c.bytes.start;
         GbkString replaced = ReplaceAll(c.text, m.findText, m.replaceText, m.ignoreCase, caret);

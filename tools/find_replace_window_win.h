@@ -13,7 +13,8 @@ namespace moban {
 
 // What the window needs of the chapter editor.
 struct ChapterTextAccess {
-    HWND box = nullptr; // the chapter box (编辑框文本)
+    // The chapter box (编辑框文本), asked each time: the editor may make a new one.
+    std::function<HWND()> box;
     // Replaces the whole chapter text as a program change: the chapter is marked changed,
     // counted and saved like typed text, without the author's typing rules.
     std::function<void(std::wstring_view text)> setText;

@@ -21,7 +21,7 @@ namespace {
 
 ChapterTextAccess AccessOf(MainWindow& w) {
     ChapterTextAccess access;
-    access.box = w.编辑框文本;
+    access.box = [&w] { return w.编辑框文本; };
     access.setText = [&w](std::wstring_view text) { SetChapterText(w, std::wstring(text)); };
     access.noteSelectionStart = [&w](std::size_t start) { w.lastProgramSelStart = start; };
     return access;

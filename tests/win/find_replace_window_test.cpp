@@ -9,6 +9,7 @@
 #include "app/main_window_ids_win.h"
 #include "base/codepage.h"
 #include "editor/chapter_editor_win.h"
+#include "editor/letter_case.h"
 #include "main_window_fixture.h"
 #include "skin/skin_api_win.h"
 #include "tools/find_replace_window_win.h"
@@ -43,7 +44,7 @@ protected:
 
     HWND Open() {
         ChapterTextAccess access;
-        access.box = box;
+        access.box = [this] { return box; };
         access.setText = [this](std::wstring_view text) {
             ++sets;
             SetWindowTextW(box, std::wstring(text).c_str());
@@ -277,10 +278,20 @@ TEST_F(MainWindowTest, FindButtonOpensTheFindWindowAndReplacingMarksTheChapter) 
     SendMessageW(w.编辑框文本, EM_UNDO, 0, 0);
     EXPECT_EQ(Text(w.编辑框文本), Utf8ToWide("甲乙甲乙"));
 
+    // A new alignment makes a new chapter box: the open window works on that one, and text
+    // the program sets keeps its letters' case whatever the case mode.
+    w.chapterCase = LetterCase::Upper;
+    SetChapterTextAlignment(w, ES_CENTER);
+    SetWindowTextW(GetDlgItem(find, kIdFind编辑框1), Utf8ToWide("甲").c_str());
+    SendMessageW(find, WM_COMMAND, MAKEWPARAM(kIdFind按钮3, BN_CLICKED), 0);
+    EXPECT_EQ(Text(w.编辑框文本), Utf8ToWide("z乙z乙"));
+
     // A chapter still coming in (its box read-only) is never replaced.
+    SetWindowTextW(GetDlgItem(find, kIdFind编辑框1), L"z");
+    SetWindowTextW(GetDlgItem(find, kIdFind编辑框2), L"y");
     SendMessageW(w.编辑框文本, EM_SETREADONLY, TRUE, 0);
     SendMessageW(find, WM_COMMAND, MAKEWPARAM(kIdFind按钮3, BN_CLICKED), 0);
-    EXPECT_EQ(Text(w.编辑框文本), Utf8ToWide("甲乙甲乙"));
+    EXPECT_EQ(Text(w.编辑框文本), Utf8ToWide("z乙z乙"));
 }
 
 } // namespace
