@@ -3,6 +3,7 @@
 #include <ole2.h>
 
 #include "app/main_window_win.h"
+#include "app/start_recovery_win.h"
 #include "skin/skin_api_win.h"
 #include "tools/splash_window_win.h"
 #include "tools/web_browser_host_win.h"
@@ -16,6 +17,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     moban::SkinInitGlobals();
     moban::SkinInit();
     const moban::GbkString run = moban::ProgramFolder();
+    // Before the main window reads its settings, trees and cards.
+    moban::RecoverDataFilesAtStart(run);
     moban::ShowSplash(instance, [instance, run, show] {
         if (!moban::CreateMainWindow(instance, run, show)) PostQuitMessage(1);
     });

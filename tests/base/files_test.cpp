@@ -82,6 +82,28 @@ TEST(Files, AtomicWriteGivesUpOnATargetHeldOpen) {
     EXPECT_TRUE(WriteFileAtomic(file, "new"));
     EXPECT_EQ(test::FileBytes(file), "new");
 }
+
+TEST(Files, AtomicWriteKeepsAttributesAndCreationTime) {
+    test::TempDir dir;
+    GbkString file = dir.Sub("color.ini");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    const std::wstring wide = GbkToWide(file);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    FILETIME created = {0x12345600, 0x01D00000}; // 2014
+    {
+        HANDLE h = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(SetFileTime(h, &created, nullptr, nullptr));
+        CloseHandle(h);
+    }
+    ASSERT_TRUE(WriteFileAtomic(file, "new"));
+    EXPECT_EQ(test::FileBytes(file), "new");
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), DWORD{FILE_ATTRIBUTE_HIDDEN});
+    EXPECT_EQ(data.ftCreationTime.dwHighDateTime, created.dwHighDateTime);
+    EXPECT_EQ(data.ftCreationTime.dwLowDateTime, created.dwLowDateTime);
+}
 #endif
 
 TEST(Files, ExistenceChecks) {
