@@ -21,9 +21,6 @@ int CmdTree(const Args& args);
 int CmdIniGet(const Args& args);
 int CmdIniSet(const Args& args);
 int CmdNames(const Args& args);
-// Puts back missing files from complete leftovers of interrupted writes and removes the leftovers;
-// prints FILE, "recovered" or "-", the leftover used, the number removed and kept, tab-separated.
-int CmdRecover(const Args& args);
 
 // Shared helpers.
 int Usage(const std::string& message);          // prints "moban-cli: " + message, returns 2

@@ -82,12 +82,12 @@ const Command kCommands[] = {
     {"count", CmdCount},           {"card-encode", CmdCardEncode}, {"card-decode", CmdCardDecode},
     {"find", CmdFind},             {"replace-at", CmdReplaceAt},   {"replace-all", CmdReplaceAll},
     {"decode-web", CmdDecodeWeb},  {"tree", CmdTree},              {"ini-get", CmdIniGet},
-    {"ini-set", CmdIniSet},        {"names", CmdNames},            {"recover", CmdRecover},
+    {"ini-set", CmdIniSet},        {"names", CmdNames},
 };
 
 int Run(const Args& all) {
     if (all.empty()) return Usage("missing command (count, card-encode, card-decode, find, replace-at, replace-all, "
-                                  "decode-web, tree, ini-get, ini-set, names, recover)");
+                                  "decode-web, tree, ini-get, ini-set, names)");
     for (const Command& c : kCommands) {
         if (all[0] == c.name) return c.run(Args(all.begin() + 1, all.end()));
     }

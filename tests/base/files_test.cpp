@@ -96,13 +96,15 @@ TEST(Files, AtomicWriteKeepsAttributesAndCreationTime) {
         EXPECT_TRUE(SetFileTime(h, &created, nullptr, nullptr));
         CloseHandle(h);
     }
-    ASSERT_TRUE(WriteFileAtomic(file, "new"));
-    EXPECT_EQ(test::FileBytes(file), "new");
     WIN32_FILE_ATTRIBUTE_DATA data;
     ASSERT_TRUE(GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data));
+    // Wine keeps no creation time of its own (Linux has none to set): compared only where kept.
+    const bool keepsCreationTime = CompareFileTime(&data.ftCreationTime, &created) == 0;
+    ASSERT_TRUE(WriteFileAtomic(file, "new"));
+    EXPECT_EQ(test::FileBytes(file), "new");
+    ASSERT_TRUE(GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data));
     EXPECT_EQ(data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), DWORD{FILE_ATTRIBUTE_HIDDEN});
-    EXPECT_EQ(data.ftCreationTime.dwHighDateTime, created.dwHighDateTime);
-    EXPECT_EQ(data.ftCreationTime.dwLowDateTime, created.dwLowDateTime);
+    if (keepsCreationTime) EXPECT_EQ(CompareFileTime(&data.ftCreationTime, &created), 0);
 }
 #endif
 

@@ -141,7 +141,7 @@ TEST(Leftovers, PresentFileKeepsItsBytesAndLosesOnlyOldLeftovers) {
     EXPECT_EQ(r.removed, 3);
     EXPECT_EQ(r.kept, 1);
     EXPECT_EQ(test::FileBytes(file), "current");
-    EXPECT_EQ(AllNames(dir.path()), (std::vector<GbkString>{current, ownName}));
+    EXPECT_EQ(AllNames(dir.path()), (std::vector<GbkString>{ownName, current}));
 }
 
 TEST(Leftovers, NothingCompleteMeansNothingRecoveredAndNothingRemoved) {

@@ -17,9 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/files.h"
+#include "base/leftovers.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -56,9 +60,19 @@ public:
 #ifdef _WIN32
         std::wstring line = L"\"" + Wide(cli) + L"\"";
         for (const std::string& a : args) line += L" \"" + Wide(a) + L"\"";
+        // What the writer prints is not wanted here; its errors are.
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                                 nullptr);
         STARTUPINFOW si = {sizeof si};
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = nul;
+        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
         PROCESS_INFORMATION pi;
-        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+        if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+        if (started) {
             CloseHandle(pi.hThread);
             process_ = pi.hProcess;
         }
@@ -67,7 +81,12 @@ public:
         argv.push_back(const_cast<char*>(cli.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, cli.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        // What the writer prints is not wanted here; its errors are.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, cli.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
 #endif
     }
     bool started() const {
@@ -166,22 +185,21 @@ const char* ModeName(Mode m) {
 
 struct Figures {
     int trials = 0, kills = 0, oldFile = 0, newFile = 0, missing = 0, mixed = 0, leftovers = 0, startFailures = 0;
-    int recoverRuns = 0, recoverBad = 0, recoverLeftovers = 0, decoysLost = 0, recoverUnavailable = 0;
+    int recoverRuns = 0, recoverBad = 0, recoverLeftovers = 0, decoysLost = 0;
     void Add(const Figures& o) {
         trials += o.trials; kills += o.kills; oldFile += o.oldFile; newFile += o.newFile; missing += o.missing;
         mixed += o.mixed; leftovers += o.leftovers; startFailures += o.startFailures; recoverRuns += o.recoverRuns;
         recoverBad += o.recoverBad; recoverLeftovers += o.recoverLeftovers; decoysLost += o.decoysLost;
-        recoverUnavailable += o.recoverUnavailable;
     }
     bool Passed() const {
         return missing == 0 && mixed == 0 && startFailures == 0 && recoverBad == 0 && recoverLeftovers == 0 &&
-               decoysLost == 0 && recoverUnavailable == 0;
+               decoysLost == 0;
     }
     void Print(const char* name) const {
         std::printf("%-14s trials %d, kills %d: old %d, new %d, missing %d, mixed %d; leftovers %d | after recover: "
-                    "bad %d, leftovers %d, decoys lost %d%s\n",
+                    "bad %d, leftovers %d, decoys lost %d\n",
                     name, trials, kills, oldFile, newFile, missing, mixed, leftovers, recoverBad, recoverLeftovers,
-                    decoysLost, recoverUnavailable ? " (no recover command)" : "");
+                    decoysLost);
         std::fflush(stdout);
     }
 };
@@ -252,13 +270,9 @@ Figures RunMode(const Setup& s, Mode mode, int trials, std::mt19937& gen) {
         else ++f.mixed;
         f.leftovers += static_cast<int>(NamesIn(s.dir).size() - before.size());
 
-        Child recover(s.cli, {"recover", PathArg(s.target)});
-        int code = recover.started() ? recover.Wait() : -1;
+        // The next start of the program.
+        moban::RecoverFile(moban::PathFromNative(PathArg(s.target)), moban::FileTimeNow());
         ++f.recoverRuns;
-        if (code == 2 || code == -1) {
-            ++f.recoverUnavailable;
-            continue;
-        }
         std::string after = ReadAll(s.target, exists);
         if (!exists || (after != s.oldBytes && after != s.newBytes)) ++f.recoverBad;
         std::vector<std::string> names = NamesIn(s.dir);

@@ -15,9 +15,10 @@ namespace {
 
 class StartRecovery : public MainWindowTest {
 protected:
-    // A leftover of the writer, as a kill right before its rename leaves it.
-    void PutLeftover(const char* relUtf8, std::string_view bytes, std::uint32_t sequence) {
-        PutFile(TemporaryPathFor(dir.Sub(relUtf8), bytes, 0x2a, sequence), bytes);
+        // A leftover of the writer for bytes, holding `written` of them.
+    void PutLeftover(const char* relUtf8, std::string_view bytes, std::uint32_t sequence,
+                     std::size_t written = std::string_view::npos) {
+        PutFile(TemporaryPathFor(dir.Sub(relUtf8), bytes, 0x2a, sequence), bytes.substr(0, written));
     }
     std::vector<std::string> NamesIn(const char* relUtf8) {
         std::vector<std::string> names;
@@ -43,7 +44,7 @@ TEST_F(StartRecovery, MissingTreeFilesComeBackAndTheAuthorIsToldOnce) {
     Put("配置\\color.ini", G("[第几次]\r\n次数=1\r\n"));
     PutLeftover("配置\\a1.ini", a1, 1);
     PutLeftover("配置\\a2.ini", a2, 2);
-    PutLeftover("配置\\a2.ini", a2.substr(0, 20), 3); // cut short: never used
+    PutLeftover("配置\\a2.ini", a2 + "more", 3, 20); // cut short: never used
     PutLeftover("配置\\color.ini", "[a]\r\n", 4);      // color.ini is there: only removed
     Put("配置\\a1.ini.bak", "not ours");
 
