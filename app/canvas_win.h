@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace moban {
+#include "services/app_messages_win.h"
 
-// Files dropped on a canvas reach its parent as this message: wParam the HDROP, lParam the canvas.
-inline constexpr UINT kCanvasDropMessage = WM_APP + 40;
+namespace moban {
 
 class Canvas {
 public:

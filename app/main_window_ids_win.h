@@ -1,7 +1,9 @@
 #pragma once
 #include <windows.h>
 
-// Control, menu and timer identifiers of the main window.
+#include "services/app_messages_win.h"
+
+// Control and menu identifiers of the main window.
 namespace moban {
 
 enum MainControlId : int {
@@ -46,14 +48,5 @@ enum MainMenuId : int {
     kMenu显示窗口,
     kMenu退出,
 };
-
-enum MainTimerId : UINT_PTR {
-    kTimer时钟保存 = 3001,
-};
-
-// Posted by a worker's automatic save when it is done: lParam owns a SaveOutcome.
-inline constexpr UINT kSaveDoneMessage = WM_APP + 41;
-// The tray icon's callback message.
-inline constexpr UINT kTrayMessage = WM_APP + 42;
 
 } // namespace moban

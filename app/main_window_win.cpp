@@ -40,14 +40,12 @@ struct CreateParams {
     MainWindow* self;
 };
 
-// Asked once the main window is on screen, so the help window it may open stays in front.
-constexpr UINT kFirstStartQuestionMessage = WM_APP + 45;
-
 void RestoreTreePosition(MainWindow& w) {
     SetFocus(w.树型框1);
     SelectChapterTreeItem(w, IniReadInt(ColorIniPath(w.run), Gbk("树形框位置"), Gbk("位置"), 0));
 }
 
+// Asked once the main window is on screen, so the help window it may open stays in front.
 void AskFirstStartQuestion(MainWindow& w) {
     GbkString colorIni = ColorIniPath(w.run);
     if (IniReadInt(colorIni, Gbk("第几次"), Gbk("次数"), 0) == 0) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "app/main_window_win.h"
+#include "services/app_messages_win.h"
 
 namespace moban {
 
@@ -21,7 +22,6 @@ void KeepSnapshotBuffers(MainWindow& w, SaveSnapshot& snapshot);
 // Opens the chapter at the item index; a long chapter finishes coming in on
 // kChapterLoadTimer ticks, one piece per tick.
 void OpenChapter(MainWindow& w, int item);
-inline constexpr UINT_PTR kChapterLoadTimer = 0x4C4F4144;
 void OnChapterLoadPiece(MainWindow& w);
 
 void On编辑框文本Changed(MainWindow& w);

@@ -18,9 +18,6 @@ namespace moban {
 namespace {
 
 constexpr UINT_PTR kTreeSubclassId = 0x54524545;
-// Deleting an item while its label edit is ending is unsafe: the removal is posted.
-constexpr UINT kRemoveItemLaterMessage = WM_APP + 44;
-
 HTREEITEM InsertText(HWND tree, HTREEITEM parent, HTREEITEM after, GbkView text) {
     std::wstring wide = GbkToWide(text);
     TVINSERTSTRUCTW ins = {};
@@ -103,7 +100,8 @@ void RemoveChapterTreeItems(MainWindow& w, ItemRange removed, bool afterThisMess
     HTREEITEM item = ChapterTreeItemAt(w, removed.first);
     if (!item || removed.count <= 0) return;
     w.treeItems.erase(w.treeItems.begin() + removed.first, w.treeItems.begin() + removed.first + removed.count);
-    // The control drops the item's children with it.
+    // The control drops the item's children with it. Deleting an item while its label
+    // edit is ending is unsafe: then the removal is posted.
     if (afterThisMessage) PostMessageW(w.树型框1, kRemoveItemLaterMessage, 0, reinterpret_cast<LPARAM>(item));
     else TreeView_DeleteItem(w.树型框1, item);
 }

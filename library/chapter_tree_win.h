@@ -5,11 +5,9 @@
 #include <commctrl.h>
 
 #include "app/main_window_win.h"
+#include "services/app_messages_win.h"
 
 namespace moban {
-
-// Files dropped on the tree reach the main window as this message (wParam: the HDROP).
-inline constexpr UINT kChapterTreeDropMessage = WM_APP + 43;
 
 // Rebuilds the control from the model, and subclasses it for drops (once).
 void FillChapterTree(MainWindow& w);

@@ -16,11 +16,14 @@ namespace {
 struct SkinnedWindow {
     SkinOptions options;
     std::function<void()> menuHandler;
+    std::string ownPicture;
+    std::optional<int> ownPictureMode;
 };
 
 struct SkinEngine {
     SkinGlobalState globals;
     std::map<HWND, SkinnedWindow> windows;
+    std::map<HWND, bool> containers; // value: registered as a tab control
     ULONG_PTR gdiplusToken = 0;
     std::unique_ptr<Gdiplus::Bitmap> decodedPicture;
     // The picture scaled to the last size asked for: scaling is done once per size and
@@ -253,6 +256,37 @@ std::optional<SkinOptions> SkinOptionsOf(HWND window) {
     if (it == Engine().windows.end()) return std::nullopt;
     return it->second.options;
 }
+
+int SetWindowBackground(HWND window, std::string_view picture, std::optional<int> mode) {
+    auto it = Engine().windows.find(window);
+    if (it == Engine().windows.end() || picture.empty()) return 0;
+    it->second.ownPicture.assign(picture);
+    it->second.ownPictureMode = mode;
+    return 1;
+}
+
+std::string WindowBackgroundOf(HWND window) {
+    auto it = Engine().windows.find(window);
+    return it == Engine().windows.end() ? std::string() : it->second.ownPicture;
+}
+
+namespace {
+
+void RegisterControl(HWND control, bool tab) {
+    auto& containers = Engine().containers;
+    std::erase_if(containers, [](const auto& entry) { return !IsWindow(entry.first); });
+    containers.try_emplace(control, tab);
+}
+
+} // namespace
+
+void RegisterContainer(HWND container, std::optional<COLORREF>, std::optional<int>, std::optional<int>) {
+    RegisterControl(container, false);
+}
+
+void RegisterTabControl(HWND tab, std::optional<COLORREF>, COLORREF, int) { RegisterControl(tab, true); }
+
+bool IsRegisteredContainer(HWND control) { return IsWindow(control) && Engine().containers.count(control) != 0; }
 
 bool InvokeMenuButton(HWND window) {
     auto it = Engine().windows.find(window);

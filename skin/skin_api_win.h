@@ -47,12 +47,25 @@ void SkinSetControlOptions(int enabled, std::optional<int> alpha = {}, std::opti
 void ApplySkin(HWND window, const SkinOptions& options = {});
 void SetMenuButtonHandler(HWND window, std::function<void()> routine);
 void ApplyBackground(const SkinBackground& background);
+// Gives one skinned window a picture of its own (encoded image bytes): 1 when done, 0 when
+// the window is not skinned or the picture is empty.
+int SetWindowBackground(HWND window, std::string_view picture, std::optional<int> mode = {});
+// Containers and tab controls whose pages the skin paints; a window already registered
+// is left as it is. Until the control families paint them they are only recorded.
+void RegisterContainer(HWND container, std::optional<COLORREF> panelColor = {}, std::optional<int> opacity = {},
+                       std::optional<int> inset = {});
+void RegisterTabControl(HWND tab, std::optional<COLORREF> keyColor = {}, COLORREF panelColor = 0,
+                        int panelOpacity = 255);
 
 const SkinGlobalState& SkinGlobals();
 // The options a window was skinned with; nullopt when it is not skinned.
 std::optional<SkinOptions> SkinOptionsOf(HWND window);
 // Runs the window's menu-button routine (the caption's menu button, when it is drawn).
 bool InvokeMenuButton(HWND window);
+// The picture a window was given with SetWindowBackground (empty when none), and whether a
+// control was registered as a container or tab control.
+std::string WindowBackgroundOf(HWND window);
+bool IsRegisteredContainer(HWND control);
 
 // Paints the global background (colour, or picture stretched over it) into rc.
 void PaintSkinBackground(HDC dc, const RECT& rc);
