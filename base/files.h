@@ -16,10 +16,11 @@ std::string ReadTextFile(GbkView path);
 // All bytes of the file, zeros included; nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(GbkView path);
 
-// Whole-file write: a uniquely named temporary file in the same folder, flushed to
-// disk, then atomically put in place of the target. A target held open by another
-// program gets a few bounded retries. On false the old file is intact and no
-// temporary file is left behind.
+// Whole-file write: a uniquely named temporary file in the same folder (named after its
+// size and checksum, see base/leftovers.h), flushed to disk, then put in place of the
+// target by one rename, so a kill at any instant leaves the whole old or the whole new
+// file. A target held open by another program gets a few bounded retries. On false the
+// old file is intact and no temporary file is left behind.
 bool WriteFileAtomic(GbkView path, std::string_view bytes);
 
 bool FolderExists(GbkView path);
