@@ -8,6 +8,7 @@
 #include "app/start_recovery_win.h"
 #include "base/files.h"
 #include "base/leftovers.h"
+#include "editor/chapter_editor_win.h"
 #include "main_window_fixture.h"
 
 namespace moban::test {
@@ -67,6 +68,27 @@ TEST_F(StartRecovery, MissingTreeFilesComeBackAndTheAuthorIsToldOnce) {
     boxes.clear();
     RecoverDataFilesAtStart(dir.path());
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(StartRecovery, ChapterFilesComeBackWhenTheChapterIsOpened) {
+    GbkString book = dir.path() + G("\\书籍\\第一卷");
+    Put("配置\\a1.ini", G("[章节]\r\n0=第一卷^^-1\r\n1=序章^第一卷^0\r\n[次数]\r\n次数1=3\r\n"));
+    Put("配置\\a2.ini", G("[章节]\r\n0=") + book + "^^-1\r\n1=" + book + G("\\序章.txt^") + book + "^0\r\n" +
+                            G("[次数]\r\n次数1=3\r\n"));
+    Put("配置\\color.ini", G("[第几次]\r\n次数=1\r\n"));
+    // The chapter text exists only as a complete leftover; the outline's leftover is cut short.
+    PutLeftover("书籍\\第一卷\\序章.txt", G("序章的正文"), 1);
+    PutLeftover("配置\\情节\\序章情节.txt", G("大纲的全文"), 2, 3);
+    MainWindow& w = Open();
+    ASSERT_TRUE(boxes.empty());
+
+    OpenChapter(w, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "上次保存被中断，以下文件已从保存时留下的完整临时文件恢复：\r\n\r\n书籍\\第一卷\\序章.txt");
+    EXPECT_EQ(Text(w.编辑框文本), W("序章的正文"));
+    EXPECT_EQ(NamesIn("书籍\\第一卷"), std::vector<std::string>{"序章.txt"});
+    // The outline's only trace stays beside the empty file the chapter gets.
+    EXPECT_EQ(NamesIn("配置\\情节").size(), 2u);
 }
 
 } // namespace
