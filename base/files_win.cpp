@@ -65,8 +65,15 @@ bool WriteAll(HANDLE h, std::string_view bytes) {
 bool ReplaceTarget(const std::wstring& target, const std::wstring& temp) {
     for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
         if (attempt > 0) Sleep(kReplaceRetryMs);
-        if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-        if (!IsBusyError(GetLastError())) break;
+        // A read-only target refuses the write, as Windows' own rename does; Wine's would replace it.
+        DWORD attributes = GetFileAttributesW(target.c_str());
+        DWORD error = ERROR_ACCESS_DENIED;
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) {
+            if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return true;
+            error = GetLastError();
+        }
+        if (!IsBusyError(error)) break;
     }
     return false;
 }

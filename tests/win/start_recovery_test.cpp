@@ -19,7 +19,15 @@ protected:
         // A leftover of the writer for bytes, holding `written` of them.
     void PutLeftover(const char* relUtf8, std::string_view bytes, std::uint32_t sequence,
                      std::size_t written = std::string_view::npos) {
-        PutFile(TemporaryPathFor(dir.Sub(relUtf8), bytes, 0x2a, sequence), bytes.substr(0, written));
+        GbkString path = TemporaryPathFor(dir.Sub(relUtf8), bytes, 0x2a, sequence);
+        PutFile(path, bytes.substr(0, written));
+        // Left by an earlier run: written before this process started.
+        HANDLE h = CreateFileW(GbkToWide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        FILETIME earlier = {0, 0x01D00000}; // 2014
+        SetFileTime(h, nullptr, nullptr, &earlier);
+        CloseHandle(h);
     }
     std::vector<std::string> NamesIn(const char* relUtf8) {
         std::vector<std::string> names;
