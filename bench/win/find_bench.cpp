@@ -57,7 +57,8 @@ void BenchFindReplace(MainWindow& w) {
     std::snprintf(title, sizeof title, "Find and replace, %zu MB chapter (%zu UTF-16 units)", megabytes, text.size());
     PrintHeading(title);
 
-    const Timing set = MeasurePrepared(kRuns, [] {}, [&] { SetChapterText(w, text); });
+    const Timing set = MeasurePrepared(
+        kRuns, [] {}, [&] { SetChapterText(w, text); });
     PrintRow("the text set into the chapter box (SetChapterText)", set);
     std::fflush(stdout);
     Pump();

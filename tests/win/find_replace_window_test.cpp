@@ -263,7 +263,8 @@ TEST_F(MainWindowTest, FindButtonOpensTheFindWindowAndReplacingMarksTheChapter) 
     // The main window brought to the top keeps the find window over it.
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     bool findAbove = false;
-    for (HWND h = GetWindow(hwnd, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV)) findAbove |= h == find;
+    for (HWND h = GetWindow(hwnd, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV))
+        findAbove |= h == find;
     EXPECT_TRUE(findAbove);
     SetWindowTextW(GetDlgItem(find, kIdFind编辑框1), Utf8ToWide("乙").c_str());
     SetWindowTextW(GetDlgItem(find, kIdFind编辑框2), L"z");
