@@ -59,7 +59,9 @@ void Tooltip::Create(HWND owner) {
 void Tooltip::SetTool(int index, const RECT& rect, const std::wstring& text) {
     if (!hwnd_) return;
     TOOLINFOW info = {sizeof info};
-    info.uFlags = TTF_SUBCLASS;
+    // Mouse messages are relayed by the skinned window procedure: a subclassing tooltip
+    // would put itself between the window and the procedure kept in Hw_hProc.
+    info.uFlags = 0;
     info.hwnd = owner_;
     info.uId = static_cast<UINT_PTR>(index);
     info.rect = rect;
@@ -72,6 +74,12 @@ void Tooltip::SetTool(int index, const RECT& rect, const std::wstring& text) {
     } else {
         SendMessageW(hwnd_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     }
+}
+
+void Tooltip::Relay(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!hwnd_) return;
+    MSG m = {hwnd, msg, wp, lp, GetMessageTime(), {}};
+    SendMessageW(hwnd_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
 }
 
 int Tooltip::Count() const {

@@ -95,6 +95,7 @@ public:
     void SetTool(int index, const RECT& rect, const std::wstring& text);
     int Count() const;
     void Remove(int index);
+    void Relay(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void Destroy();
     HWND Hwnd() const { return hwnd_; }
     std::wstring Text(int index) const;

@@ -333,8 +333,12 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
     case WM_TIMER:
         if (wp == reinterpret_cast<WPARAM>(hwnd)) OnCaptionTimer(*w);
         break;
-    case WM_MOUSEMOVE: OnCaptionMouseMove(*w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); break;
+    case WM_MOUSEMOVE:
+        w->tooltip.Relay(hwnd, msg, wp, lp);
+        OnCaptionMouseMove(*w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        break;
     case WM_LBUTTONDOWN:
+        w->tooltip.Relay(hwnd, msg, wp, lp);
         OnCaptionButtonDown(*w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         if (RecordOf(hwnd) != w) return 0;
         break;

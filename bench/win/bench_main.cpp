@@ -1,5 +1,5 @@
 // Figures for the window paths that run while the author writes: the keystroke handler
-// of the chapter text, and opening and saving a chapter. A report, not a test: it prints
+// of the chapter text, opening and saving a chapter, and the skin's painting. A report, not a test: it prints
 // each figure beside the floor it is held against and always exits 0.
 #include <windows.h>
 
@@ -32,6 +32,7 @@ int main() {
 
     bench::BenchKeystroke(w);
     bench::BenchChapterFiles(w);
+    bench::BenchSkin(w);
 
     DestroyWindow(hwnd);
     bench::Pump(100);

@@ -71,6 +71,7 @@ void PrintRatio(const char* what, const Timing& t, const Timing& floor, double t
 // The benchmarks, each over the open main window of a prepared program folder.
 void BenchKeystroke(MainWindow& w);
 void BenchChapterFiles(MainWindow& w);
+void BenchSkin(MainWindow& w);
 
 // The library the chapter-file benchmark works on: one book with this many chapters.
 inline constexpr int kChapterCount = 9999;
