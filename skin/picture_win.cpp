@@ -40,7 +40,19 @@ std::unique_ptr<Gdiplus::Bitmap> CopyOut(Gdiplus::Bitmap* source, PictureError* 
     auto copy = std::make_unique<Gdiplus::Bitmap>(static_cast<INT>(width), static_cast<INT>(height),
                                                   PixelFormat32bppPARGB);
     if (copy->GetLastStatus() != Gdiplus::Ok) return fail(PictureError::OutOfMemory);
-    {
+    // The pixels are converted straight into the copy; drawing the picture over it instead
+    // takes many times longer in some GDI+ implementations (Wine's among them).
+    Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    Gdiplus::BitmapData target{};
+    bool copied = false;
+    if (copy->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &target) == Gdiplus::Ok) {
+        Gdiplus::BitmapData into = target;
+        copied = source->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                                  PixelFormat32bppPARGB, &into) == Gdiplus::Ok;
+        if (copied) source->UnlockBits(&into);
+        copy->UnlockBits(&target);
+    }
+    if (!copied) {
         Gdiplus::Graphics graphics(copy.get());
         graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
         if (graphics.DrawImage(source, 0, 0, static_cast<INT>(width), static_cast<INT>(height)) != Gdiplus::Ok)

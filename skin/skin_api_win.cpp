@@ -285,6 +285,8 @@ void SkinShutdown() {
     e.controlImageStrip = nullptr;
     for (auto& picture : e.buttonPictures) picture.reset();
     e.backgroundDecoded.reset();
+    e.placed.source = nullptr;
+    e.placed.buffer.Reset();
     e.titleFamily.reset();
     e.globals = SkinGlobalState{};
     StopGdiplus();

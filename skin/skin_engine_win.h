@@ -105,6 +105,13 @@ private:
     HWND owner_ = nullptr;
 };
 
+// A background picture as placed over one client size.
+struct PlacedPictureCache {
+    const Gdiplus::Bitmap* source = nullptr;
+    int mode = -1;
+    BackBuffer buffer;
+};
+
 struct SkinWindow {
     HWND window = nullptr;
     int shownPainted = 0;
@@ -124,6 +131,7 @@ struct SkinWindow {
     int ownPictureMode = 4;
     COLORREF ownColor = 0;
     std::unique_ptr<Gdiplus::Bitmap> ownPictureDecoded; // decoded once per SetWindowBackground
+    PlacedPictureCache ownPlaced;
     int fillColor = -1;
     int fillAlpha = 255;
     std::vector<CaptionButton> captionButtons;
@@ -157,6 +165,10 @@ struct SkinWindow {
     bool trackingMouse = false;
     HoverFade fadeIn, fadeOut;
     int fadeTimer = 0;
+    // Caption buttons as drawn at each fade intensity since the last full render: one
+    // picture per window, a cell per button, intensity and maximised state.
+    BackBuffer buttonFrames;
+    std::vector<bool> frameValid;
     HWND shadow = nullptr;
     ShadowParams shadowParams;
     SIZE designSize = {0, 0};
@@ -184,6 +196,7 @@ struct SkinEngine {
     HIMAGELIST controlImageStrip = nullptr;
     std::array<std::unique_ptr<Gdiplus::Bitmap>, kPictureCount> buttonPictures;
     std::unique_ptr<Gdiplus::Bitmap> backgroundDecoded; // backgroundPicture, decoded once
+    PlacedPictureCache placed;
     std::unique_ptr<Gdiplus::FontFamily> titleFamily;
     bool firstSizeSeen = false;
 };
@@ -250,6 +263,8 @@ inline constexpr UINT_PTR kSkinSubclassId = 0x534B494E;
 bool RegisterShadowClass();
 void MoveShadow(SkinWindow& w, bool repaint, const RECT* rect = nullptr);
 void PaintShadow(HWND shadow);
+// The shadow's picture (premultiplied BGRA) as PaintShadow pushes it.
+bool RenderShadowPicture(HWND shadow, BackBuffer& dib);
 void ShowShadow(SkinWindow& w, bool show);
 void DestroyShadow(SkinWindow& w);
 

@@ -42,6 +42,21 @@ HCURSOR CursorFor(CursorKind kind) {
     return nullptr;
 }
 
+constexpr int kFrameCellWidth = kCloseButtonWidth + 2, kFrameCellHeight = kButtonHeight + 1;
+constexpr int kFrameRows = (kFadeSteps + 1) * 2; // intensities 0, 30 ... 240; restored and maximised
+
+// Where a button's picture at an intensity is kept; -1 when that intensity is not kept.
+int FrameCell(const SkinWindow& w, int index, int intensity) {
+    if (intensity < 0 || intensity % kFadeStepIntensity || intensity > kFadeSteps * kFadeStepIntensity) return -1;
+    return (index - 1) * kFrameRows + intensity / kFadeStepIntensity + (w.maximized ? kFadeSteps + 1 : 0);
+}
+
+bool EnsureFrameCache(SkinWindow& w) {
+    const int count = static_cast<int>(w.captionButtons.size());
+    if (w.frameValid.size() != static_cast<size_t>(count * kFrameRows)) w.frameValid.assign(count * kFrameRows, false);
+    return w.buttonFrames.EnsureDib(kFrameCellWidth * count, kFrameCellHeight * kFrameRows);
+}
+
 int ClientWidth(const SkinWindow& w) {
     RECT rc;
     GetClientRect(w.window, &rc);
@@ -167,6 +182,15 @@ void DrawCaptionButton(SkinWindow& w, int index, bool pressed, bool toScreen, in
     const int x = static_cast<int>(button.rect.x) - 1, y = static_cast<int>(button.rect.y);
     const int bw = button.width, bh = button.height;
     const float fx = float(x), fy = float(y), fw = float(bw), fh = float(bh);
+    // Outside a full render a fade frame drawn before since the last render is copied back.
+    const int cell = pressed || given ? -1 : FrameCell(w, index, c);
+    const bool cached = cell >= 0 && EnsureFrameCache(w);
+    const int cellX = (index - 1) * kFrameCellWidth, cellY = (cell >= 0 ? cell % kFrameRows : 0) * kFrameCellHeight;
+    if (cached && w.frameValid[static_cast<size_t>(cell)]) {
+        BitBlt(w.composite.Dc(), x - 1, y, bw + 2, bh + 1, w.buttonFrames.Dc(), cellX, cellY, SRCCOPY);
+        if (toScreen) CopyToWindow(w, x - 1, y, bw + 2, bh + 1);
+        return;
+    }
     BitBlt(w.composite.Dc(), x - 1, y, bw + 2, bh + 1, w.captionSnapshot.Dc(), x - 1, y, SRCCOPY);
     std::unique_ptr<Gdiplus::Bitmap> surface;
     std::unique_ptr<Gdiplus::Graphics> own;
@@ -217,6 +241,10 @@ void DrawCaptionButton(SkinWindow& w, int index, bool pressed, bool toScreen, in
         g->FillRectangle(&separator, float(int(button.rect.x) + kButtonPitch - 2), top, 1.0f, bottom - top);
     }
     own.reset();
+    if (cached) {
+        BitBlt(w.buttonFrames.Dc(), cellX, cellY, bw + 2, bh + 1, w.composite.Dc(), x - 1, y, SRCCOPY);
+        w.frameValid[static_cast<size_t>(cell)] = true;
+    }
     if (pressed || toScreen) CopyToWindow(w, x - 1, y, bw + 2, bh + 1);
 }
 

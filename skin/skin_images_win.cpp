@@ -18,9 +18,31 @@ namespace {
 
 Gdiplus::Color ArgbColor(COLORREF c, int opacity = 255) { return Gdiplus::Color(ArgbFromColorref(c, opacity)); }
 
+void DrawPlaced(Gdiplus::Graphics& g, Gdiplus::Bitmap& picture, int mode, int W, int H);
+
 // Copies a whole back buffer into another of the same size.
 void CopyBuffer(BackBuffer& to, BackBuffer& from, int width, int height) {
     if (to.EnsureDib(width, height)) BitBlt(to.Dc(), 0, 0, width, height, from.Dc(), 0, 0, SRCCOPY);
+}
+
+// The picture as placed over a W x H client area (premultiplied, transparent where it
+// does not reach), drawn once per picture, mode and size: GDI+ scaling is slow, a
+// blend of the result is not.
+HDC PlacedPicture(PlacedPictureCache& cache, Gdiplus::Bitmap& picture, int mode, int W, int H) {
+    if (cache.source == &picture && cache.mode == mode && cache.buffer.Width() == W && cache.buffer.Height() == H)
+        return cache.buffer.Dc();
+    cache.source = nullptr;
+    if (!cache.buffer.EnsureDib(W, H)) return nullptr;
+    memset(cache.buffer.Bits(), 0, static_cast<size_t>(W) * H * 4);
+    {
+        std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(cache.buffer);
+        Gdiplus::Graphics g(surface.get());
+        g.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
+        DrawPlaced(g, picture, mode, W, H);
+    }
+    cache.source = &picture;
+    cache.mode = mode;
+    return cache.buffer.Dc();
 }
 
 void DrawPlaced(Gdiplus::Graphics& g, Gdiplus::Bitmap& picture, int mode, int W, int H) {
@@ -74,12 +96,14 @@ void RepaintSkinnedWindows() {
 
 COLORREF AverageEdgeColor(Gdiplus::Bitmap& picture, int samples) {
     int w = static_cast<int>(picture.GetWidth()), h = static_cast<int>(picture.GetHeight());
-    Gdiplus::Rect area(0, 0, w, h);
+    // Only the rightmost tenth is read: the rest of a large picture is never converted.
+    const int left = std::max(0, std::min(w - w / 10, w - 1));
+    Gdiplus::Rect area(left, 0, w - left, h);
     Gdiplus::BitmapData data;
     if (picture.LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok) return 0;
     auto pixel = [&](int x, int y) -> uint32_t {
         auto* row = static_cast<const BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride;
-        const BYTE* p = row + x * 4; // B G R A
+        const BYTE* p = row + (x - left) * 4; // B G R A
         return p[2] | (p[1] << 8) | (p[0] << 16);
     };
     static std::mt19937 random(std::random_device{}());
@@ -146,11 +170,14 @@ BackgroundResult ApplyBackground(const SkinBackground& bg) {
         g.backgroundMode = mode;
         g.backgroundPicture = std::move(p.bytes);
         e.backgroundDecoded = std::move(p.decoded);
+        e.placed.source = nullptr;
     } else {
         if (!follow) g.themeColor = bg.theme ? static_cast<COLORREF>(*bg.theme) : kDefaultThemeColor;
         if (!bg.color) return BackgroundResult::NothingGiven;
         g.backgroundPicture.clear();
         e.backgroundDecoded.reset();
+        e.placed.source = nullptr;
+        e.placed.buffer.Reset();
         g.backgroundColor = *bg.color;
         if (follow) g.themeColor = *bg.color;
     }
@@ -170,6 +197,7 @@ int SetWindowBackground(HWND window, std::string_view picture, std::optional<int
     w->ownColor = p.edgeColor;
     w->ownPicture = std::move(p.bytes);
     w->ownPictureDecoded = std::move(p.decoded);
+    w->ownPlaced.source = nullptr;
     ReleaseControlBrushes(window, true);
     w->dirty = 1;
     InvalidateRect(window, nullptr, FALSE);
@@ -200,6 +228,7 @@ void RenderWindow(SkinWindow& w, HDC target, bool blit) {
         w.regionSize = {W, H};
     }
     if (!w.composite.EnsureDib(W, H)) return;
+    w.frameValid.assign(w.frameValid.size(), false);
     {
         std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(w.composite);
         Gdiplus::Graphics g(surface.get());
@@ -208,8 +237,10 @@ void RenderWindow(SkinWindow& w, HDC target, bool blit) {
         g.Clear(ArgbColor(ground));
         Gdiplus::Bitmap* picture = own ? w.ownPictureDecoded.get() : e.backgroundDecoded.get();
         if (picture) {
-            g.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
-            DrawPlaced(g, *picture, own ? w.ownPictureMode : e.globals.backgroundMode, W, H);
+            HDC placed = PlacedPicture(own ? w.ownPlaced : e.placed, *picture,
+                                       own ? w.ownPictureMode : e.globals.backgroundMode, W, H);
+            BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            if (placed) AlphaBlend(w.composite.Dc(), 0, 0, W, H, placed, 0, 0, W, H, blend);
         }
         if (w.fillColor >= 0) {
             int top = w.captionBand ? w.captionHeight : 0;
@@ -274,7 +305,7 @@ void ExcludeChildren(HWND window, HDC dc) {
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         LONG style = GetWindowLongW(child, GWL_STYLE);
         if (!(style & WS_VISIBLE)) continue;
-        if ((GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) && transparency) continue;
+        if ((GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) && !transparency) continue;
         RECT rc;
         GetWindowRect(child, &rc);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rc), 2);

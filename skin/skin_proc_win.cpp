@@ -76,6 +76,8 @@ void OnPaint(SkinWindow& w, HWND hwnd) {
     }
     BlitComposite(w, paint.Get());
     w.dirty = 0;
+    // See-through children were drawn over by the blit only when it did not leave them out.
+    if (Engine().globals.controlTransparency) return;
     for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         if (IsTransparentEx(child)) {
             InvalidateRect(child, nullptr, TRUE);

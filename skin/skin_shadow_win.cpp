@@ -114,27 +114,31 @@ bool RegisterShadowClass() {
     return RegisterClassExW(&wc) != 0;
 }
 
-void PaintShadow(HWND shadow) {
+bool RenderShadowPicture(HWND shadow, BackBuffer& dib) {
     RECT wr;
     GetWindowRect(shadow, &wr);
     const int W = wr.right - wr.left, H = wr.bottom - wr.top;
-    if (W <= 0 || H <= 0) return;
+    if (W <= 0 || H <= 0 || !dib.EnsureDib(W, H)) return false;
     auto owner = GetPropValue<HWND>(shadow, kPropShadowOwner);
     SkinWindow* w = RecordOf(owner);
     const int d = GetPropValue<int>(shadow, kPropShadowDepth);
+    std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(dib);
+    Gdiplus::Graphics g(surface.get());
+    g.Clear(Gdiplus::Color(0, 0, 0, 0));
+    if (!w || !w->shadowParams.pictureOnly)
+        DrawSoftShadow(g, W, H, d, GetPropValue<COLORREF>(shadow, kPropShadowColor),
+                       GetPropValue<int>(shadow, kPropShadowOpacity), GetPropValue<int>(shadow, kPropShadowSides),
+                       !w || !w->framed);
+    return true;
+}
+
+void PaintShadow(HWND shadow) {
     BackBuffer dib;
-    if (!dib.EnsureDib(W, H)) return;
-    {
-        std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(dib);
-        Gdiplus::Graphics g(surface.get());
-        g.Clear(Gdiplus::Color(0, 0, 0, 0));
-        if (!w || !w->shadowParams.pictureOnly)
-            DrawSoftShadow(g, W, H, d, GetPropValue<COLORREF>(shadow, kPropShadowColor),
-                           GetPropValue<int>(shadow, kPropShadowOpacity), GetPropValue<int>(shadow, kPropShadowSides),
-                           !w || !w->framed);
-    }
+    if (!RenderShadowPicture(shadow, dib)) return;
+    RECT wr;
+    GetWindowRect(shadow, &wr);
     POINT position = {wr.left, wr.top}, source = {0, 0};
-    SIZE size = {W, H};
+    SIZE size = {dib.Width(), dib.Height()};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     UpdateLayeredWindow(shadow, nullptr, &position, &size, dib.Dc(), &source, 0, &blend, ULW_ALPHA);
 }

@@ -415,6 +415,17 @@ TEST_F(SkinEngineTest, ShadowFollowsItsOwnerAndHidesWithIt) {
     EXPECT_EQ(GetPropW(shadow, L"Yyck_Tmd"), reinterpret_cast<HANDLE>(20));
     EXPECT_EQ(GetPropW(shadow, L"Yyck_yyWz"), reinterpret_cast<HANDLE>(15));
 
+    // Nothing under the box itself; a dark halo along its edges.
+    BackBuffer picture;
+    ASSERT_TRUE(RenderShadowPicture(shadow, picture));
+    auto alpha = [&](int x, int y) {
+        return static_cast<const BYTE*>(picture.Bits())[(static_cast<size_t>(y) * picture.Width() + x) * 4 + 3];
+    };
+    for (POINT p : {POINT{20, 20}, POINT{165, 115}, POINT{310, 210}, POINT{30, 200}}) EXPECT_EQ(alpha(p.x, p.y), 0);
+    EXPECT_GT(alpha(165, 219), 0); // below the box, where the lowered shape shows
+    EXPECT_GT(alpha(318, 115), 0);
+    EXPECT_EQ(alpha(0, 0), 0);
+
     SetWindowPos(hwnd, nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     s = rect(shadow);
     EXPECT_EQ(s.left, 185);
