@@ -37,8 +37,8 @@ std::unique_ptr<Gdiplus::Bitmap> CopyOut(Gdiplus::Bitmap* source, PictureError* 
     UINT width = source->GetWidth(), height = source->GetHeight();
     if (width == 0 || height == 0) return fail(PictureError::NotAPicture);
     if (static_cast<unsigned long long>(width) * height > kMaxPicturePixels) return fail(PictureError::TooLarge);
-    auto copy = std::make_unique<Gdiplus::Bitmap>(static_cast<INT>(width), static_cast<INT>(height),
-                                                  PixelFormat32bppPARGB);
+    auto copy =
+        std::make_unique<Gdiplus::Bitmap>(static_cast<INT>(width), static_cast<INT>(height), PixelFormat32bppPARGB);
     if (copy->GetLastStatus() != Gdiplus::Ok) return fail(PictureError::OutOfMemory);
     // The pixels are converted straight into the copy; drawing the picture over it instead
     // takes many times longer in some GDI+ implementations (Wine's among them).
@@ -103,8 +103,7 @@ std::unique_ptr<Gdiplus::Bitmap> DecodePicture(std::string_view bytes, PictureEr
         if (error) *error = PictureError::TooLarge;
         return nullptr;
     }
-    StreamOwner stream(
-        SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
+    StreamOwner stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
     if (!stream) {
         if (error) *error = PictureError::OutOfMemory;
         return nullptr;

@@ -135,7 +135,8 @@ void DropRecordResources(SkinWindow& w) {
     KillTimer(w.window, reinterpret_cast<UINT_PTR>(w.window));
     w.fadeTimer = 0;
     CancelFadesOf(w.window);
-    for (int i = w.tooltip.Count(); i >= 1; --i) w.tooltip.Remove(i);
+    for (int i = w.tooltip.Count(); i >= 1; --i)
+        w.tooltip.Remove(i);
     w.tooltip.Destroy();
     for (ControlEntry& e : w.edits) {
         if (!e.handle || !IsWindow(e.handle)) continue;
@@ -283,7 +284,8 @@ void SkinShutdown() {
     e.pendingContainers.clear();
     if (e.controlImageStrip) ImageList_Destroy(e.controlImageStrip);
     e.controlImageStrip = nullptr;
-    for (auto& picture : e.buttonPictures) picture.reset();
+    for (auto& picture : e.buttonPictures)
+        picture.reset();
     e.backgroundDecoded.reset();
     e.placed.source = nullptr;
     e.placed.buffer.Reset();
@@ -389,7 +391,8 @@ void ApplySkin(HWND window, const SkinOptions& options) {
     if (w->hasMaxButton) AddCaptionButton(*w, CaptionKind::Maximize, L"最大化", kPictureMaximize, kPictureRestore);
     if (w->hasCloseButton) AddCaptionButton(*w, CaptionKind::Close, L"关闭", kPictureClose);
     std::vector<CaptionKind> kinds;
-    for (const CaptionButton& b : w->captionButtons) kinds.push_back(b.kind);
+    for (const CaptionButton& b : w->captionButtons)
+        kinds.push_back(b.kind);
     int stripWidth = CaptionStripWidth(kinds);
     w->buttonStrip = {client.right - 3 - stripWidth - 2, 0, stripWidth, kStripHeight};
 
@@ -462,7 +465,9 @@ int FindOwnerSkinWindow(HWND window) {
     return 0;
 }
 
-const SkinGlobalState& SkinGlobals() { return Engine().globals; }
+const SkinGlobalState& SkinGlobals() {
+    return Engine().globals;
+}
 
 std::optional<SkinOptions> SkinOptionsOf(HWND window) {
     SkinWindow* w = RecordOf(window);

@@ -7,9 +7,15 @@ namespace moban::skin {
 
 namespace {
 
-Gdiplus::Color Argb(COLORREF c, int opacity) { return Gdiplus::Color(ArgbFromColorref(c, opacity)); }
-Gdiplus::Color White(int opacity) { return Gdiplus::Color(static_cast<BYTE>(std::clamp(opacity, 0, 255)), 255, 255, 255); }
-Gdiplus::Color Black(int opacity) { return Gdiplus::Color(static_cast<BYTE>(std::clamp(opacity, 0, 255)), 0, 0, 0); }
+Gdiplus::Color Argb(COLORREF c, int opacity) {
+    return Gdiplus::Color(ArgbFromColorref(c, opacity));
+}
+Gdiplus::Color White(int opacity) {
+    return Gdiplus::Color(static_cast<BYTE>(std::clamp(opacity, 0, 255)), 255, 255, 255);
+}
+Gdiplus::Color Black(int opacity) {
+    return Gdiplus::Color(static_cast<BYTE>(std::clamp(opacity, 0, 255)), 0, 0, 0);
+}
 
 Gdiplus::LinearGradientBrush Vertical(float top, float bottom, Gdiplus::Color from, Gdiplus::Color to) {
     return Gdiplus::LinearGradientBrush(Gdiplus::PointF(0, top), Gdiplus::PointF(0, std::max(bottom, top + 1)), from,
@@ -33,11 +39,16 @@ void CopyToWindow(SkinWindow& w, int x, int y, int width, int height) {
 
 HCURSOR CursorFor(CursorKind kind) {
     switch (kind) {
-    case CursorKind::SizeWE: return LoadCursorW(nullptr, IDC_SIZEWE);
-    case CursorKind::SizeNS: return LoadCursorW(nullptr, IDC_SIZENS);
-    case CursorKind::SizeNWSE: return LoadCursorW(nullptr, IDC_SIZENWSE);
-    case CursorKind::SizeNESW: return LoadCursorW(nullptr, IDC_SIZENESW);
-    case CursorKind::None: break;
+    case CursorKind::SizeWE:
+        return LoadCursorW(nullptr, IDC_SIZEWE);
+    case CursorKind::SizeNS:
+        return LoadCursorW(nullptr, IDC_SIZENS);
+    case CursorKind::SizeNWSE:
+        return LoadCursorW(nullptr, IDC_SIZENWSE);
+    case CursorKind::SizeNESW:
+        return LoadCursorW(nullptr, IDC_SIZENESW);
+    case CursorKind::None:
+        break;
     }
     return nullptr;
 }
@@ -103,8 +114,7 @@ void DrawTitle(SkinWindow& w, Gdiplus::Graphics* given, bool redraw, const wchar
     if (redraw)
         BitBlt(w.composite.Dc(), b + 6, b + 1, width, std::min(42, w.captionHeight - b - 1), w.captionSnapshot.Dc(),
                b + 6, b + 1, SRCCOPY);
-    if (!w.noIcon && e.appIcon)
-        DrawIconEx(w.composite.Dc(), b + 6, b + 1, e.appIcon, 17, 17, 0, nullptr, DI_NORMAL);
+    if (!w.noIcon && e.appIcon) DrawIconEx(w.composite.Dc(), b + 6, b + 1, e.appIcon, 17, 17, 0, nullptr, DI_NORMAL);
     std::unique_ptr<Gdiplus::Bitmap> surface;
     std::unique_ptr<Gdiplus::Graphics> own;
     Gdiplus::Graphics* g = given;
@@ -152,7 +162,8 @@ void DrawTitle(SkinWindow& w, Gdiplus::Graphics* given, bool redraw, const wchar
 
 void LayoutCaptionButtons(SkinWindow& w) {
     std::vector<CaptionKind> kinds;
-    for (const CaptionButton& b : w.captionButtons) kinds.push_back(b.kind);
+    for (const CaptionButton& b : w.captionButtons)
+        kinds.push_back(b.kind);
     CaptionLayout layout = LayoutCaptionStrip(kinds, ClientWidth(w));
     w.buttonStrip = kinds.empty() ? IRect{} : layout.strip;
     for (size_t i = 0; i < w.captionButtons.size(); ++i) {
@@ -201,13 +212,14 @@ void DrawCaptionButton(SkinWindow& w, int index, bool pressed, bool toScreen, in
         own = std::make_unique<Gdiplus::Graphics>(surface.get());
         g = own.get();
     }
-    Gdiplus::Bitmap* picture = button.kind == CaptionKind::Maximize && w.maximized && button.picture2
-                                   ? button.picture2
-                                   : button.picture;
+    Gdiplus::Bitmap* picture =
+        button.kind == CaptionKind::Maximize && w.maximized && button.picture2 ? button.picture2 : button.picture;
     if (pressed) {
         Gdiplus::GraphicsPath shape;
-        if (close) AddCloseShape(shape, fx, fy, fw, fh);
-        else shape.AddRectangle(Gdiplus::RectF(fx, fy, fw, fh));
+        if (close)
+            AddCloseShape(shape, fx, fy, fw, fh);
+        else
+            shape.AddRectangle(Gdiplus::RectF(fx, fy, fw, fh));
         auto fill = close ? Vertical(fy, fy + fh, Gdiplus::Color(255, 255, 0, 0), White(30))
                           : Vertical(fy, fy + fh, Black(80), White(5));
         g->FillPath(&fill, &shape);
@@ -225,8 +237,10 @@ void DrawCaptionButton(SkinWindow& w, int index, bool pressed, bool toScreen, in
                                 : Vertical(fy, fy + fh, Argb(Engine().globals.themeColor, c), White(0));
             g->FillPath(&colour, close ? &closeShape : &shade);
             Gdiplus::GraphicsPath gloss;
-            if (close) AddCloseShape(gloss, fx, fy, fw - 1, std::floor(0.8f * fh));
-            else AddRoundRect(gloss, fx, fy, fw - 1, std::floor(0.8f * fh), 1);
+            if (close)
+                AddCloseShape(gloss, fx, fy, fw - 1, std::floor(0.8f * fh));
+            else
+                AddRoundRect(gloss, fx, fy, fw - 1, std::floor(0.8f * fh), 1);
             auto edge = Vertical(fy, fy + std::floor(0.8f * fh), White(static_cast<int>(0.8 * c)), White(0));
             Gdiplus::Pen pen(&edge, 1);
             g->DrawPath(&pen, &gloss);
@@ -262,7 +276,9 @@ void PressCaptionButton(SkinWindow& w, int index) {
     const CaptionButton& b = w.captionButtons[static_cast<size_t>(index - 1)];
     HWND hwnd = w.window;
     switch (b.kind) {
-    case CaptionKind::Close: PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); return;
+    case CaptionKind::Close:
+        PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
     case CaptionKind::Maximize:
         w.dirty = 1;
         if (w.maximized) {
@@ -281,9 +297,15 @@ void PressCaptionButton(SkinWindow& w, int index) {
         PostMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         return;
     // The handlers may destroy the window: nothing of the record is used after them.
-    case CaptionKind::Help: InvokeCallback(w.helpHandler); return;
-    case CaptionKind::Menu: InvokeCallback(w.menuHandler); return;
-    case CaptionKind::Custom: InvokeCallback(b.handler); return;
+    case CaptionKind::Help:
+        InvokeCallback(w.helpHandler);
+        return;
+    case CaptionKind::Menu:
+        InvokeCallback(w.menuHandler);
+        return;
+    case CaptionKind::Custom:
+        InvokeCallback(b.handler);
+        return;
     }
 }
 
@@ -306,7 +328,8 @@ void OnCaptionMouseMove(SkinWindow& w, int x, int y) {
     Engine().globals.hoveredCaptionButton = b;
     const int previous = w.hoveredButton;
     if (previous >= 1 && previous != b) {
-        if (w.fadeOut.button >= 1 && w.fadeOut.step < kFadeSteps) DrawCaptionButton(w, w.fadeOut.button, false, true, 0);
+        if (w.fadeOut.button >= 1 && w.fadeOut.step < kFadeSteps)
+            DrawCaptionButton(w, w.fadeOut.button, false, true, 0);
         w.fadeOut = {previous, 0};
     }
     if (b >= 1 && b != previous) w.fadeIn = {b, 0};
@@ -320,7 +343,8 @@ void OnCaptionMouseMove(SkinWindow& w, int x, int y) {
 }
 
 void OnCaptionTimer(SkinWindow& w) {
-    for (FadeDraw d : AdvanceFades(w.fadeIn, w.fadeOut)) DrawCaptionButton(w, d.button, false, true, d.intensity);
+    for (FadeDraw d : AdvanceFades(w.fadeIn, w.fadeOut))
+        DrawCaptionButton(w, d.button, false, true, d.intensity);
     if ((!w.mouseInside || !w.fadeTimer) && FadeOutFinished(w.fadeOut)) {
         w.fadeTimer = 0;
         KillTimer(w.window, reinterpret_cast<UINT_PTR>(w.window));
@@ -348,8 +372,9 @@ void OnCaptionButtonDown(SkinWindow& w, int x, int y) {
     if (!w.maximized && !w.minimized && !PressInButtonStrip(w.buttonStrip, x, y)) {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        ResizeZone zone =
-            w.framed && w.resizable ? ResizeZoneAt(rc.right, rc.bottom, x, y, Engine().globals.frameBorder) : ResizeZone{};
+        ResizeZone zone = w.framed && w.resizable
+                              ? ResizeZoneAt(rc.right, rc.bottom, x, y, Engine().globals.frameBorder)
+                              : ResizeZone{};
         if (zone.command) {
             w.dirty = 1;
             if (HCURSOR cursor = CursorFor(zone.cursor)) SetCursor(cursor);

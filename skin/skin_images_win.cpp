@@ -10,13 +10,15 @@ namespace moban::skin {
 
 std::unique_ptr<Gdiplus::Bitmap> WrapBuffer(BackBuffer& buffer) {
     if (!buffer || !buffer.Bits()) return nullptr;
-    return std::make_unique<Gdiplus::Bitmap>(buffer.Width(), buffer.Height(), buffer.Width() * 4,
-                                             PixelFormat32bppPARGB, static_cast<BYTE*>(buffer.Bits()));
+    return std::make_unique<Gdiplus::Bitmap>(buffer.Width(), buffer.Height(), buffer.Width() * 4, PixelFormat32bppPARGB,
+                                             static_cast<BYTE*>(buffer.Bits()));
 }
 
 namespace {
 
-Gdiplus::Color ArgbColor(COLORREF c, int opacity = 255) { return Gdiplus::Color(ArgbFromColorref(c, opacity)); }
+Gdiplus::Color ArgbColor(COLORREF c, int opacity = 255) {
+    return Gdiplus::Color(ArgbFromColorref(c, opacity));
+}
 
 void DrawPlaced(Gdiplus::Graphics& g, Gdiplus::Bitmap& picture, int mode, int W, int H);
 
@@ -49,7 +51,8 @@ void DrawPlaced(Gdiplus::Graphics& g, Gdiplus::Bitmap& picture, int mode, int W,
     int w = static_cast<int>(picture.GetWidth()), h = static_cast<int>(picture.GetHeight());
     Placement p = PlacePicture(mode, W, H, w, h);
     if (p.tiled) {
-        for (int x = 0; x < W; x += w) g.DrawImage(&picture, x, 0, w, h);
+        for (int x = 0; x < W; x += w)
+            g.DrawImage(&picture, x, 0, w, h);
         return;
     }
     g.DrawImage(&picture, p.rect.x, p.rect.y, p.rect.w, p.rect.h);
@@ -162,7 +165,8 @@ BackgroundResult ApplyBackground(const SkinBackground& bg) {
         std::unique_ptr<Gdiplus::Bitmap> decoded = DecodePicture(withPath ? bytes : *bg.picture);
         if (!decoded) return BackgroundResult::PictureUnusable;
         int mode = bg.mode.value_or(4);
-        PreparedPicture p = Prepare(std::move(decoded), withPath ? std::string() : *bg.picture, withPath, mode, bg.color);
+        PreparedPicture p =
+            Prepare(std::move(decoded), withPath ? std::string() : *bg.picture, withPath, mode, bg.color);
         if (!p.decoded || p.bytes.empty()) return BackgroundResult::PictureUnusable;
         if (!follow) g.themeColor = bg.theme ? static_cast<COLORREF>(*bg.theme) : kDefaultThemeColor;
         g.backgroundColor = p.edgeColor;
@@ -322,15 +326,19 @@ void ExcludeChildren(HWND window, HDC dc) {
 }
 
 ChildlessDc::ChildlessDc(HWND window, HDC given) : window_(window), dc_(given), owned_(given == nullptr) {
-    if (owned_) dc_ = GetDC(window);
-    else saved_ = SaveDC(dc_);
+    if (owned_)
+        dc_ = GetDC(window);
+    else
+        saved_ = SaveDC(dc_);
     if (dc_) ExcludeChildren(window, dc_);
 }
 
 ChildlessDc::~ChildlessDc() {
     if (!dc_) return;
-    if (owned_) ReleaseDC(window_, dc_);
-    else if (saved_) RestoreDC(dc_, saved_);
+    if (owned_)
+        ReleaseDC(window_, dc_);
+    else if (saved_)
+        RestoreDC(dc_, saved_);
 }
 
 void ReleaseControlBrushes(HWND window, bool keepDropLists) {
@@ -340,20 +348,26 @@ void ReleaseControlBrushes(HWND window, bool keepDropLists) {
         if (auto bitmap = static_cast<HBITMAP>(RemovePropW(control, kPropBrushBitmap))) DeleteObject(bitmap);
     };
     if (SkinWindow* w = RecordOf(window)) {
-        for (ControlEntry& c : w->listControls) drop(c.handle);
-        for (ControlEntry& c : w->edits) drop(c.handle);
+        for (ControlEntry& c : w->listControls)
+            drop(c.handle);
+        for (ControlEntry& c : w->edits)
+            drop(c.handle);
     }
     // Children answered through the colour messages hold a brush too.
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) drop(child);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        drop(child);
     if (keepDropLists) return;
-    for (HWND list : Engine().dropListWindows) drop(list);
+    for (HWND list : Engine().dropListWindows)
+        drop(list);
     Engine().dropListWindows.clear();
 }
 
 void MarkChildBackgroundsStale(SkinWindow& w) {
     for (auto* list : {&w.listControls, &w.toolbarItems, &w.buttons, &w.edits, &w.comboBoxes})
-        for (ControlEntry& c : *list) c.backgroundStale = true;
-    for (ContainerEntry& c : w.customWindows) c.backgroundStale = true;
+        for (ControlEntry& c : *list)
+            c.backgroundStale = true;
+    for (ContainerEntry& c : w.customWindows)
+        c.backgroundStale = true;
 }
 
 void InvalidateChildren(HWND window) {

@@ -6,7 +6,9 @@ namespace {
 
 LRESULT CALLBACK ShadowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_SIZE: PaintShadow(hwnd); break;
+    case WM_SIZE:
+        PaintShadow(hwnd);
+        break;
     case WM_LBUTTONDOWN: {
         auto owner = GetPropValue<HWND>(hwnd, kPropShadowOwner);
         SkinWindow* w = RecordOf(owner);
@@ -146,8 +148,10 @@ void PaintShadow(HWND shadow) {
 void MoveShadow(SkinWindow& w, bool repaint, const RECT* rect) {
     if (!w.shadow || !IsWindowVisible(w.shadow)) return;
     RECT r;
-    if (rect) r = *rect;
-    else GetWindowRect(w.window, &r);
+    if (rect)
+        r = *rect;
+    else
+        GetWindowRect(w.window, &r);
     const int d = w.shadowParams.depth;
     RECT now;
     GetWindowRect(w.shadow, &now);
@@ -193,9 +197,9 @@ int AttachShadow(HWND owner, const ShadowOptions& options) {
         GetWindowRect(owner, &r);
         DWORD style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (IsWindowVisible(owner) ? WS_VISIBLE : 0);
         const int d = p.depth;
-        HWND shadow = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT,
-                                      kShadowClass, L"", style, r.left - d, r.top - d, r.right - r.left + 2 * d,
-                                      r.bottom - r.top + 2 * d, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+        HWND shadow = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kShadowClass, L"", style, r.left - d,
+                                      r.top - d, r.right - r.left + 2 * d, r.bottom - r.top + 2 * d, owner, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
         if (!shadow) return 0;
         SetShadowProps(shadow, owner, p);
         PaintShadow(shadow);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "app/main_window_win.h"
 #include "bench_support.h"
@@ -30,8 +31,13 @@ int main() {
     MainWindow& w = *MainWindowFromHwnd(hwnd);
     std::printf("main window with %d tree items ready after %.0f ms\n", w.library.Count(), bench::NowMs() - start);
 
-    bench::BenchKeystroke(w);
-    bench::BenchChapterFiles(w);
+    // MOBAN_BENCH_ONLY=skin runs the skin's figures alone.
+    wchar_t only[16] = {};
+    const bool skinOnly = GetEnvironmentVariableW(L"MOBAN_BENCH_ONLY", only, 16) && std::wstring(only) == L"skin";
+    if (!skinOnly) {
+        bench::BenchKeystroke(w);
+        bench::BenchChapterFiles(w);
+    }
     bench::BenchSkin(w);
 
     DestroyWindow(hwnd);

@@ -25,7 +25,8 @@ std::string LargeJpeg(int width, int height) {
                                          Gdiplus::Color(255, 200, 220, 240), Gdiplus::Color(255, 40, 60, 90));
         g.FillRectangle(&sky, 0, 0, width, height);
         Gdiplus::SolidBrush hill(Gdiplus::Color(255, 70, 90, 80));
-        for (int i = 0; i < 40; ++i) g.FillEllipse(&hill, i * width / 40, height / 2 + (i * 37) % 300, 400, 900);
+        for (int i = 0; i < 40; ++i)
+            g.FillEllipse(&hill, i * width / 40, height / 2 + (i * 37) % 300, 400, 900);
     }
     UINT count = 0, size = 0;
     Gdiplus::GetImageEncodersSize(&count, &size);
@@ -60,6 +61,13 @@ double PrivateMb() {
     PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
     return static_cast<double>(counters.PagefileUsage) / (1024.0 * 1024.0);
+}
+
+// Counted once the window has handled its repaints: the colour messages' brushes are let go
+// by a background change and made again by the next paint of each control.
+long GdiLevel() {
+    Pump(100);
+    return test::GdiObjectsInUse();
 }
 
 void PrintLevel(const char* what, long before, long after) {
@@ -171,21 +179,24 @@ void BenchSkin(MainWindow& m) {
 
     // Object levels after long runs.
     PrintHeading("GDI and USER objects (Wine: GDI level is minus the free handle slots)");
-    long gdi = test::GdiObjectsInUse(), user = test::UserObjectsInUse();
-    for (int i = 0; i < 1000; ++i) RenderWindow(*w, nullptr, true);
-    long after = test::GdiObjectsInUse();
+    long gdi = GdiLevel(), user = test::UserObjectsInUse();
+    for (int i = 0; i < 1000; ++i)
+        RenderWindow(*w, nullptr, true);
+    long after = GdiLevel();
     PrintLevel("GDI after 1000 full renders", gdi, after);
     gdi = after;
     std::string small = standard.picture.value();
     for (int i = 0; i < 200; ++i) {
         SkinBackground bg;
-        if (i % 2) bg.color = RGB(i, 255 - i, 128);
-        else bg.picture = small;
+        if (i % 2)
+            bg.color = RGB(i, 255 - i, 128);
+        else
+            bg.picture = small;
         bg.mode = i % 4 == 0 ? 0 : 3;
         ApplyBackground(bg);
     }
     ApplyBackground(standard);
-    after = test::GdiObjectsInUse();
+    after = GdiLevel();
     PrintLevel("GDI after 200 ApplyBackground (colour and picture)", gdi, after);
     gdi = after;
     for (int i = 0; i < 1000; ++i) {
@@ -193,11 +204,13 @@ void BenchSkin(MainWindow& m) {
         SendMessageW(hwnd, WM_MOUSEMOVE, 0,
                      MAKELPARAM(static_cast<int>(w->captionButtons[size_t(button - 1)].rect.x) + 3, 5));
         SendMessageW(hwnd, WM_MOUSEHOVER, 0, 0);
-        for (int t = 0; t < 8; ++t) SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
+        for (int t = 0; t < 8; ++t)
+            SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
     }
     SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
-    for (int t = 0; t < 10; ++t) SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
-    after = test::GdiObjectsInUse();
+    for (int t = 0; t < 10; ++t)
+        SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
+    after = GdiLevel();
     PrintLevel("GDI after 1000 hover fades (8 frames each)", gdi, after);
     PrintLevel("USER after the fades", user, test::UserObjectsInUse());
     gdi = after;
@@ -213,7 +226,7 @@ void BenchSkin(MainWindow& m) {
         DestroyWindow(other);
     }
     Pump(50);
-    after = test::GdiObjectsInUse();
+    after = GdiLevel();
     PrintLevel("GDI after 100 skinned windows with shadows made and destroyed", gdi, after);
     PrintLevel("USER after them", user, test::UserObjectsInUse());
     std::printf("  (100 windows with shadows in %.0f ms)\n", NowMs() - start);

@@ -24,6 +24,8 @@ void InstallRichEdits(SkinWindow& w, HWND parent) {
     }
 }
 
-bool FamilyAnswersColor(HWND, UINT, HDC, LRESULT*) { return false; }
+bool FamilyAnswersColor(HWND, UINT, HDC, LRESULT*) {
+    return false;
+}
 
 } // namespace moban::skin

@@ -9,8 +9,19 @@
 
 namespace moban::skin {
 
-enum class ControlFamily { Buttons, Edits, ListControls, Trackbars, ProgressBars, ComboBoxes, UpDowns, Headers,
-                           ToolbarItems, Statics, RichEdits };
+enum class ControlFamily {
+    Buttons,
+    Edits,
+    ListControls,
+    Trackbars,
+    ProgressBars,
+    ComboBoxes,
+    UpDowns,
+    Headers,
+    ToolbarItems,
+    Statics,
+    RichEdits
+};
 std::vector<ControlEntry>& FamilyList(SkinWindow& w, ControlFamily family);
 
 // Enters a control in its window's family list and subclasses it with `proc` (null: the

@@ -14,7 +14,8 @@ TEST(SkinColour, ArgbSwapsRedAndBlueAndPutsTheOpacityOnTop) {
         {0x0000FF, 255, 0xFFFF0000}, {0xFF0000, 255, 0xFF0000FF}, {0xDDCA22, 255, 0xFF22CADD},
         {0x808080, 150, 0x96808080}, {0x123456, 0, 0x00563412},
     };
-    for (const Case& c : cases) EXPECT_EQ(ArgbFromColorref(c.colorref, c.opacity), c.argb) << std::hex << c.colorref;
+    for (const Case& c : cases)
+        EXPECT_EQ(ArgbFromColorref(c.colorref, c.opacity), c.argb) << std::hex << c.colorref;
     EXPECT_EQ(ArgbFromColorref(0x010203), 0xFF030201u);
 }
 
@@ -24,13 +25,12 @@ TEST(CaptionStrip, WidthAndPlaceOfTheButtonsForEveryCombination) {
         int width;
     } cases[] = {
         {{false, true, true, true, true}, 122}, // menu, minimise, maximise, close
-        {{false, false, false, false, true}, 41},
-        {{false, true, true, false, true}, 95}, // the main window
-        {{true, true, true, true, true}, 149},
-        {{true, false, false, false, false}, 29},
+        {{false, false, false, false, true}, 41}, {{false, true, true, false, true}, 95}, // the main window
+        {{true, true, true, true, true}, 149},    {{true, false, false, false, false}, 29},
         {{false, false, false, false, false}, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(CaptionStripWidth(CaptionButtonKinds(c.flags)), c.width);
+    for (const Case& c : cases)
+        EXPECT_EQ(CaptionStripWidth(CaptionButtonKinds(c.flags)), c.width);
 
     const int W = 500;
     CaptionLayout four = LayoutCaptionStrip(CaptionButtonKinds({false, true, true, true, true}), W);
@@ -46,7 +46,8 @@ TEST(CaptionStrip, WidthAndPlaceOfTheButtonsForEveryCombination) {
         std::vector<CaptionKind> kinds = CaptionButtonKinds(f);
         CaptionLayout l = LayoutCaptionStrip(kinds, W);
         ASSERT_EQ(l.buttons.size(), kinds.size());
-        for (size_t i = 1; i < l.buttons.size(); ++i) EXPECT_EQ(l.buttons[i].x - l.buttons[i - 1].x, 27);
+        for (size_t i = 1; i < l.buttons.size(); ++i)
+            EXPECT_EQ(l.buttons[i].x - l.buttons[i - 1].x, 27);
         EXPECT_EQ(l.buttons.back().x - 1 + CaptionButtonWidth(kinds.back()), W - 1) << bits;
         EXPECT_EQ(l.buttons.front().x, l.strip.x + 2);
     }
@@ -57,9 +58,10 @@ TEST(CaptionStrip, ButtonUnderAPoint) {
     // strip at 904: menu 906..931, minimise 933..958, close 960..999
     struct Case {
         int x, y, button;
-    } cases[] = {{906, 1, 1}, {931, 18, 1}, {932, 5, 0}, {933, 5, 2}, {960, 10, 3}, {997, 10, 3},
-                 {960, 0, 0}, {960, 19, 0},  {905, 5, 0}, {100, 5, 0}};
-    for (const Case& c : cases) EXPECT_EQ(CaptionButtonAt(l, c.x, c.y), c.button) << c.x << "," << c.y;
+    } cases[] = {{906, 1, 1},  {931, 18, 1}, {932, 5, 0},  {933, 5, 2}, {960, 10, 3},
+                 {997, 10, 3}, {960, 0, 0},  {960, 19, 0}, {905, 5, 0}, {100, 5, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CaptionButtonAt(l, c.x, c.y), c.button) << c.x << "," << c.y;
     EXPECT_TRUE(PointInButtonStrip(l.strip, 902, 22));
     EXPECT_FALSE(PointInButtonStrip(l.strip, 901, 5));
     EXPECT_FALSE(PointInButtonStrip(l.strip, 950, 23));
@@ -75,13 +77,13 @@ TEST(ResizeZones, EdgesThenCornersWithTheirCommandsAndCursors) {
         unsigned command;
         CursorKind cursor;
     } cases[] = {
-        {2, 50, 0xF001, CursorKind::SizeWE},    {0, 11, 0xF001, CursorKind::SizeWE},
-        {3, 389, 0xF001, CursorKind::SizeWE},   {397, 200, 0xF002, CursorKind::SizeWE},
-        {200, 3, 0xF003, CursorKind::SizeNS},   {200, 397, 0xF006, CursorKind::SizeNS},
-        {5, 5, 0xF004, CursorKind::SizeNWSE},   {10, 10, 0xF004, CursorKind::SizeNWSE},
-        {395, 2, 0xF005, CursorKind::SizeNESW}, {2, 395, 0xF007, CursorKind::SizeNESW},
+        {2, 50, 0xF001, CursorKind::SizeWE},      {0, 11, 0xF001, CursorKind::SizeWE},
+        {3, 389, 0xF001, CursorKind::SizeWE},     {397, 200, 0xF002, CursorKind::SizeWE},
+        {200, 3, 0xF003, CursorKind::SizeNS},     {200, 397, 0xF006, CursorKind::SizeNS},
+        {5, 5, 0xF004, CursorKind::SizeNWSE},     {10, 10, 0xF004, CursorKind::SizeNWSE},
+        {395, 2, 0xF005, CursorKind::SizeNESW},   {2, 395, 0xF007, CursorKind::SizeNESW},
         {399, 399, 0xF008, CursorKind::SizeNWSE}, {4, 50, 0, CursorKind::None},
-        {200, 200, 0, CursorKind::None},        {10, 390, 0xF007, CursorKind::SizeNESW},
+        {200, 200, 0, CursorKind::None},          {10, 390, 0xF007, CursorKind::SizeNESW},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResizeZoneAt(W, H, c.x, c.y), (ResizeZone{c.command, c.cursor})) << c.x << "," << c.y;
@@ -91,7 +93,8 @@ TEST(HoverFades, EightStepsInAndOutAtOnce) {
     HoverFade in{2, 0}, out{1, 0};
     std::vector<int> ins, outs;
     for (int tick = 0; tick < 10; ++tick)
-        for (FadeDraw d : AdvanceFades(in, out)) (d.button == 2 ? ins : outs).push_back(d.intensity);
+        for (FadeDraw d : AdvanceFades(in, out))
+            (d.button == 2 ? ins : outs).push_back(d.intensity);
     EXPECT_EQ(ins, (std::vector<int>{30, 60, 90, 120, 150, 180, 210, 240}));
     EXPECT_EQ(outs, (std::vector<int>{210, 180, 150, 120, 90, 60, 30, 0}));
     EXPECT_TRUE(FadeOutFinished(out));

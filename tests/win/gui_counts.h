@@ -18,7 +18,8 @@ inline long GdiObjectsInUse() {
         if (!b) break;
         probes.push_back(b);
     }
-    for (HBRUSH b : probes) DeleteObject(b);
+    for (HBRUSH b : probes)
+        DeleteObject(b);
     return -static_cast<long>(probes.size()); // fewer free slots = more objects in use
 }
 

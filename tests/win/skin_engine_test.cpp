@@ -140,7 +140,8 @@ TEST_F(SkinEngineTest, ButtonsFollowTheStyleAndTheOptions) {
         SkinWindow* w = RecordOf(hwnd);
         ASSERT_NE(w, nullptr);
         std::vector<CaptionKind> kinds;
-        for (const CaptionButton& b : w->captionButtons) kinds.push_back(b.kind);
+        for (const CaptionButton& b : w->captionButtons)
+            kinds.push_back(b.kind);
         EXPECT_EQ(kinds, c.kinds) << c.style << " " << c.help << c.menu << c.noClose << c.framed;
         DestroyWindow(hwnd);
     }
@@ -359,12 +360,14 @@ TEST_F(SkinEngineTest, HoverFadesInAndOutOverTheButtons) {
     EXPECT_EQ(w->fadeTimer, 1);
     EXPECT_EQ(w->hoveredButton, 1);
     EXPECT_EQ(SkinGlobals().hoveredCaptionButton, 1);
-    for (int i = 0; i < 4; ++i) SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
+    for (int i = 0; i < 4; ++i)
+        SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
     EXPECT_EQ(w->fadeIn.step, 4);
     SendMessageW(hwnd, WM_MOUSEMOVE, 0, at(2));
     EXPECT_EQ(w->fadeOut.button, 1);
     EXPECT_EQ(w->fadeIn.button, 2);
-    for (int i = 0; i < 8; ++i) SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
+    for (int i = 0; i < 8; ++i)
+        SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
     EXPECT_EQ(w->fadeIn.step, 8);
     EXPECT_EQ(w->fadeOut.step, 8);
     // Leaving: the lit button fades out and the timer stops once that is done.
@@ -372,7 +375,8 @@ TEST_F(SkinEngineTest, HoverFadesInAndOutOverTheButtons) {
     SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(w->fadeOut.button, 2);
     EXPECT_EQ(w->hoveredButton, 0);
-    for (int i = 0; i < 8; ++i) SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
+    for (int i = 0; i < 8; ++i)
+        SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
     EXPECT_EQ(w->fadeTimer, 0);
     EXPECT_EQ(w->fadeOut.button, 0);
     // A lit button differs from its resting picture, and returns to it.
@@ -421,7 +425,8 @@ TEST_F(SkinEngineTest, ShadowFollowsItsOwnerAndHidesWithIt) {
     auto alpha = [&](int x, int y) {
         return static_cast<const BYTE*>(picture.Bits())[(static_cast<size_t>(y) * picture.Width() + x) * 4 + 3];
     };
-    for (POINT p : {POINT{20, 20}, POINT{165, 115}, POINT{310, 210}, POINT{30, 200}}) EXPECT_EQ(alpha(p.x, p.y), 0);
+    for (POINT p : {POINT{20, 20}, POINT{165, 115}, POINT{310, 210}, POINT{30, 200}})
+        EXPECT_EQ(alpha(p.x, p.y), 0);
     EXPECT_GT(alpha(165, 219), 0); // below the box, where the lowered shape shows
     EXPECT_GT(alpha(318, 115), 0);
     EXPECT_EQ(alpha(0, 0), 0);
@@ -537,7 +542,8 @@ TEST_F(SkinEngineTest, ControlBackgroundComesFromTheWindowImage) {
     RegisterSkinnedControl(panel, ControlFamily::Statics);
     BackBuffer red;
     ASSERT_TRUE(red.EnsureDib(100, 60));
-    for (int i = 0; i < 6000; ++i) static_cast<DWORD*>(red.Bits())[i] = 0xFF0000;
+    for (int i = 0; i < 6000; ++i)
+        static_cast<DWORD*>(red.Bits())[i] = 0xFF0000;
     CommitToWindowCache(panel, red.Dc());
     SkinWindow* w = RecordOf(hwnd);
     EXPECT_EQ(PixelAt(w->composite, 152, 102), RGB(255, 0, 0));
@@ -552,12 +558,12 @@ TEST_F(SkinEngineTest, ColourMessagesGiveAPatternOfTheSkinAndReplaceTheOldBrush)
     ApplySkin(hwnd);
     Show(hwnd);
     WindowDc dc(label);
-    auto first = SendMessageW(hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.Get()),
-                              reinterpret_cast<LPARAM>(label));
+    auto first =
+        SendMessageW(hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.Get()), reinterpret_cast<LPARAM>(label));
     EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(first)), static_cast<DWORD>(OBJ_BRUSH));
     EXPECT_EQ(GetPropW(label, L"Kj_dxjb"), reinterpret_cast<HANDLE>(first));
-    auto second = SendMessageW(hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.Get()),
-                               reinterpret_cast<LPARAM>(label));
+    auto second =
+        SendMessageW(hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.Get()), reinterpret_cast<LPARAM>(label));
     EXPECT_EQ(GetPropW(label, L"Kj_dxjb"), reinterpret_cast<HANDLE>(second));
     if (first != second) EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(first)), 0u);
     EXPECT_EQ(GetBkMode(dc.Get()), TRANSPARENT);
@@ -578,12 +584,15 @@ TEST_F(SkinEngineTest, GdiAndUserObjectsReturnToTheirLevel) {
     RenderWindow(*w, nullptr, true);
     const long gdi = GdiObjectsInUse(), user = UserObjectsInUse();
 
-    for (int i = 0; i < 50; ++i) RenderWindow(*w, nullptr, true);
+    for (int i = 0; i < 50; ++i)
+        RenderWindow(*w, nullptr, true);
     std::string png = MakePng(300, 200, RGB(10, 10, 10), RGB(20, 20, 20));
     for (int i = 0; i < 24; ++i) {
         SkinBackground b;
-        if (i % 2) b.color = RGB(i, i, i);
-        else b.picture = i % 4 ? png : start.picture;
+        if (i % 2)
+            b.color = RGB(i, i, i);
+        else
+            b.picture = i % 4 ? png : start.picture;
         b.mode = i % 3 == 0 ? 0 : 3;
         ApplyBackground(b);
     }
@@ -592,7 +601,8 @@ TEST_F(SkinEngineTest, GdiAndUserObjectsReturnToTheirLevel) {
         SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
     }
     SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
-    for (int i = 0; i < 10; ++i) SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
+    for (int i = 0; i < 10; ++i)
+        SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
     EXPECT_EQ(GdiObjectsInUse(), gdi) << "renders, backgrounds, hover fades";
     EXPECT_EQ(UserObjectsInUse(), user);
 
