@@ -108,8 +108,19 @@ void BenchSkin(MainWindow& m) {
         SendMessageW(hwnd, WM_PAINT, 0, 0);
         GdiFlush();
     });
+    Timing cycle = Measure(200, [&] {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        PaintDc dc(hwnd);
+    });
+    Timing clipped = Measure(200, [&] {
+        ChildlessDc dc(hwnd);
+        BitBlt(dc.Get(), 0, 0, W, H, w->composite.Dc(), 0, 0, SRCCOPY);
+        GdiFlush();
+    });
     PrintRow("bare BitBlt of the client area (floor)", floor);
     PrintRow("WM_PAINT of a clean window", paint);
+    PrintRow("  part: invalidate, BeginPaint and EndPaint alone", cycle);
+    PrintRow("  part: the blit with the children left out of the clip", clipped);
     PrintRatio("clean paint / bare blit", paint, floor, 1.5);
 
     // A full render against one GDI+ DrawImage of the picture scaled to the client size.
