@@ -7,6 +7,7 @@
 #include "app/label_win.h"
 #include "app/main_window_ids_win.h"
 #include "app/settings_paths.h"
+#include "app/start_recovery_win.h"
 #include "base/codepage.h"
 #include "base/files.h"
 #include "editor/count_texts.h"
@@ -278,6 +279,8 @@ void OpenChapter(MainWindow& w, int item) {
     bool safeName = FileNameProblem(w.library.Text(item) + Gbk("情节.txt")).empty();
     w.state.plotFilePath = safeName ? files.outline : GbkString();
     w.state.noteFilePath = safeName ? files.notes : GbkString();
+    // A save of this chapter killed half-way can have left a file only in its leftovers.
+    RecoverFilesBeforeReading(w.run, {w.state.chapterFilePath, w.state.plotFilePath, w.state.noteFilePath});
     for (auto [path, box] : {std::pair{&w.state.plotFilePath, w.编辑框单张大纲}, {&w.state.noteFilePath, w.编辑框便签}}) {
         if (path->empty()) continue;
         if (!FileExists(*path)) CreateEmptyFile(*path, 0);
