@@ -1,10 +1,11 @@
 // Figures for the window paths that run while the author writes: the keystroke handler
-// of the chapter text, and opening and saving a chapter. A report, not a test: it prints
+// of the chapter text, opening and saving a chapter, and the skin's painting. A report, not a test: it prints
 // each figure beside the floor it is held against and always exits 0.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/main_window_win.h"
 #include "bench_support.h"
@@ -32,7 +33,12 @@ int main(int argc, char** argv) {
     MainWindow& w = *MainWindowFromHwnd(hwnd);
     std::printf("main window with %d tree items ready after %.0f ms\n", w.library.Count(), bench::NowMs() - start);
 
+    // MOBAN_BENCH_ONLY=skin runs the skin's figures alone; names on the command line
+    // (keystroke, files, find, checks, skin) run those alone.
+    wchar_t only[16] = {};
+    const bool skinOnly = GetEnvironmentVariableW(L"MOBAN_BENCH_ONLY", only, 16) && std::wstring(only) == L"skin";
     auto wanted = [&](const char* name) {
+        if (skinOnly) return std::strcmp(name, "skin") == 0;
         if (argc < 2) return true;
         for (int i = 1; i < argc; ++i)
             if (std::strcmp(argv[i], name) == 0) return true;
@@ -42,6 +48,7 @@ int main(int argc, char** argv) {
     if (wanted("files")) bench::BenchChapterFiles(w);
     if (wanted("find")) bench::BenchFindReplace(w);
     if (wanted("checks")) bench::BenchOnlineChecksResponsiveness(w);
+    if (wanted("skin")) bench::BenchSkin(w);
 
     DestroyWindow(hwnd);
     bench::Pump(100);

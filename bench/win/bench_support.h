@@ -73,6 +73,7 @@ void BenchKeystroke(MainWindow& w);
 void BenchChapterFiles(MainWindow& w);
 void BenchFindReplace(MainWindow& w);
 void BenchOnlineChecksResponsiveness(MainWindow& w);
+void BenchSkin(MainWindow& w);
 
 // The library the chapter-file benchmark works on: one book with this many chapters.
 inline constexpr int kChapterCount = 9999;
