@@ -1,5 +1,6 @@
 #include "base/gbk.h"
 
+
 namespace moban {
 
 namespace {

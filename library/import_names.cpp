@@ -1,6 +1,5 @@
 #include "library/import_names.h"
 
-#include "library/text_steps.h"
 
 namespace moban {
 

@@ -2,7 +2,6 @@
 
 #include "base/codepage.h"
 #include "base/files.h"
-#include "library/text_steps.h"
 
 namespace moban {
 

@@ -16,7 +16,6 @@ inline constexpr UINT_PTR kSplashPauseTimer = 2; // the pause before the main wi
 inline constexpr UINT kCanvasDropMessage = WM_APP + 40;       // wParam: the HDROP
 inline constexpr UINT kSaveDoneMessage = WM_APP + 41;         // lParam owns a SaveOutcome
 inline constexpr UINT kTrayMessage = WM_APP + 42;             // the tray icon's callback
-inline constexpr UINT kChapterTreeDropMessage = WM_APP + 43;  // wParam: the HDROP
 inline constexpr UINT kRemoveItemLaterMessage = WM_APP + 44;  // a tree item removed outside its notification
 inline constexpr UINT kFirstStartQuestionMessage = WM_APP + 45;
 inline constexpr UINT kUsageTextMessage = WM_APP + 46;        // the usage label's text from the online check

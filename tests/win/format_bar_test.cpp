@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "app/color_picker_win.h"
+#include "services/color_picker_win.h"
 #include "app/main_window_ids_win.h"
 #include "base/ini.h"
 #include "main_window_fixture.h"
@@ -21,9 +21,9 @@ protected:
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
     }
     void TypeSize(MainWindow& w, const wchar_t* text) {
-        SetWindowTextW(w.组合框字体大小, text);
+        SetWindowTextW(w.format->组合框字体大小, text);
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kId组合框字体大小, CBN_EDITCHANGE),
-                     reinterpret_cast<LPARAM>(w.组合框字体大小));
+                     reinterpret_cast<LPARAM>(w.format->组合框字体大小));
     }
     void Press(HWND picture, int id) {
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(picture));
@@ -46,25 +46,25 @@ protected:
 
 TEST_F(FormatBar, SizesFromTheListAreAppliedAndStoredTypedOnesOnlyApplied) {
     MainWindow& w = Open();
-    EXPECT_EQ(Points(w.编辑框文本), 9); // entry 17 at the first start
-    Select(w.组合框字体大小, kId组合框字体大小, 10);
-    EXPECT_EQ(Points(w.编辑框文本), 10); // 五号: the half point is dropped
-    EXPECT_EQ(Points(w.编辑框便签), 10);
+    EXPECT_EQ(Points(w.editor->编辑框文本), 9); // entry 17 at the first start
+    Select(w.format->组合框字体大小, kId组合框字体大小, 10);
+    EXPECT_EQ(Points(w.editor->编辑框文本), 10); // 五号: the half point is dropped
+    EXPECT_EQ(Points(w.editor->编辑框便签), 10);
     EXPECT_EQ(Setting("大小"), "10");
-    Select(w.组合框字体大小, kId组合框字体大小, 29);
-    EXPECT_EQ(Points(w.编辑框单张大纲), 36);
+    Select(w.format->组合框字体大小, kId组合框字体大小, 29);
+    EXPECT_EQ(Points(w.editor->编辑框单张大纲), 36);
     EXPECT_EQ(Setting("大小"), "29");
     TypeSize(w, L"12.9");
-    EXPECT_EQ(Points(w.编辑框文本), 12);
+    EXPECT_EQ(Points(w.editor->编辑框文本), 12);
     EXPECT_EQ(Setting("大小"), "29");
 }
 
 TEST_F(FormatBar, AlignmentAndCaseApplyToTheChapterTextOnly) {
     MainWindow& w = Open();
-    Select(w.组合框对齐, kId组合框对齐, 1);
-    Select(w.组合框大小写, kId组合框大小写, 2);
-    LONG text = GetWindowLongW(w.编辑框文本, GWL_STYLE);
-    LONG notes = GetWindowLongW(w.编辑框便签, GWL_STYLE);
+    Select(w.format->组合框对齐, kId组合框对齐, 1);
+    Select(w.format->组合框大小写, kId组合框大小写, 2);
+    LONG text = GetWindowLongW(w.editor->编辑框文本, GWL_STYLE);
+    LONG notes = GetWindowLongW(w.editor->编辑框便签, GWL_STYLE);
     EXPECT_TRUE(text & ES_CENTER);
     EXPECT_TRUE(text & ES_UPPERCASE);
     EXPECT_FALSE(notes & (ES_CENTER | ES_RIGHT | ES_UPPERCASE | ES_LOWERCASE));
@@ -72,46 +72,46 @@ TEST_F(FormatBar, AlignmentAndCaseApplyToTheChapterTextOnly) {
     EXPECT_EQ(Setting("大小写"), "2");
     Close();
     MainWindow& again = Open();
-    EXPECT_EQ(SendMessageW(again.组合框对齐, CB_GETCURSEL, 0, 0), 1);
-    EXPECT_TRUE(GetWindowLongW(again.编辑框文本, GWL_STYLE) & ES_UPPERCASE);
+    EXPECT_EQ(SendMessageW(again.format->组合框对齐, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_TRUE(GetWindowLongW(again.editor->编辑框文本, GWL_STYLE) & ES_UPPERCASE);
 }
 
 TEST_F(FormatBar, BoldAndItalicAreStoredButStartOff) {
     MainWindow& w = Open();
-    Press(w.图片框粗, kId图片框粗);
-    Press(w.图片框斜, kId图片框斜);
-    EXPECT_TRUE(w.state.boldOn);
-    EXPECT_EQ(FontOf(w.编辑框文本).lfWeight, FW_BOLD);
-    EXPECT_TRUE(FontOf(w.编辑框便签).lfItalic);
+    Press(w.format->图片框粗, kId图片框粗);
+    Press(w.format->图片框斜, kId图片框斜);
+    EXPECT_TRUE(w.format->boldOn);
+    EXPECT_EQ(FontOf(w.editor->编辑框文本).lfWeight, FW_BOLD);
+    EXPECT_TRUE(FontOf(w.editor->编辑框便签).lfItalic);
     EXPECT_EQ(Setting("加粗"), "1");
     EXPECT_EQ(Setting("倾斜"), "1");
-    Press(w.图片框斜, kId图片框斜);
-    EXPECT_FALSE(FontOf(w.编辑框文本).lfItalic);
+    Press(w.format->图片框斜, kId图片框斜);
+    EXPECT_FALSE(FontOf(w.editor->编辑框文本).lfItalic);
     EXPECT_EQ(Setting("倾斜"), "0");
     Close();
     MainWindow& again = Open();
-    EXPECT_FALSE(again.state.boldOn);
-    EXPECT_EQ(FontOf(again.编辑框文本).lfWeight, FW_NORMAL);
+    EXPECT_FALSE(again.format->boldOn);
+    EXPECT_EQ(FontOf(again.editor->编辑框文本).lfWeight, FW_NORMAL);
     EXPECT_EQ(Setting("加粗"), "1");
 }
 
 TEST_F(FormatBar, FaceIsStoredByEntryAndColourIsNot) {
     MainWindow& w = Open();
-    int count = static_cast<int>(SendMessageW(w.组合框字体, CB_GETCOUNT, 0, 0));
+    int count = static_cast<int>(SendMessageW(w.format->组合框字体, CB_GETCOUNT, 0, 0));
     ASSERT_GT(count, 0);
     int chosen = count - 1;
-    Select(w.组合框字体, kId组合框字体, chosen);
+    Select(w.format->组合框字体, kId组合框字体, chosen);
     EXPECT_EQ(Setting("字体"), std::to_string(chosen));
     wchar_t face[LF_FACESIZE] = {};
-    SendMessageW(w.组合框字体, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(face));
-    EXPECT_STREQ(FontOf(w.编辑框文本).lfFaceName, face);
-    ChoosePickerColor(w.颜色选择器字体颜色, RGB(200, 0, 0));
-    EXPECT_EQ(w.editorColor, RGB(200, 0, 0));
+    SendMessageW(w.format->组合框字体, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(face));
+    EXPECT_STREQ(FontOf(w.editor->编辑框文本).lfFaceName, face);
+    ChoosePickerColor(w.format->颜色选择器字体颜色, RGB(200, 0, 0));
+    EXPECT_EQ(w.format->editorColor, RGB(200, 0, 0));
     EXPECT_EQ(Setting("颜色"), "<none>");
     Close();
     MainWindow& again = Open();
-    EXPECT_EQ(SendMessageW(again.组合框字体, CB_GETCURSEL, 0, 0), chosen);
-    EXPECT_EQ(again.editorColor, RGB(0, 0, 0));
+    EXPECT_EQ(SendMessageW(again.format->组合框字体, CB_GETCURSEL, 0, 0), chosen);
+    EXPECT_EQ(again.format->editorColor, RGB(0, 0, 0));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "services/gdi_win.h"
 #include "services/window_class_win.h"
+#include "services/window_text_win.h"
 
 namespace moban {
 namespace {
@@ -105,6 +106,21 @@ TEST(ObjectWindow, AttachesTheObjectAndFreesItWithTheWindowOrAFailedCreation) {
                                  nullptr, nullptr, instance),
               nullptr);
     EXPECT_EQ(liveProbes, 0);
+}
+
+TEST(WindowText, ReadsTheWholeTextWhateverItsLength) {
+    HWND edit = CreateWindowExW(0, L"Edit", L"", WS_POPUP | ES_MULTILINE, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(edit, nullptr);
+    SendMessageW(edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+    EXPECT_EQ(WindowText(edit), L"");
+    std::wstring lines;
+    for (int i = 0; i < 400; ++i) lines += L"一行正文，一行正文。\r\n"; // past the 4 K a fixed buffer would hold
+    for (const std::wstring& text : {std::wstring(L"中"), lines + L"\U0001F600"}) {
+        SetWindowTextW(edit, text.c_str());
+        EXPECT_EQ(WindowText(edit), text);
+    }
+    DestroyWindow(edit);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/resources_win.h"
+#include "services/resources_win.h"
 
 #include <shlwapi.h>
 
