@@ -9,6 +9,7 @@
 #include "app/main_menus_win.h"
 #include "app/main_window_controls_win.h"
 #include "app/main_window_ids_win.h"
+#include "app/single_instance_win.h"
 #include "app/tray_win.h"
 #include "base/codepage.h"
 #include "base/files.h"
@@ -67,6 +68,7 @@ void ComposeParts(MainWindow& w, const MainWindowControls& controls) {
 }
 
 void OnCreate(MainWindow& w) {
+    MarkMainWindowOfRunFolder(w.hwnd, w.run);
     SkinSetControlOptions(1, 200, 0);
     RECT wr;
     GetWindowRect(w.hwnd, &wr);
@@ -104,6 +106,7 @@ void OnCreate(MainWindow& w) {
 }
 
 void OnDestroy(MainWindow& w) {
+    ForgetMainWindowOfRunFolder(w.hwnd);
     SaveChapter(*w.editor);
     RemoveTrayIcon(w);
     HotKeyForgetWindow(w.hwnd);
@@ -199,6 +202,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (wp) SaveChapter(*w.editor);
         return 0;
     case kTrayMessage: OnTrayEvent(w, static_cast<UINT>(lp)); return 0;
+    case kShowRunningInstanceMessage: BringMainWindowForward(hwnd); return 0;
     case kFirstStartQuestionMessage: AskFirstStartQuestion(w); return 0;
     case kSaveDoneMessage: OnSaveDone(*w.editor, lp); return 0;
     case kCanvasDropMessage:
