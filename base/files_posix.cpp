@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <random>
 
 #include "base/codepage.h"
@@ -174,6 +175,19 @@ bool PathsIgnoreCase() {
 
 GbkString ComparablePath(GbkView path) {
     return GbkString(path);
+}
+
+std::optional<GbkString> RealPath(GbkView path) {
+    if (path.empty()) return std::nullopt;
+    char* real = ::realpath(Native(path).c_str(), nullptr);
+    if (!real) return std::nullopt;
+    GbkString out = PathFromNative(real);
+    ::free(real);
+    return out;
+}
+
+std::size_t NameLength(GbkView name) {
+    return GbkToUtf8(name).size();
 }
 
 bool CreateOneFolder(GbkView path) {

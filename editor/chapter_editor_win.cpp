@@ -7,6 +7,8 @@
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/settings_paths.h"
+#include "editor/letter_case.h"
+#include "editor/word_count_utf16.h"
 #include "library/library_paths.h"
 #include "services/app_messages_win.h"
 #include "services/label_win.h"
@@ -14,7 +16,6 @@
 #include "services/subclass_win.h"
 #include "services/window_text_win.h"
 #include "services/working_set_win.h"
-#include "editor/word_count_utf16.h"
 
 namespace moban {
 
@@ -70,12 +71,44 @@ bool FinishSave(ChapterEditor& e, const SaveOutcome& outcome, std::uint64_t edit
     return true;
 }
 
+// The box's own paste would take the clipboard's letters as they are. The converted text
+// goes in as one replacement, so one undo takes the whole paste back, as with the box's own.
+// True when the paste is done with (a read-only box or an empty clipboard pastes nothing).
+bool PasteInCaseMode(ChapterEditor& e, HWND box) {
+    if (e.chapterCase == LetterCase::None) return false;
+    if (GetWindowLongW(box, GWL_STYLE) & ES_READONLY) return true;
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(box)) return true;
+    std::wstring text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text.assign(chars, wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    ConvertLetters(text, e.chapterCase);
+    if (!text.empty()) SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    return true;
+}
+
 LRESULT CALLBACK ChapterTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     auto& e = *reinterpret_cast<ChapterEditor*>(ref);
     switch (msg) {
     // The frame that shows the typed text shows its count too.
     case WM_PAINT: ShowChapterStatus(e); break;
     case WM_LBUTTONDBLCLK: On编辑框文本DoubleClicked(e); return 0;
+    case WM_CHAR:
+    case WM_IME_CHAR:
+        if (wp < 0x80) wp = static_cast<WPARAM>(ConvertLetter(static_cast<wchar_t>(wp), e.chapterCase));
+        break;
+    case WM_PASTE:
+        if (PasteInCaseMode(e, hwnd)) return 0;
+        break;
+    case WM_KEYDOWN:
+        // Wine's box pastes Shift+Insert itself, without a WM_PASTE to convert.
+        if (wp == VK_INSERT && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0 && PasteInCaseMode(e, hwnd))
+            return 0;
+        break;
     case WM_NCDESTROY: RemoveSubclass(hwnd, ChapterTextProc, kChapterTextSubclassId); break;
     }
     return CallNextSubclass(hwnd, msg, wp, lp);
@@ -348,6 +381,43 @@ void On时钟保存Tick(ChapterEditor& e) {
     }
     SaveChapterInBackground(e);
     e.autoSaveCountdown = kAutoSaveSeconds;
+}
+
+void SetChapterTextAlignment(ChapterEditor& e, DWORD alignment) {
+    constexpr DWORD kAlignmentStyles = ES_CENTER | ES_RIGHT;
+    HWND old = e.编辑框文本;
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(old, GWL_STYLE));
+    if ((style & kAlignmentStyles) == alignment) return;
+    RECT place;
+    GetWindowRect(old, &place);
+    MapWindowPoints(nullptr, e.window, reinterpret_cast<POINT*>(&place), 2);
+    // Built hidden and filled before it takes the old one's place, so no half-made box shows.
+    HWND box = CreateWindowExW(static_cast<DWORD>(GetWindowLongW(old, GWL_EXSTYLE)), L"Edit", L"",
+                               ((style & ~kAlignmentStyles) | alignment) & ~WS_VISIBLE, place.left, place.top,
+                               place.right - place.left, place.bottom - place.top, e.window,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetDlgCtrlID(old))),
+                               reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(old, GWLP_HINSTANCE)), nullptr);
+    if (!box) return; // the old box stays, in its old alignment
+    SendMessageW(box, WM_SETFONT, static_cast<WPARAM>(SendMessageW(old, WM_GETFONT, 0, 0)), FALSE);
+    SendMessageW(box, EM_SETLIMITTEXT, static_cast<WPARAM>(SendMessageW(old, EM_GETLIMITTEXT, 0, 0)), 0);
+    // Moving the text is no change of the chapter: no marker, no count, no case conversion.
+    e.settingChapterText = true;
+    SetWindowTextW(box, WindowText(old).c_str());
+    e.settingChapterText = false;
+    SendMessageW(box, EM_SETMODIFY, static_cast<WPARAM>(SendMessageW(old, EM_GETMODIFY, 0, 0)), 0);
+    DWORD selStart = 0, selEnd = 0;
+    SendMessageW(old, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+    SendMessageW(box, EM_SETSEL, selStart, selEnd);
+    // Setting the selection may have scrolled to it already.
+    SendMessageW(box, EM_LINESCROLL, 0,
+                 SendMessageW(old, EM_GETFIRSTVISIBLELINE, 0, 0) - SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+    const bool focused = GetFocus() == old;
+    ReplaceChapterBox(e, box);
+    // Right behind the old box in the Z order, which is also the tab order.
+    SetWindowPos(box, old, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | ((style & WS_VISIBLE) ? SWP_SHOWWINDOW : 0));
+    if (focused) SetFocus(box);
+    DestroyWindow(old);
 }
 
 } // namespace moban

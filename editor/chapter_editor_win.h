@@ -19,6 +19,7 @@
 
 #include "base/gbk.h"
 #include "editor/chapter_change.h"
+#include "editor/letter_case.h"
 #include "editor/save_queue.h"
 #include "library/library_tree.h"
 
@@ -60,6 +61,9 @@ struct ChapterEditor : ChapterEditorControls {
     GbkString noteFilePath;
     ChapterChangeState change; // caption marker and target message
     int currentWordCount = 0;
+    // Applied to what the author types or pastes into the chapter text, never to text the
+    // program puts there: the platform's case styles would rewrite every chapter opened.
+    LetterCase chapterCase = LetterCase::None;
     int autoSaveCountdown = 0;
     // Byte position in the chapter text where the program last put the selection start
     // (the find window sets it); a double-click in the text selects from there.
@@ -93,6 +97,11 @@ inline HWND ChapterBox(const ChapterEditor& e) { return e.编辑框文本; }
 // A new chapter text box (the formatting strip makes one for a new alignment): it takes
 // the old box's place in the editor and gets the editor's handling.
 void ReplaceChapterBox(ChapterEditor& e, HWND box);
+
+// ES_LEFT, ES_CENTER or ES_RIGHT for the chapter text. The box takes an alignment only when
+// it is created, so a new one replaces it, carrying over its text, selection, scroll
+// position, font, limit, read-only state, modified flag, handlers and place in the tab order.
+void SetChapterTextAlignment(ChapterEditor& e, DWORD alignment);
 
 // Saves the open chapter's three boxes and both tree files now, on the GUI thread.
 // False when a file could not be written (the author has been told).

@@ -9,6 +9,7 @@
 #include "base/settings_paths.h"
 #include "editor/chapter_editor_win.h"
 #include "editor/font_size.h"
+#include "editor/letter_case.h"
 #include "services/color_picker_win.h"
 #include "services/window_text_win.h"
 
@@ -160,20 +161,13 @@ void On颜色选择器字体颜色ColorChosen(FormatStrip& f) {
 
 void On组合框对齐Selected(FormatStrip& f) {
     int index = Selected(f.组合框对齐);
-    HWND box = f.editor.编辑框文本;
-    LONG style = GetWindowLongW(box, GWL_STYLE) & ~(ES_LEFT | ES_CENTER | ES_RIGHT);
-    style |= index == 1 ? ES_CENTER : index == 2 ? ES_RIGHT : ES_LEFT;
-    SetWindowLongW(box, GWL_STYLE, style);
-    InvalidateRect(box, nullptr, TRUE);
+    SetChapterTextAlignment(f.editor, index == 1 ? ES_CENTER : index == 2 ? ES_RIGHT : ES_LEFT);
     WriteSetting(f, "对齐", index);
 }
 
 void On组合框大小写Selected(FormatStrip& f) {
     int index = Selected(f.组合框大小写);
-    HWND box = f.editor.编辑框文本;
-    LONG style = GetWindowLongW(box, GWL_STYLE) & ~(ES_LOWERCASE | ES_UPPERCASE);
-    style |= index == 1 ? ES_LOWERCASE : index == 2 ? ES_UPPERCASE : 0;
-    SetWindowLongW(box, GWL_STYLE, style);
+    f.editor.chapterCase = LetterCaseFromEntry(index);
     WriteSetting(f, "大小写", index);
 }
 
