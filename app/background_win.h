@@ -11,5 +11,4 @@ void On颜色选择器1ColorChosen(MainWindow& w);
 // A file dropped on 画板2: .jpg, .bmp and .gif (any letter case) become the background.
 void OnBackgroundPictureDropped(MainWindow& w, const GbkString& path);
 
-
 } // namespace moban

@@ -81,7 +81,8 @@ void Canvas::OnPaint() {
     SetTextColor(mem, RGB(255, 255, 255));
     {
         Selection font(mem, font_.Get());
-        for (const TextItem& t : texts_) TextOutW(mem, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
+        for (const TextItem& t : texts_)
+            TextOutW(mem, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
     }
     BitBlt(paint.Get(), 0, 0, w, h, mem, 0, 0, SRCCOPY);
 }

@@ -13,7 +13,8 @@ namespace {
 
 HMENU MakeMenu(std::initializer_list<std::pair<int, const char*>> items) {
     HMENU menu = CreatePopupMenu();
-    for (const auto& [id, text] : items) AppendMenuW(menu, MF_STRING, id, Utf8ToWide(text).c_str());
+    for (const auto& [id, text] : items)
+        AppendMenuW(menu, MF_STRING, id, Utf8ToWide(text).c_str());
     return menu;
 }
 

@@ -12,8 +12,8 @@ namespace moban {
 
 namespace {
 
-HWND Make(MainWindow& w, HWND parent, DWORD exStyle, const wchar_t* cls, const char* textUtf8, DWORD style, int x, int y,
-          int width, int height, int id) {
+HWND Make(MainWindow& w, HWND parent, DWORD exStyle, const wchar_t* cls, const char* textUtf8, DWORD style, int x,
+          int y, int width, int height, int id) {
     HWND h = CreateWindowExW(exStyle, cls, Utf8ToWide(textUtf8).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width,
                              height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), w.instance, nullptr);
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(w.uiFont.Get()), FALSE);
@@ -63,9 +63,10 @@ MainWindowControls CreateMainWindowControls(MainWindow& w) {
                             kId组合框字体大小);
     SetWindowTextW(f.组合框字体大小, L"9");
     f.颜色选择器字体颜色 = CreateColorPicker(w.画板1, kId颜色选择器字体颜色, 247, 11, 80, 20, RGB(0, 0, 0));
-    f.组合框对齐 = Make(w, w.画板1, 0, WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_TABSTOP, 341, 11, 72, 200, kId组合框对齐);
-    f.组合框大小写 = Make(w, w.画板1, 0, WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_TABSTOP, 426, 11, 72, 200,
-                          kId组合框大小写);
+    f.组合框对齐 =
+        Make(w, w.画板1, 0, WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_TABSTOP, 341, 11, 72, 200, kId组合框对齐);
+    f.组合框大小写 =
+        Make(w, w.画板1, 0, WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_TABSTOP, 426, 11, 72, 200, kId组合框大小写);
     f.图片框粗 = Make(w, w.画板1, 0, L"Static", "", SS_NOTIFY | SS_OWNERDRAW, 535, 12, 19, 20, kId图片框粗);
     f.图片框斜 = Make(w, w.画板1, 0, L"Static", "", SS_NOTIFY | SS_OWNERDRAW, 571, 12, 19, 20, kId图片框斜);
 

@@ -44,7 +44,8 @@ void RestoreTreePosition(MainWindow& w) {
 void AskFirstStartQuestion(MainWindow& w) {
     GbkString colorIni = ColorIniPath(w.run);
     if (IniReadInt(colorIni, Gbk("第几次"), Gbk("次数"), 0) == 0) {
-        int answer = ShowSkinnedMessageBox(w.hwnd, "第一次启动是否打开帮助？\r\nESC键即可关闭", MB_OKCANCEL, "提示", true);
+        int answer =
+            ShowSkinnedMessageBox(w.hwnd, "第一次启动是否打开帮助？\r\nESC键即可关闭", MB_OKCANCEL, "提示", true);
         if (answer == kAnswerOk) OpenHelp(w.hwnd, w.run);
     }
     IniWriteString(colorIni, Gbk("第几次"), Gbk("次数"), "1");
@@ -62,8 +63,7 @@ void ComposeParts(MainWindow& w, const MainWindowControls& controls) {
                                }});
     w.tree = std::make_unique<ChapterTreeView>(
         controls.tree, w.run, w.library,
-        ChapterTreeCallbacks{[self](int item) { OpenChapter(*self->editor, item); },
-                             [self] { PopUpListMenu(*self); }});
+        ChapterTreeCallbacks{[self](int item) { OpenChapter(*self->editor, item); }, [self] { PopUpListMenu(*self); }});
     w.format = std::make_unique<FormatStrip>(controls.format, w.run, *w.editor);
 }
 
@@ -78,9 +78,12 @@ void OnCreate(MainWindow& w) {
     if (!FolderExists(ConfigFolder(w.run))) CreateDirectoryPath(ConfigFolder(w.run));
     DragAcceptFiles(w.画板2, TRUE);
     DragAcceptFiles(w.tree->树型框1, TRUE);
-    窗口_热键注册(w.hwnd, true, MOD_CONTROL, 0x53, [hwnd = w.hwnd] {
-        if (MainWindow* m = MainWindowFromHwnd(hwnd)) SaveChapter(*m->editor);
-    }, "cs");
+    窗口_热键注册(
+        w.hwnd, true, MOD_CONTROL, 0x53,
+        [hwnd = w.hwnd] {
+            if (MainWindow* m = MainWindowFromHwnd(hwnd)) SaveChapter(*m->editor);
+        },
+        "cs");
     ApplyStoredBackground(w);
     SkinOptions skin;
     skin.framed = 1;
@@ -139,26 +142,37 @@ void OnCommand(MainWindow& w, int id, int code, HWND control) {
     if (control && (OnChapterEditorCommand(*w.editor, control, code) || OnFormatStripCommand(*w.format, control, code)))
         return;
     switch (id) {
-    case kId按钮清空: if (code == BN_CLICKED) On按钮清空Clicked(w); return;
-    case kId按钮1: if (code == BN_CLICKED) On按钮1Clicked(w); return;
-    case kId按钮2: if (code == BN_CLICKED) On按钮2Clicked(w); return;
-    case kId按钮4: if (code == BN_CLICKED) On按钮4Clicked(w); return;
-    case kId颜色选择器1: if (code == kColorChosen) On颜色选择器1ColorChosen(w); return;
+    case kId按钮清空:
+        if (code == BN_CLICKED) On按钮清空Clicked(w);
+        return;
+    case kId按钮1:
+        if (code == BN_CLICKED) On按钮1Clicked(w);
+        return;
+    case kId按钮2:
+        if (code == BN_CLICKED) On按钮2Clicked(w);
+        return;
+    case kId按钮4:
+        if (code == BN_CLICKED) On按钮4Clicked(w);
+        return;
+    case kId颜色选择器1:
+        if (code == kColorChosen) On颜色选择器1ColorChosen(w);
+        return;
     }
     if (!control) OnMenuCommand(w, id);
 }
 
 LRESULT OnCtlColorStatic(MainWindow& w, HDC dc, HWND control) {
     if (w.editor && control == w.editor->编辑框已有字数)
-        return DefWindowProcW(w.hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+        return DefWindowProcW(w.hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                              reinterpret_cast<LPARAM>(control));
     // Labels are transparent: the skin background shows through. Ink on the light
     // pictures, white on a dark colour.
     SetBkMode(dc, TRANSPARENT);
     const SkinGlobalState& skin = SkinGlobals();
-    bool dark = skin.backgroundPicture.empty() && skin.backgroundColor &&
-                GetRValue(*skin.backgroundColor) * 3 + GetGValue(*skin.backgroundColor) * 6 +
-                        GetBValue(*skin.backgroundColor) <
-                    1280;
+    bool dark =
+        skin.backgroundPicture.empty() && skin.backgroundColor &&
+        GetRValue(*skin.backgroundColor) * 3 + GetGValue(*skin.backgroundColor) * 6 + GetBValue(*skin.backgroundColor) <
+            1280;
     SetTextColor(dc, dark ? RGB(255, 255, 255) : RGB(0x22, 0x22, 0x22));
     return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
 }
@@ -206,7 +220,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case kFirstStartQuestionMessage: AskFirstStartQuestion(w); return 0;
     case kSaveDoneMessage: OnSaveDone(*w.editor, lp); return 0;
     case kCanvasDropMessage:
-        OnFilesDropped(reinterpret_cast<HDROP>(wp), [&](const GbkString& path) { OnBackgroundPictureDropped(w, path); });
+        OnFilesDropped(reinterpret_cast<HDROP>(wp),
+                       [&](const GbkString& path) { OnBackgroundPictureDropped(w, path); });
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);

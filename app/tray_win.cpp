@@ -55,8 +55,9 @@ namespace {
 // let the author stay rather than lose what the boxes hold.
 bool SavedOrAuthorAgrees(MainWindow& w) {
     if (SaveChapter(*w.editor)) return true;
-    int answer = ShowSkinnedMessageBox(w.hwnd, "章节没有保存成功，现在退出会丢失未保存的文字。\r\n确定仍然退出，取消回到编辑",
-                                       MB_OKCANCEL | MB_ICONWARNING, "提示", true);
+    int answer =
+        ShowSkinnedMessageBox(w.hwnd, "章节没有保存成功，现在退出会丢失未保存的文字。\r\n确定仍然退出，取消回到编辑",
+                              MB_OKCANCEL | MB_ICONWARNING, "提示", true);
     return answer == kAnswerOk;
 }
 

@@ -43,9 +43,7 @@ inline bool IsCharBoundary(GbkView text, std::size_t pos) {
 // Suffix tests. A trail byte can equal "^" or "\", so a byte comparison at the end is
 // only trusted when it starts on a character boundary.
 // True when the text's last character is the single-byte character c.
-inline bool EndsWithChar(GbkView text, char c) {
-    return !text.empty() && FindLastByteChar(text, c) == text.size() - 1;
-}
+inline bool EndsWithChar(GbkView text, char c) { return !text.empty() && FindLastByteChar(text, c) == text.size() - 1; }
 // True when text ends with suffix and the suffix starts on a character boundary.
 inline bool EndsWithWhole(GbkView text, GbkView suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix &&

@@ -56,7 +56,8 @@ bool FinishSave(ChapterEditor& e, const SaveOutcome& outcome, std::uint64_t edit
         if (!e.saveFailureShown) {
             e.saveFailureShown = true;
             std::string text = "保存失败，以下文件没有写入（原文件保持不变）：";
-            for (const GbkString& f : outcome.failed) text += "\r\n" + GbkToUtf8(f);
+            for (const GbkString& f : outcome.failed)
+                text += "\r\n" + GbkToUtf8(f);
             text += "\r\n请检查文件是否只读、磁盘是否已满，然后再次保存。";
             if (e.callbacks.saveFailed) e.callbacks.saveFailed(text);
         }
@@ -121,8 +122,8 @@ LRESULT CALLBACK ChapterTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT
 WordCounts CountChapterText(ChapterEditor& e) {
     std::vector<wchar_t>& buffer = e.chapterTextBuffer;
     auto read = [&] {
-        return static_cast<std::size_t>(
-            GetWindowTextW(e.编辑框文本, buffer.data(), static_cast<int>(std::min<std::size_t>(buffer.size(), INT_MAX))));
+        return static_cast<std::size_t>(GetWindowTextW(
+            e.编辑框文本, buffer.data(), static_cast<int>(std::min<std::size_t>(buffer.size(), INT_MAX))));
     };
     if (buffer.empty()) buffer.resize(4096);
     std::size_t got = read();
@@ -195,7 +196,8 @@ SaveSnapshot TakeSaveSnapshot(ChapterEditor& e) {
 }
 
 void KeepSnapshotBuffers(ChapterEditor& e, SaveSnapshot& snapshot) {
-    for (std::size_t i = 0; i < 3 && i < snapshot.files.size(); ++i) e.saveBytes[i] = std::move(snapshot.files[i].bytes);
+    for (std::size_t i = 0; i < 3 && i < snapshot.files.size(); ++i)
+        e.saveBytes[i] = std::move(snapshot.files[i].bytes);
 }
 
 GbkString BoxText(HWND box) { return WideToGbk(WindowText(box)); }
@@ -326,8 +328,7 @@ bool OnChapterEditorTimer(ChapterEditor& e, UINT_PTR id) {
 void On编辑框文本Changed(ChapterEditor& e) {
     ++e.editCount;
     e.currentWordCount = static_cast<int>(CountChapterText(e).Shown());
-    ChapterChange change =
-        DecideChapterChange(e.change, static_cast<std::uint64_t>(e.currentWordCount), TargetText(e));
+    ChapterChange change = DecideChapterChange(e.change, static_cast<std::uint64_t>(e.currentWordCount), TargetText(e));
     if (change.addMarker) SetCaption(e, WindowText(e.window) + Utf8ToWide(kModifiedMarker));
     e.pendingCountLabel = Utf8ToWide(change.countLabel);
     if (change.distanceText) e.pendingDistanceText = Utf8ToWide(*change.distanceText);

@@ -41,7 +41,8 @@ void ApplyEditorFont(FormatStrip& f) {
     FontOwner font(CreateFontW(-MulDiv(f.editorPoints, pixelsPerInch, 72), 0, 0, 0, f.boldOn ? FW_BOLD : FW_NORMAL,
                                f.italicOn, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, f.editorFace.c_str()));
-    for (int i = 0; i < 3; ++i) SendMessageW(EditorBoxes(f, i), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(EditorBoxes(f, i), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
     // The boxes use the new font now, so the old one can go.
     f.editorFont = std::move(font);
 }
@@ -75,8 +76,8 @@ int SelectExisting(HWND combo, int index, int fallback) {
 
 int SongTiEntry(HWND combo) {
     for (const wchar_t* face : {L"宋体", L"SimSun"}) {
-        int i = static_cast<int>(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                              reinterpret_cast<LPARAM>(face)));
+        int i = static_cast<int>(
+            SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(face)));
         if (i >= 0) return i;
     }
     return 0;
@@ -115,7 +116,8 @@ void FillFontList(FormatStrip& f) {
     std::vector<std::wstring> faces;
     LOGFONTW lf = {};
     lf.lfCharSet = DEFAULT_CHARSET;
-    if (WindowDc dc(f.组合框字体); dc) EnumFontFamiliesExW(dc.Get(), &lf, CollectFace, reinterpret_cast<LPARAM>(&faces), 0);
+    if (WindowDc dc(f.组合框字体); dc)
+        EnumFontFamiliesExW(dc.Get(), &lf, CollectFace, reinterpret_cast<LPARAM>(&faces), 0);
     for (const std::wstring& face : faces)
         SendMessageW(f.组合框字体, CB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(face.c_str()));
     SelectExisting(f.组合框字体, kInitialFontEntry, SongTiEntry(f.组合框字体));
@@ -156,7 +158,8 @@ void On组合框字体大小Typed(FormatStrip& f) {
 
 void On颜色选择器字体颜色ColorChosen(FormatStrip& f) {
     f.editorColor = GetPickerColor(f.颜色选择器字体颜色);
-    for (int i = 0; i < 3; ++i) InvalidateRect(EditorBoxes(f, i), nullptr, TRUE);
+    for (int i = 0; i < 3; ++i)
+        InvalidateRect(EditorBoxes(f, i), nullptr, TRUE);
 }
 
 void On组合框对齐Selected(FormatStrip& f) {
@@ -217,7 +220,8 @@ LRESULT OnFormatStripDrawItem(FormatStrip& f, DRAWITEMSTRUCT* item) {
 }
 
 LRESULT OnEditorBoxColor(FormatStrip& f, HDC dc, HWND control) {
-    if (control != f.editor.编辑框文本 && control != f.editor.编辑框单张大纲 && control != f.editor.编辑框便签) return 0;
+    if (control != f.editor.编辑框文本 && control != f.editor.编辑框单张大纲 && control != f.editor.编辑框便签)
+        return 0;
     SetTextColor(dc, f.editorColor);
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));

@@ -33,7 +33,9 @@ Trimmer* TrimmerOf(HWND window) {
     return it == all.end() ? nullptr : &*it;
 }
 
-void TrimWorkingSet() { SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1)); }
+void TrimWorkingSet() {
+    SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+}
 
 TrimAction trimAction = TrimWorkingSet;
 

@@ -68,8 +68,7 @@ CaptionPart CaptionPartAt(HWND hwnd, POINT client) {
         client.x < rc.right - 4 - kCaptionButton)
         return CaptionPart::Minimize;
     auto it = Engine().windows.find(hwnd);
-    bool menu = it != Engine().windows.end() && it->second.options.menuButton.value_or(0) &&
-                it->second.menuHandler;
+    bool menu = it != Engine().windows.end() && it->second.options.menuButton.value_or(0) && it->second.menuHandler;
     if (menu && client.x >= 4 && client.x < 4 + kCaptionButton) return CaptionPart::Menu;
     return CaptionPart::None;
 }

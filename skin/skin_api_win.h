@@ -22,7 +22,7 @@ struct SkinBackground {
     std::optional<GbkString> picturePath;
     std::optional<std::string> picture; // encoded image bytes
     std::optional<COLORREF> color;
-    std::optional<int> theme;           // -1: follow the background colour
+    std::optional<int> theme; // -1: follow the background colour
     std::optional<int> mode;
 };
 

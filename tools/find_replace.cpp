@@ -43,7 +43,8 @@ std::optional<GbkString> ReplaceFound(GbkView text, std::optional<std::size_t> r
                                       GbkView replacement, bool ignoreCase) {
     if (!remembered || *remembered == 0 || *remembered > text.size() || needle.empty()) return std::nullopt;
     const std::size_t start = *remembered - 1;
-    if (ScanBoundaryAtOrAfter(reinterpret_cast<Bytes>(text.data()), text.size(), 0, start) != start) return std::nullopt;
+    if (ScanBoundaryAtOrAfter(reinterpret_cast<Bytes>(text.data()), text.size(), 0, start) != start)
+        return std::nullopt;
     if (!GbkScanner(text, needle, ignoreCase, text.size()).At(start)) return std::nullopt;
     return ReplaceAt(text, *remembered, needle.size(), replacement);
 }

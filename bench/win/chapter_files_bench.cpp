@@ -183,7 +183,8 @@ void BenchOpen(MainWindow& w, const Timing& save) {
     PrintRow("  part: GbkToWide of the 1 MB chapter", Measure(kOpenRuns, [&] { wide = GbkToWide(text); }));
     PrintRow("  part: SetWindowTextW of the 1 MB chapter over another",
              Measure(kOpenRuns, [&] { SetWindowTextW(w.editor->编辑框文本, wide.c_str()); }));
-    PrintRow("  part: the change handler over the 1 MB chapter", Measure(kOpenRuns, [&] { On编辑框文本Changed(*w.editor); }));
+    PrintRow("  part: the change handler over the 1 MB chapter",
+             Measure(kOpenRuns, [&] { On编辑框文本Changed(*w.editor); }));
     PrintRatio("OpenChapter / read + set", open, floor, 2.0);
     PrintRatio("OpenChapter less its leading save / read + set", load, floor, 2.0);
 }

@@ -48,7 +48,8 @@ TEST(DecideChapterChange, TheTargetMessageComesOncePerRunWhateverFollows) {
     int shown = 0;
     // Past the target, back under it (text deleted), past it again, target raised and passed.
     const std::pair<std::uint64_t, const char*> steps[] = {{5, "3"}, {2, "3"}, {6, "3"}, {20, "10"}, {1, ""}};
-    for (auto [count, target] : steps) shown += DecideChapterChange(state, count, target).showTargetMessage;
+    for (auto [count, target] : steps)
+        shown += DecideChapterChange(state, count, target).showTargetMessage;
     EXPECT_EQ(shown, 1);
 }
 

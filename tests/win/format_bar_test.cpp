@@ -39,7 +39,8 @@ protected:
     static void TypeAtEnd(HWND box, std::wstring_view text) {
         int end = GetWindowTextLengthW(box);
         SendMessageW(box, EM_SETSEL, end, end);
-        for (wchar_t c : text) SendMessageW(box, WM_CHAR, c, 1);
+        for (wchar_t c : text)
+            SendMessageW(box, WM_CHAR, c, 1);
     }
     enum PasteRoute { kPasteMessage, kControlV, kShiftInsert };
     void PasteAtEnd(HWND box, const std::wstring& text, PasteRoute route) {
@@ -194,11 +195,8 @@ TEST_F(FormatBar, EveryPasteRouteIsConverted) {
         PasteRoute route;
         const wchar_t* expected;
     } cases[] = {
-        {2, kPasteMessage, L"MIX \uFF41"},
-        {2, kControlV, L"MIX \uFF41"},
-        {2, kShiftInsert, L"MIX \uFF41"},
-        {1, kShiftInsert, L"mix \uFF41"},
-        {0, kControlV, L"MiX \uFF41"},
+        {2, kPasteMessage, L"MIX \uFF41"}, {2, kControlV, L"MIX \uFF41"}, {2, kShiftInsert, L"MIX \uFF41"},
+        {1, kShiftInsert, L"mix \uFF41"},  {0, kControlV, L"MiX \uFF41"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.route);
@@ -214,7 +212,8 @@ TEST_F(FormatBar, EveryPasteRouteIsConverted) {
 TEST_F(FormatBar, AlignmentShowsAndTheChapterBoxKeepsItsState) {
     PutLibrary();
     std::string lines;
-    for (int i = 0; i < 120; ++i) lines += G("第") + std::to_string(i) + G("行 Ab\r\n");
+    for (int i = 0; i < 120; ++i)
+        lines += G("第") + std::to_string(i) + G("行 Ab\r\n");
     Put("书籍\\第一卷\\序章.txt", lines);
     MainWindow& w = Open();
     Select(w.format->组合框大小写, kId组合框大小写, 2);
@@ -288,7 +287,8 @@ TEST_F(FormatBar, AlignmentShowsAndTheChapterBoxKeepsItsState) {
 TEST_F(FormatBar, ALongChapterComingInSurvivesAnAlignmentChange) {
     PutLibrary();
     std::string big;
-    while (big.size() < 700 * 1024) big += G("　　很长的一章 Mixed Case abc XYZ\r\n");
+    while (big.size() < 700 * 1024)
+        big += G("　　很长的一章 Mixed Case abc XYZ\r\n");
     Put("书籍\\第一卷\\第一章.txt", big);
     MainWindow& w = Open();
     Select(w.format->组合框大小写, kId组合框大小写, 1);

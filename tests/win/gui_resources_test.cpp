@@ -40,11 +40,12 @@ DWORD GdiTableCount() {
     const auto* table = *reinterpret_cast<const Entry* const*>(peb + 0xF8); // GdiSharedHandleTable
     MEMORY_BASIC_INFORMATION region{};
     if (!table || !VirtualQuery(table, &region, sizeof region)) return 0;
-    const std::size_t readable =
-        static_cast<std::size_t>(static_cast<const BYTE*>(region.BaseAddress) + region.RegionSize -
-                                 reinterpret_cast<const BYTE*>(table)) / sizeof(Entry);
+    const std::size_t readable = static_cast<std::size_t>(static_cast<const BYTE*>(region.BaseAddress) +
+                                                          region.RegionSize - reinterpret_cast<const BYTE*>(table)) /
+                                 sizeof(Entry);
     DWORD live = 0;
-    for (std::size_t i = 0; i < std::min<std::size_t>(readable, 0x10000); ++i) live += table[i].type != 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(readable, 0x10000); ++i)
+        live += table[i].type != 0;
     return live;
 }
 
@@ -61,7 +62,8 @@ DWORD ThreadWindowCount() {
 }
 
 GuiCounts Counts() {
-    GuiCounts c{GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)};
+    GuiCounts c{GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
+                GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)};
     if (c.gdi == 0) c.gdi = GdiTableCount();
     if (c.user == 0) c.user = ThreadWindowCount();
     return c;
@@ -75,9 +77,12 @@ protected:
         Put("帮助.mht", "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<html><body>help</body></html>\r\n");
         Put("bg.jpg", LoadResourceBytes(IDR_BACKGROUND_JPG));
     }
-    void Repaint() { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW); }
+    void Repaint() {
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
     void Work(MainWindow& w, int repaints, int backgrounds, int helps) {
-        for (int i = 0; i < repaints; ++i) Repaint();
+        for (int i = 0; i < repaints; ++i)
+            Repaint();
         for (int i = 0; i < backgrounds; ++i) {
             if (i % 2) OnBackgroundPictureDropped(w, dir.Sub("bg.jpg"));
             else ChoosePickerColor(w.颜色选择器1, RGB(i % 256, 40, 90));

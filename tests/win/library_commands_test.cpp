@@ -189,7 +189,8 @@ TEST_F(LibraryCommands, ImportByFolderBrowserAndByDrop) {
     EXPECT_EQ(w.library.Text(2), G("外部"));
     EXPECT_EQ(w.library.Path(2), folder + "^");
     std::vector<GbkString> chapters;
-    for (int i : w.library.Children(2)) chapters.push_back(w.library.Text(i));
+    for (int i : w.library.Children(2))
+        chapters.push_back(w.library.Text(i));
     std::vector<GbkString> expected = {"CHAPTER", G("第一章"), G("第二章")};
     std::sort(chapters.begin(), chapters.end());
     std::sort(expected.begin(), expected.end());
@@ -238,7 +239,8 @@ namespace {
 
 TEST_F(LibraryCommands, AFolderOfThousandsOfFilesImportsWithBothTreesInStep) {
     const int kFiles = 3000;
-    for (int i = 0; i < kFiles; ++i) Put(("大书\\第" + std::to_string(i) + "章.txt").c_str(), "x");
+    for (int i = 0; i < kFiles; ++i)
+        Put(("大书\\第" + std::to_string(i) + "章.txt").c_str(), "x");
     Put("大书\\第 1.2 节.txt", "x");
     Put("大书\\notes.TXT", "x");
     MainWindow& w = Open();

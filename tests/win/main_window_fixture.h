@@ -25,8 +25,7 @@ struct ShownBox {
 };
 
 // Processes pending messages for at most `ms` milliseconds, or until done() holds.
-template <typename Done>
-bool PumpUntil(Done done, DWORD ms = 5000) {
+template <typename Done> bool PumpUntil(Done done, DWORD ms = 5000) {
     DWORD start = GetTickCount();
     for (;;) {
         MSG msg;

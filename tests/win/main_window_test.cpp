@@ -320,7 +320,6 @@ TEST_F(MainWindowLoop, AFailedSaveKeepsTheMarkerAndTellsTheAuthorOnce) {
     EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("写不进去的文字"));
 }
 
-
 TEST_F(MainWindowLoop, ClosingWithAnUnsavableChapterLetsTheAuthorStay) {
     PutLibrary();
     MainWindow& w = Open();
@@ -341,12 +340,12 @@ TEST_F(MainWindowLoop, ClosingWithAnUnsavableChapterLetsTheAuthorStay) {
     EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("不能丢的文字"));
 }
 
-
 TEST_F(MainWindowLoop, ALongChapterComesInByPiecesAndSavesLeaveItAloneMeanwhile) {
     PutLibrary();
     std::string line = G("　　很长的一章，一行又一行。abc 123\r\n");
     std::string big;
-    while (big.size() < 1200 * 1024) big += line;
+    while (big.size() < 1200 * 1024)
+        big += line;
     Put("书籍\\第一卷\\第一章.txt", big);
     MainWindow& w = Open();
     DoubleClick(w, 2);
@@ -363,7 +362,8 @@ TEST_F(MainWindowLoop, ALongChapterComesInByPiecesAndSavesLeaveItAloneMeanwhile)
     EXPECT_FALSE(GetWindowLongW(w.editor->编辑框文本, GWL_STYLE) & ES_READONLY);
     EXPECT_EQ(Caption(), OpenCaption("第一章") + L" *");
     WordCounts counts = CountWords(big);
-    EXPECT_EQ(Text(w.editor->标签当前数字), W(("当前字数： " + std::to_string(counts.Shown()) + " 字(不包括符号)").c_str()));
+    EXPECT_EQ(Text(w.editor->标签当前数字),
+              W(("当前字数： " + std::to_string(counts.Shown()) + " 字(不包括符号)").c_str()));
     ASSERT_TRUE(SaveChapter(*w.editor));
     EXPECT_EQ(Read("书籍\\第一卷\\第一章.txt"), big);
 }
