@@ -251,7 +251,7 @@ TEST_F(FormatBar, AlignmentShowsAndTheChapterBoxKeepsItsState) {
         EXPECT_EQ(selEnd, 320u);
         EXPECT_TRUE(SendMessageW(box, EM_GETMODIFY, 0, 0));
         EXPECT_EQ(Caption(), caption);
-        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)), w.format->editorFont);
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)), w.format->editorFont.Get());
         EXPECT_EQ(SendMessageW(box, EM_GETLIMITTEXT, 0, 0), limit);
         EXPECT_FALSE(GetWindowLongW(box, GWL_STYLE) & (ES_READONLY | WS_DISABLED));
         EXPECT_TRUE(IsWindowVisible(box));
@@ -294,7 +294,7 @@ TEST_F(FormatBar, ALongChapterComingInSurvivesAnAlignmentChange) {
     Select(w.format->组合框大小写, kId组合框大小写, 1);
     DoubleClick(w, 2);
     ASSERT_TRUE(w.editor->loadingChapter);
-    OnChapterLoadPiece(w);
+    OnChapterLoadPiece(*w.editor);
     ASSERT_TRUE(w.editor->loadingChapter);
     const int loaded = GetWindowTextLengthW(w.editor->编辑框文本);
     Select(w.format->组合框对齐, kId组合框对齐, 1);

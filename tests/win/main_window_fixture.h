@@ -96,8 +96,8 @@ protected:
     }
     // Opens the chapter at the item index as the author does, by a double-click on the tree.
     void DoubleClick(MainWindow& w, int item) {
-        SelectChapterTreeItem(w, item);
-        NMHDR h = {w.树型框1, static_cast<UINT_PTR>(kId树型框1), static_cast<UINT>(NM_DBLCLK)};
+        SelectChapterTreeItem(*w.tree, item);
+        NMHDR h = {w.tree->树型框1, static_cast<UINT_PTR>(kId树型框1), static_cast<UINT>(NM_DBLCLK)};
         SendMessageW(hwnd, WM_NOTIFY, kId树型框1, reinterpret_cast<LPARAM>(&h));
     }
     std::wstring Caption() const {
