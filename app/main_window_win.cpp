@@ -10,6 +10,7 @@
 #include "app/main_window_controls_win.h"
 #include "app/main_window_ids_win.h"
 #include "app/single_instance_win.h"
+#include "app/start_recovery_win.h"
 #include "app/tray_win.h"
 #include "base/codepage.h"
 #include "base/files.h"
@@ -57,10 +58,12 @@ void ComposeParts(MainWindow& w, const MainWindowControls& controls) {
     MainWindow* self = &w;
     w.editor = std::make_unique<ChapterEditor>(
         controls.editor, w.run, w.library,
-        ChapterEditorCallbacks{[self] { return SelectedChapterTreeItem(*self->tree); },
-                               [self](const std::string& text) {
-                                   ShowSkinnedMessageBox(self->hwnd, text, MB_OK | MB_ICONWARNING, "提示", true);
-                               }});
+        ChapterEditorCallbacks{
+            [self] { return SelectedChapterTreeItem(*self->tree); },
+            [self](const std::string& text) {
+                ShowSkinnedMessageBox(self->hwnd, text, MB_OK | MB_ICONWARNING, "提示", true);
+            },
+            [self](const std::vector<GbkString>& paths) { RecoverFilesBeforeReading(self->run, paths); }});
     w.tree = std::make_unique<ChapterTreeView>(
         controls.tree, w.run, w.library,
         ChapterTreeCallbacks{[self](int item) { OpenChapter(*self->editor, item); }, [self] { PopUpListMenu(*self); }});

@@ -16,10 +16,11 @@ std::string ReadTextFile(GbkView path);
 // All bytes of the file, zeros included; nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(GbkView path);
 
-// Whole-file write: a uniquely named temporary file in the same folder, flushed to
-// disk, then atomically put in place of the target. A target held open by another
-// program gets a few bounded retries. On false the old file is intact and no
-// temporary file is left behind.
+// Whole-file write: a uniquely named temporary file in the same folder (named after its
+// size and checksum, see base/leftovers.h), flushed to disk, then put in place of the
+// target by one rename, so a kill at any instant leaves the whole old or the whole new
+// file. A target held open by another program gets a few bounded retries. On false the
+// old file is intact and no temporary file is left behind.
 bool WriteFileAtomic(GbkView path, std::string_view bytes);
 
 bool FolderExists(GbkView path);
@@ -79,9 +80,10 @@ std::vector<GbkString> FindTextFiles(GbkView folder);
 std::string FileNameProblem(GbkView name);
 
 // The file layer opens plain paths (no "\\?\" prefix), so a path is at most MAX_PATH
-// less its terminating zero, 259 UTF-16 units; WriteFileAtomic's temporary and backup
-// names add up to kTemporarySuffixLength to the target's name and must fit as well.
-inline constexpr std::size_t kTemporarySuffixLength = 31;
+// less its terminating zero, 259 UTF-16 units; WriteFileAtomic's temporary names add up
+// to kTemporarySuffixLength to the target's name and must fit as well:
+// ".~" writer (8) "-" sequence (8) "-" size (up to 16) "-" checksum (8) ".tmp".
+inline constexpr std::size_t kTemporarySuffixLength = 2 + 8 + 1 + 8 + 1 + 16 + 1 + 8 + 4;
 inline constexpr std::size_t kMaxPathLength = 259 - kTemporarySuffixLength; // UTF-16 units
 // A name in the platform's units (UTF-16 on Windows, bytes of UTF-8 natively), with the
 // room the temporary names need taken from the file systems' 255.

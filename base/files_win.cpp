@@ -9,6 +9,7 @@
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/files_backend.h"
+#include "base/leftovers.h"
 
 namespace moban {
 
@@ -43,16 +44,7 @@ private:
 };
 
 bool IsBusyError(DWORD error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION ||
-           error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
-}
-
-std::wstring UniqueSuffix(const wchar_t* kind) {
-    static std::atomic<unsigned> counter{0};
-    wchar_t buf[64];
-    wsprintfW(buf, L".%lx-%lx-%lx.%ls", GetCurrentProcessId(), static_cast<unsigned long>(counter++),
-              static_cast<unsigned long>(GetTickCount()), kind);
-    return buf;
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
 }
 
 bool WriteAll(HANDLE h, std::string_view bytes) {
@@ -65,41 +57,39 @@ bool WriteAll(HANDLE h, std::string_view bytes) {
     return true;
 }
 
-// Puts temp in place of target; false leaves target as it was.
+// Puts temp in place of target with one rename, which NTFS (and Wine, through rename(2))
+// performs atomically: at every instant target is the whole old or the whole new file.
+// ReplaceFileW is not used: it renames the target away first and moves the new file in
+// second, so a kill between the two leaves no target at all. False leaves target as it was.
 bool ReplaceTarget(const std::wstring& target, const std::wstring& temp) {
-    const std::wstring backup = target + UniqueSuffix(L"bak");
     for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
         if (attempt > 0) Sleep(kReplaceRetryMs);
-        DWORD error;
-        if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            // ReplaceFileW keeps the target's attributes and security; the backup name lets a
-            // half-done replacement be undone.
-            if (ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                             nullptr)) {
-                DeleteFileW(backup.c_str());
+        // A read-only target refuses the write, as Windows' own rename does; Wine's would replace it.
+        DWORD attributes = GetFileAttributesW(target.c_str());
+        DWORD error = ERROR_ACCESS_DENIED;
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) {
+            if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
                 return true;
-            }
-            error = GetLastError();
-            if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-                // The old file now has the backup name: give it its name back.
-                MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-            }
-        } else {
-            if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-                return true;
-            }
             error = GetLastError();
         }
-        if (!IsBusyError(error) && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && error != ERROR_FILE_NOT_FOUND) {
-            break;
-        }
-    }
-    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-    } else {
-        DeleteFileW(backup.c_str());
+        if (!IsBusyError(error)) break;
     }
     return false;
+}
+
+// What ReplaceFileW carried over that matters for the program's files: the attributes
+// (hidden, system, archive, not indexed) and the creation time. The temporary file
+// already inherits the folder's permissions, as the program's own files do.
+void TakeOverTargetTraits(HANDLE temp, const WIN32_FILE_ATTRIBUTE_DATA& target) {
+    FILE_BASIC_INFO info = {};
+    info.CreationTime.LowPart = target.ftCreationTime.dwLowDateTime;
+    info.CreationTime.HighPart = static_cast<LONG>(target.ftCreationTime.dwHighDateTime);
+    constexpr DWORD kKept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    // Zero times and attributes are left as they are; NORMAL stands alone.
+    DWORD kept = target.dwFileAttributes & kKept;
+    info.FileAttributes = kept ? kept : FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(temp, FileBasicInfo, &info, sizeof info);
 }
 
 // A path CreateFileW opens as the place it names: a drive alone ("D:") would open the
@@ -280,19 +270,22 @@ std::optional<std::string> ReadFileBytes(GbkView path) {
 }
 
 bool WriteFileAtomic(GbkView path, std::string_view bytes) {
+    static std::atomic<unsigned> sequence{0};
     const std::wstring target = Wide(path);
-    DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    WIN32_FILE_ATTRIBUTE_DATA existing;
+    const bool targetExists = GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &existing) != 0;
+    if (targetExists && (existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     std::wstring temp;
     HANDLE raw = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 16 && raw == INVALID_HANDLE_VALUE; ++attempt) {
-        temp = target + UniqueSuffix(L"tmp");
+        temp = Wide(TemporaryPathFor(path, bytes, GetCurrentProcessId(), sequence++));
         raw = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (raw == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
     }
     Handle h(raw);
     if (!h.ok()) return false;
     bool ok = WriteAll(h.get(), bytes) && FlushFileBuffers(h.get());
+    if (ok && targetExists) TakeOverTargetTraits(h.get(), existing);
     ok = h.Close() && ok;
     if (ok && ReplaceTarget(target, temp)) return true;
     DeleteFileW(temp.c_str());

@@ -284,6 +284,8 @@ void OpenChapter(ChapterEditor& e, int item) {
     bool safeName = FileNameProblem(e.library.Text(item) + Gbk("情节.txt")).empty();
     e.plotFilePath = safeName ? files.outline : GbkString();
     e.noteFilePath = safeName ? files.notes : GbkString();
+    // A save of this chapter killed half-way can have left a file only in its leftovers.
+    if (e.callbacks.beforeReading) e.callbacks.beforeReading({e.chapterFilePath, e.plotFilePath, e.noteFilePath});
     for (auto [path, box] : {std::pair{&e.plotFilePath, e.编辑框单张大纲}, {&e.noteFilePath, e.编辑框便签}}) {
         if (path->empty()) continue;
         if (!FileExists(*path)) CreateEmptyFile(*path, 0);

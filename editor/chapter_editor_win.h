@@ -43,6 +43,9 @@ struct ChapterEditorCallbacks {
     std::function<int()> selectedItem;
     // A save failed; the text (UTF-8) lists the files and is shown once per failing run.
     std::function<void(const std::string& text)> saveFailed;
+    // The chapter's files are about to be read: a save killed half-way may have left one
+    // only in its leftovers, which this recovers.
+    std::function<void(const std::vector<GbkString>& paths)> beforeReading;
 };
 
 struct ChapterEditor : ChapterEditorControls {

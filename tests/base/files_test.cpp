@@ -83,6 +83,31 @@ TEST(Files, AtomicWriteGivesUpOnATargetHeldOpen) {
     EXPECT_TRUE(WriteFileAtomic(file, "new"));
     EXPECT_EQ(test::FileBytes(file), "new");
 }
+
+TEST(Files, AtomicWriteKeepsAttributesAndCreationTime) {
+    test::TempDir dir;
+    GbkString file = dir.Sub("color.ini");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    const std::wstring wide = GbkToWide(file);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    FILETIME created = {0x12345600, 0x01D00000}; // 2014
+    {
+        HANDLE h =
+            CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(SetFileTime(h, &created, nullptr, nullptr));
+        CloseHandle(h);
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data));
+    // Wine keeps no creation time of its own (Linux has none to set): compared only where kept.
+    const bool keepsCreationTime = CompareFileTime(&data.ftCreationTime, &created) == 0;
+    ASSERT_TRUE(WriteFileAtomic(file, "new"));
+    EXPECT_EQ(test::FileBytes(file), "new");
+    ASSERT_TRUE(GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), DWORD{FILE_ATTRIBUTE_HIDDEN});
+    if (keepsCreationTime) EXPECT_EQ(CompareFileTime(&data.ftCreationTime, &created), 0);
+}
 #endif
 
 TEST(Files, ExistenceChecks) {
