@@ -1,6 +1,6 @@
 #include "app/start_recovery.h"
 
-#include "app/settings_paths.h"
+#include "base/settings_paths.h"
 #include "base/codepage.h"
 #include "base/leftovers.h"
 #include "cards/card_kind.h"
