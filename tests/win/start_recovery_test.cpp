@@ -42,7 +42,9 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    int TreeItems() { return static_cast<int>(SendMessageW(MainWindowFromHwnd(hwnd)->树型框1, TVM_GETCOUNT, 0, 0)); }
+    int TreeItems() {
+        return static_cast<int>(SendMessageW(MainWindowFromHwnd(hwnd)->tree->树型框1, TVM_GETCOUNT, 0, 0));
+    }
 };
 
 TEST_F(StartRecovery, MissingTreeFilesComeBackAndTheAuthorIsToldOnce) {
