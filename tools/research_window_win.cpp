@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/label_win.h"
+#include "services/label_win.h"
 #include "base/codepage.h"
 #include "services/app_messages_win.h"
 #include "services/gdi_win.h"
@@ -163,10 +163,8 @@ void ResearchWindow::OnSize(int width, int height) {
 
 void ResearchWindow::Navigate(const std::wstring& address) {
     navigations.push_back(address);
-    if (超文本浏览框1)
-        超文本浏览框1->Navigate(address);
-    else if (notice)
-        SetWindowTextW(notice, NoticeText(address).c_str());
+    if (超文本浏览框1) 超文本浏览框1->Navigate(address);
+    else if (notice) SetWindowTextW(notice, NoticeText(address).c_str());
 }
 
 void ResearchWindow::ShowHistory() {
@@ -208,33 +206,23 @@ void ResearchWindow::OnHistoryPickDue() {
 }
 
 void ResearchWindow::OnCommand(int id, int code) {
-    if (id == kIdResearch按钮1 && code == BN_CLICKED)
-        On按钮1Clicked();
-    else if (id == kIdResearch列表框1 && code == LBN_DBLCLK)
-        On列表框1DoubleClicked();
+    if (id == kIdResearch按钮1 && code == BN_CLICKED) On按钮1Clicked();
+    else if (id == kIdResearch列表框1 && code == LBN_DBLCLK) On列表框1DoubleClicked();
 }
 
 void ResearchWindow::OnTimer(UINT_PTR id) {
-    if (id == kResearchClockTimer)
-        OnResearchClockTick(hwnd);
-    else if (id == kResearchHistoryTimer)
-        OnHistoryPickDue();
+    if (id == kResearchClockTimer) OnResearchClockTick(hwnd);
+    else if (id == kResearchHistoryTimer) OnHistoryPickDue();
 }
 
 LRESULT ResearchWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE:
-        OnCreate();
-        return 0;
+    case WM_CREATE: OnCreate(); return 0;
     case WM_SIZE:
         if (wp != SIZE_MINIMIZED) OnSize(LOWORD(lp), HIWORD(lp));
         return 0;
-    case WM_COMMAND:
-        OnCommand(LOWORD(wp), HIWORD(wp));
-        return 0;
-    case WM_TIMER:
-        OnTimer(wp);
-        return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wp), HIWORD(wp)); return 0;
+    case WM_TIMER: OnTimer(wp); return 0;
     case WM_PARENTNOTIFY:
         // A press anywhere in the page's windows closes the history; the open history lies
         // over the page, and a press in it is the author picking an item.
@@ -268,9 +256,7 @@ LRESULT ResearchWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 } // namespace
 
-std::wstring DefaultResearchAddress() {
-    return Utf8ToWide(MOBAN_RESEARCH_URL);
-}
+std::wstring DefaultResearchAddress() { return Utf8ToWide(MOBAN_RESEARCH_URL); }
 
 HWND OpenResearchWindow(HWND owner, const std::wstring& initialAddress) {
     HINSTANCE instance = GetModuleHandleW(nullptr);

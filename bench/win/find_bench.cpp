@@ -19,7 +19,7 @@ namespace moban::bench {
 
 namespace {
 
-ChapterTextAccess AccessOf(MainWindow& w) {
+ChapterTextAccess AccessOf(ChapterEditor& w) {
     ChapterTextAccess access;
     access.box = [&w] { return w.编辑框文本; };
     access.setText = [&w](std::wstring_view text) { SetChapterText(w, std::wstring(text)); };
@@ -46,7 +46,8 @@ template <typename Prepare, typename F> Timing MeasurePrepared(int runs, Prepare
 
 } // namespace
 
-void BenchFindReplace(MainWindow& w) {
+void BenchFindReplace(MainWindow& m) {
+    ChapterEditor& w = *m.editor;
     constexpr int kRuns = 3;
     // MOBAN_BENCH_FIND_MB picks another size for a quick look.
     const char* mb = std::getenv("MOBAN_BENCH_FIND_MB");
@@ -62,7 +63,7 @@ void BenchFindReplace(MainWindow& w) {
     PrintRow("the text set into the chapter box (SetChapterText)", set);
     std::fflush(stdout);
     Pump();
-    HWND find = OpenFindReplaceWindow(w.hwnd, AccessOf(w));
+    HWND find = OpenFindReplaceWindow(m.hwnd, AccessOf(w));
     SetWindowTextW(GetDlgItem(find, kIdFind编辑框1), L"Boss");
     SetWindowTextW(GetDlgItem(find, kIdFind编辑框2), Utf8ToWide("老板").c_str());
     const Timing replaceAll = MeasurePrepared(

@@ -250,13 +250,14 @@ TEST_F(FindWindowTest, ReplaceUsesTheRememberedOccurrenceAcrossWindows) {
 // the chapter like typing.
 TEST_F(MainWindowTest, FindButtonOpensTheFindWindowAndReplacingMarksTheChapter) {
     SharedFindReplaceMemory() = {};
-    MainWindow& w = Open();
-    EnableWindow(w.编辑框文本, TRUE);
+    MainWindow& m = Open();
+    ChapterEditor& w = *m.editor;
+    EnableWindow(ChapterBox(w), TRUE);
     SetChapterText(w, Utf8ToWide("甲乙甲乙"));
     SetWindowTextW(hwnd, L"caption");
-    w.state.captionClean = true;
+    w.change.captionClean = true;
     const auto edits = w.editCount;
-    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kId按钮查找, BN_CLICKED), reinterpret_cast<LPARAM>(w.按钮查找));
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kId按钮查找, BN_CLICKED), reinterpret_cast<LPARAM>(m.按钮查找));
     HWND find = FindReplaceWindowHandle();
     ASSERT_NE(find, nullptr);
     EXPECT_EQ(GetWindow(find, GW_OWNER), hwnd);
@@ -273,7 +274,7 @@ TEST_F(MainWindowTest, FindButtonOpensTheFindWindowAndReplacingMarksTheChapter) 
     SendMessageW(find, WM_COMMAND, MAKEWPARAM(kIdFind按钮3, BN_CLICKED), 0);
     EXPECT_EQ(Text(w.编辑框文本), Utf8ToWide("甲z甲z"));
     EXPECT_GT(w.editCount, edits);
-    EXPECT_FALSE(w.state.captionClean);
+    EXPECT_FALSE(w.change.captionClean);
     EXPECT_EQ(Caption(), L"caption *");
     // Ctrl+Z in the chapter box takes the replacement back.
     SendMessageW(w.编辑框文本, EM_UNDO, 0, 0);
