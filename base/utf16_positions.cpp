@@ -71,12 +71,8 @@ template <bool FromUnits> TextRange Convert(GbkView text, TextRange range) {
 
 } // namespace
 
-TextRange Utf16RangeToBytes(GbkView text, TextRange units) {
-    return Convert<true>(text, units);
-}
+TextRange Utf16RangeToBytes(GbkView text, TextRange units) { return Convert<true>(text, units); }
 
-TextRange ByteRangeToUtf16(GbkView text, TextRange bytes) {
-    return Convert<false>(text, bytes);
-}
+TextRange ByteRangeToUtf16(GbkView text, TextRange bytes) { return Convert<false>(text, bytes); }
 
 } // namespace moban

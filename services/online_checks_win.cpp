@@ -26,9 +26,7 @@ template <class T> void PostOwned(HWND window, UINT msg, T value) {
     if (!PostMessageW(window, msg, 0, reinterpret_cast<LPARAM>(owned))) delete owned;
 }
 
-template <class T> std::unique_ptr<T> TakeOwned(LPARAM lp) {
-    return std::unique_ptr<T>(reinterpret_cast<T*>(lp));
-}
+template <class T> std::unique_ptr<T> TakeOwned(LPARAM lp) { return std::unique_ptr<T>(reinterpret_cast<T*>(lp)); }
 
 OnlineCheckSink PostingSink(HWND window) {
     OnlineCheckSink sink;
@@ -64,9 +62,7 @@ void ShowInTurn(std::function<void()> show) {
     showing = false;
 }
 
-bool IsWebAddress(const std::wstring& url) {
-    return url.rfind(L"http://", 0) == 0 || url.rfind(L"https://", 0) == 0;
-}
+bool IsWebAddress(const std::wstring& url) { return url.rfind(L"http://", 0) == 0 || url.rfind(L"https://", 0) == 0; }
 
 } // namespace
 
@@ -108,9 +104,7 @@ void StartOnlineChecks(HWND window, OnlineCheckSettings settings) {
     RunDetached([shared, window] { NoticeCheck(*shared, PostingSink(window)); });
 }
 
-std::wstring TakeUsageText(LPARAM lp) {
-    return std::move(*TakeOwned<std::wstring>(lp));
-}
+std::wstring TakeUsageText(LPARAM lp) { return std::move(*TakeOwned<std::wstring>(lp)); }
 
 void OnNewVersionMessage(HWND owner, LPARAM lp) {
     std::shared_ptr<std::wstring> url = TakeOwned<std::wstring>(lp);

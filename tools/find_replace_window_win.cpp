@@ -184,9 +184,7 @@ void FindReplaceWindow::On按钮2Clicked() {
 
 // A chapter still coming into its box is read-only and only partly there: replacing
 // would set the part as the whole chapter.
-bool IsReadOnly(HWND box) {
-    return (GetWindowLongW(box, GWL_STYLE) & ES_READONLY) != 0;
-}
+bool IsReadOnly(HWND box) { return (GetWindowLongW(box, GWL_STYLE) & ES_READONLY) != 0; }
 
 void FindReplaceWindow::On按钮1Clicked() {
     ReadFindText();
@@ -245,20 +243,14 @@ void FindReplaceWindow::OnCommand(int id, int code) {
     case kIdFind按钮4:
         if (code == BN_CLICKED) DestroyWindow(hwnd);
         return;
-    case IDCANCEL:
-        DestroyWindow(hwnd);
-        return;
+    case IDCANCEL: DestroyWindow(hwnd); return;
     }
 }
 
 LRESULT FindReplaceWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE:
-        OnCreate();
-        return 0;
-    case WM_COMMAND:
-        OnCommand(LOWORD(wp), HIWORD(wp));
-        return 0;
+    case WM_CREATE: OnCreate(); return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wp), HIWORD(wp)); return 0;
     case WM_CTLCOLORSTATIC: {
         // Labels show the skin's background through them.
         HDC dc = reinterpret_cast<HDC>(wp);
@@ -280,9 +272,7 @@ FindReplaceMemory& SharedFindReplaceMemory() {
     return memory;
 }
 
-HWND FindReplaceWindowHandle() {
-    return g_openWindow;
-}
+HWND FindReplaceWindowHandle() { return g_openWindow; }
 
 HWND OpenFindReplaceWindow(HWND owner, ChapterTextAccess chapter) {
     if (g_openWindow && IsWindow(g_openWindow)) {

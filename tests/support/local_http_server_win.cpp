@@ -85,10 +85,8 @@ void LocalHttpServer::Serve(SOCKET client) {
     {
         std::lock_guard lock(mutex_);
         auto it = answers_.find(path);
-        if (it == answers_.end())
-            answer.status = 404;
-        else
-            answer = it->second;
+        if (it == answers_.end()) answer.status = 404;
+        else answer = it->second;
     }
     auto sendAll = [client](const std::string& bytes) {
         for (std::size_t sent = 0; sent < bytes.size();) {
@@ -98,9 +96,7 @@ void LocalHttpServer::Serve(SOCKET client) {
         }
     };
     switch (answer.kind) {
-    case HttpAnswer::Stall:
-        WaitForSingleObject(stopEvent_, INFINITE);
-        return;
+    case HttpAnswer::Stall: WaitForSingleObject(stopEvent_, INFINITE); return;
     case HttpAnswer::RedirectToSelf:
         sendAll("HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         break;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "gui_counts.h"
 #include "services/gdi_win.h"
 #include "services/window_class_win.h"
 #include "services/window_text_win.h"
@@ -12,10 +13,10 @@
 namespace moban {
 namespace {
 
-DWORD GdiCount() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
+long GdiCount() { return test::GdiObjectsInUse(); }
 
 TEST(GdiOwners, ObjectsAreDeletedOnceAndMovesTransferOwnership) {
-    const DWORD before = GdiCount();
+    const long before = GdiCount();
     HBRUSH moved = nullptr;
     {
         BrushOwner a(CreateSolidBrush(RGB(1, 2, 3)));
@@ -45,7 +46,7 @@ TEST(GdiOwners, SelectionPutsThePreviousObjectBack) {
 }
 
 TEST(GdiOwners, BackBufferIsRebuiltOnlyWhenItsSizeChanges) {
-    const DWORD before = GdiCount();
+    const long before = GdiCount();
     {
         HDC screen = GetDC(nullptr);
         BackBuffer buffer;
