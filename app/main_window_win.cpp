@@ -15,6 +15,7 @@
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/ini.h"
+#include "cards/card_window_win.h"
 #include "editor/chapter_editor_win.h"
 #include "editor/format_bar_win.h"
 #include "library/chapter_tree_win.h"
@@ -129,6 +130,7 @@ void OnCommand(MainWindow& w, int id, int code, HWND control) {
     case kId编辑框便签:
         if (code == EN_CHANGE) ++w.editCount;
         return;
+    case kId按钮人物: if (code == BN_CLICKED) OpenCardWindow(w.hwnd, w.run); return;
     case kId按钮清空: if (code == BN_CLICKED) On按钮清空Clicked(w); return;
     case kId按钮1: if (code == BN_CLICKED) On按钮1Clicked(w); return;
     case kId按钮2: if (code == BN_CLICKED) On按钮2Clicked(w); return;

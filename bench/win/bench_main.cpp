@@ -32,6 +32,7 @@ int main() {
 
     bench::BenchKeystroke(w);
     bench::BenchChapterFiles(w);
+    bench::BenchCards(hwnd);
 
     DestroyWindow(hwnd);
     bench::Pump(100);

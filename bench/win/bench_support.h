@@ -71,6 +71,8 @@ void PrintRatio(const char* what, const Timing& t, const Timing& floor, double t
 // The benchmarks, each over the open main window of a prepared program folder.
 void BenchKeystroke(MainWindow& w);
 void BenchChapterFiles(MainWindow& w);
+// The card window over its own program folder, owned by `owner`.
+void BenchCards(HWND owner);
 
 // The library the chapter-file benchmark works on: one book with this many chapters.
 inline constexpr int kChapterCount = 9999;
