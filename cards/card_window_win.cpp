@@ -55,8 +55,8 @@ std::size_t KindIndex(CardKind kind) {
 
 HWND MakeControl(CardWindow& w, HWND parent, DWORD exStyle, const wchar_t* cls, Utf8View text, DWORD style, int x,
                  int y, int width, int height, int id) {
-    HWND h = CreateWindowExW(exStyle, cls, Utf8ToWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width,
-                             height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    HWND h = CreateWindowExW(exStyle, cls, Utf8ToWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height,
+                             parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(w.font.Get()), FALSE);
     return h;
 }
@@ -65,8 +65,9 @@ HWND MakeButton(CardWindow& w, Utf8View text, DWORD style, int x, int y, int wid
     return MakeControl(w, w.hwnd, 0, L"Button", text, BS_PUSHBUTTON | WS_TABSTOP | style, x, y, width, height, id);
 }
 
+// The labels are narrower than their texts in some fonts: they clip rather than wrap.
 HWND MakeLabel(CardWindow& w, Utf8View text, int x, int y, int width, int height) {
-    return MakeControl(w, w.hwnd, WS_EX_TRANSPARENT, L"Static", text, SS_LEFT, x, y, width, height, -1);
+    return MakeControl(w, w.hwnd, WS_EX_TRANSPARENT, L"Static", text, SS_LEFTNOWORDWRAP, x, y, width, height, -1);
 }
 
 HWND MakeList(CardWindow& w, HWND parent, int x, int y, int width, int height, int id, bool visible) {
@@ -113,8 +114,8 @@ HMENU CreateFormatMenu() {
 }
 
 void CreateControls(CardWindow& w) {
-    w.选择夹1 = MakeControl(w, w.hwnd, 0, WC_TABCONTROLW, "", WS_CLIPCHILDREN | WS_TABSTOP, 8, 32, 208, 416,
-                            kId选择夹1);
+    w.选择夹1 =
+        MakeControl(w, w.hwnd, 0, WC_TABCONTROLW, "", WS_CLIPCHILDREN | WS_TABSTOP, 8, 32, 208, 416, kId选择夹1);
     for (CardKind kind : kAllCardKinds) {
         std::wstring text = Utf8ToWide(CardTabText(kind));
         TCITEMW item{};
@@ -147,9 +148,9 @@ void CreateControls(CardWindow& w) {
     w.编辑框姓氏 = MakeControl(w, w.hwnd, WS_EX_CLIENTEDGE, L"Edit", "", ES_AUTOHSCROLL | WS_TABSTOP, 616, 408, 80, 20,
                                kId编辑框姓氏);
 
-    w.气球提示框1 = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                     WS_POPUP | TTS_NOPREFIX | TTS_BALLOON | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr, nullptr, nullptr);
+    w.气球提示框1 =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_BALLOON | TTS_ALWAYSTIP,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr, nullptr, nullptr);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
@@ -164,7 +165,8 @@ void FillCardList(HWND list, const CardList& cards) {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     std::size_t bytes = 0;
-    for (const CardEntry& entry : cards.entries) bytes += entry.name.size() + 1;
+    for (const CardEntry& entry : cards.entries)
+        bytes += entry.name.size() + 1;
     SendMessageW(list, LB_INITSTORAGE, cards.entries.size(), bytes * sizeof(wchar_t));
     for (const CardEntry& entry : cards.entries)
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(GbkToWide(entry.name).c_str()));
@@ -203,7 +205,8 @@ void OnCreate(CardWindow& w) {
     RegisterTabControl(w.选择夹1);
     GbkString config = GbkString(w.run) + Gbk("\\配置");
     if (!FolderExists(config)) CreateDirectoryPath(config);
-    for (CardKind kind : kAllCardKinds) LoadKind(w, kind);
+    for (CardKind kind : kAllCardKinds)
+        LoadKind(w, kind);
     w.templateBar = OpenTemplateBar(w.hwnd, w.run);
 }
 
@@ -307,7 +310,8 @@ void CopyName(CardWindow& w) {
     LRESULT length = SendMessageW(w.列表框人名, LB_GETTEXTLEN, static_cast<WPARAM>(selected), 0);
     if (length < 0) return;
     std::wstring name(static_cast<std::size_t>(length) + 1, L'\0');
-    length = SendMessageW(w.列表框人名, LB_GETTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(name.data()));
+    length =
+        SendMessageW(w.列表框人名, LB_GETTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(name.data()));
     name.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
     if (PutTextOnClipboard(w.hwnd, name)) ShowCopyBalloon(w);
 }
@@ -319,14 +323,30 @@ void OnCommand(CardWindow& w, int id, int code) {
     case kId列表框备份:
         if (code == LBN_SELCHANGE) OnCardSelected(w, static_cast<CardKind>(id - kId列表框人物));
         return;
-    case kId按钮插入: if (code == BN_CLICKED) On按钮插入Clicked(w); return;
-    case kId按钮编辑: if (code == BN_CLICKED) SaveEdits(w); return;
-    case kId按钮人名: if (code == BN_CLICKED) GenerateNames(w); return;
-    case kId列表框人名: if (code == LBN_DBLCLK) CopyName(w); return;
-    case kId菜单编辑格式: OpenTemplateEditor(w.run); return;
-    case kId菜单人物格式: ApplyTemplate(w, CardKind::Character); return;
-    case kId菜单道具格式: ApplyTemplate(w, CardKind::Prop); return;
-    case kId菜单备份格式: ApplyTemplate(w, CardKind::Backup); return;
+    case kId按钮插入:
+        if (code == BN_CLICKED) On按钮插入Clicked(w);
+        return;
+    case kId按钮编辑:
+        if (code == BN_CLICKED) SaveEdits(w);
+        return;
+    case kId按钮人名:
+        if (code == BN_CLICKED) GenerateNames(w);
+        return;
+    case kId列表框人名:
+        if (code == LBN_DBLCLK) CopyName(w);
+        return;
+    case kId菜单编辑格式:
+        OpenTemplateEditor(w.run);
+        return;
+    case kId菜单人物格式:
+        ApplyTemplate(w, CardKind::Character);
+        return;
+    case kId菜单道具格式:
+        ApplyTemplate(w, CardKind::Prop);
+        return;
+    case kId菜单备份格式:
+        ApplyTemplate(w, CardKind::Backup);
+        return;
     }
 }
 
@@ -354,15 +374,24 @@ POINT PlaceOver(HWND owner) {
 
 LRESULT CardWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE: OnCreate(*this); return 0;
-    case WM_COMMAND: OnCommand(*this, LOWORD(wp), HIWORD(wp)); return 0;
-    case WM_NOTIFY: return OnNotify(*this, reinterpret_cast<const NMHDR*>(lp));
-    case WM_CTLCOLORSTATIC: return OnCtlColorStatic(*this, reinterpret_cast<HDC>(wp));
-    case WM_CONTEXTMENU: return 0; // a right click on the lists does nothing
+    case WM_CREATE:
+        OnCreate(*this);
+        return 0;
+    case WM_COMMAND:
+        OnCommand(*this, LOWORD(wp), HIWORD(wp));
+        return 0;
+    case WM_NOTIFY:
+        return OnNotify(*this, reinterpret_cast<const NMHDR*>(lp));
+    case WM_CTLCOLORSTATIC:
+        return OnCtlColorStatic(*this, reinterpret_cast<HDC>(wp));
+    case WM_CONTEXTMENU:
+        return 0; // a right click on the lists does nothing
     case WM_TIMER:
         if (wp == kCopyBalloonTimer) HideCopyBalloon(*this);
         return 0;
-    case WM_DESTROY: OnDestroy(*this); return 0;
+    case WM_DESTROY:
+        OnDestroy(*this);
+        return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -401,7 +430,8 @@ CardWindow* CardWindowFromHwnd(HWND hwnd) {
 }
 
 CardKind CurrentCardKind(const CardWindow& w) {
-    return CardKindFromTab(static_cast<int>(SendMessageW(w.选择夹1, TCM_GETCURSEL, 0, 0))).value_or(CardKind::Character);
+    return CardKindFromTab(static_cast<int>(SendMessageW(w.选择夹1, TCM_GETCURSEL, 0, 0)))
+        .value_or(CardKind::Character);
 }
 
 bool SaveEdits(CardWindow& w) {
@@ -420,7 +450,8 @@ bool SaveEdits(CardWindow& w) {
     }
     HWND list = w.cardLists[k];
     SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(position), 0);
-    SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(GbkToWide(name).c_str()));
+    SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(position),
+                 reinterpret_cast<LPARAM>(GbkToWide(name).c_str()));
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(position), 0);
     return true;
 }

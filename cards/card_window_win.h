@@ -43,7 +43,7 @@ struct CardWindow {
     RandomSource random = MakeClockSeededRandom();
 
     HWND 选择夹1 = nullptr;
-    HWND tabPage = nullptr; // the page inside 选择夹1 that holds the three lists
+    HWND tabPage = nullptr;             // the page inside 选择夹1 that holds the three lists
     std::array<HWND, 3> cardLists = {}; // 列表框人物, 列表框道具, 列表框备份 by CardKind
     HWND 透明标签1 = nullptr;
     HWND 编辑框名字 = nullptr;

@@ -27,8 +27,8 @@ constexpr int kPlainColourBackground = 1;
 constexpr int kDroppedPictureBackground = 2;
 
 HWND MakeButton(TemplateBar& bar, Utf8View text, int x, int id) {
-    HWND h = CreateWindowExW(0, L"Button", Utf8ToWide(text).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, 8,
-                             152, 24, bar.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    HWND h = CreateWindowExW(0, L"Button", Utf8ToWide(text).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, 8, 152,
+                             24, bar.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(bar.font.Get()), FALSE);
     return h;
 }
@@ -71,10 +71,18 @@ void Apply(TemplateBar& bar, CardKind kind) {
 void OnCommand(TemplateBar& bar, int id, int code) {
     if (code != BN_CLICKED) return;
     switch (id) {
-    case kIdBar按钮1: OpenTemplateEditor(bar.run); return;
-    case kIdBar按钮2: Apply(bar, CardKind::Character); return;
-    case kIdBar按钮3: Apply(bar, CardKind::Prop); return;
-    case kIdBar按钮4: Apply(bar, CardKind::Backup); return;
+    case kIdBar按钮1:
+        OpenTemplateEditor(bar.run);
+        return;
+    case kIdBar按钮2:
+        Apply(bar, CardKind::Character);
+        return;
+    case kIdBar按钮3:
+        Apply(bar, CardKind::Prop);
+        return;
+    case kIdBar按钮4:
+        Apply(bar, CardKind::Backup);
+        return;
     }
 }
 
@@ -82,12 +90,18 @@ void OnCommand(TemplateBar& bar, int id, int code) {
 
 LRESULT TemplateBar::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE: OnCreate(*this); return 0;
-    case WM_COMMAND: OnCommand(*this, LOWORD(wp), HIWORD(wp)); return 0;
+    case WM_CREATE:
+        OnCreate(*this);
+        return 0;
+    case WM_COMMAND:
+        OnCommand(*this, LOWORD(wp), HIWORD(wp));
+        return 0;
     case WM_TIMER:
         if (wp == kTemplateBarDockTimer) DockTemplateBar(*this);
         return 0;
-    case WM_DESTROY: KillTimer(hwnd, kTemplateBarDockTimer); return 0;
+    case WM_DESTROY:
+        KillTimer(hwnd, kTemplateBarDockTimer);
+        return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }

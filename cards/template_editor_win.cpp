@@ -27,8 +27,8 @@ constexpr char kTemplateNotWritten[] = "格式配置文件无法写入，格式�
 
 HWND MakeControl(TemplateEditor& e, DWORD exStyle, const wchar_t* cls, Utf8View text, DWORD style, int x, int y,
                  int width, int height, int id) {
-    HWND h = CreateWindowExW(exStyle, cls, Utf8ToWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width,
-                             height, e.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    HWND h = CreateWindowExW(exStyle, cls, Utf8ToWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height,
+                             e.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(e.font.Get()), FALSE);
     return h;
 }
@@ -65,7 +65,9 @@ void On按钮1Clicked(TemplateEditor& e) {
 
 LRESULT TemplateEditor::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE: OnCreate(*this); return 0;
+    case WM_CREATE:
+        OnCreate(*this);
+        return 0;
     case WM_COMMAND:
         if (LOWORD(wp) == kIdEditor按钮1 && HIWORD(wp) == BN_CLICKED) On按钮1Clicked(*this);
         return 0;
@@ -87,8 +89,8 @@ HWND OpenTemplateEditor(GbkView run) {
         x = std::max(0L, card.left + (card.right - card.left - kWidth) / 2);
         y = std::max(0L, card.top + (card.bottom - card.top - kHeight) / 2);
     }
-    HWND hwnd = CreateObjectWindow(std::move(record), 0, kClassName, L"", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, x,
-                                   y, kWidth, kHeight, nullptr, nullptr, instance);
+    HWND hwnd = CreateObjectWindow(std::move(record), 0, kClassName, L"", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, x, y,
+                                   kWidth, kHeight, nullptr, nullptr, instance);
     if (hwnd) ShowWindow(hwnd, SW_SHOW);
     return hwnd;
 }

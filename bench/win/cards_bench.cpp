@@ -74,7 +74,8 @@ void BenchCards(HWND owner) {
     std::sort(ms.begin(), ms.end());
     const Timing open = {ms[ms.size() / 2], ms.front()};
     const Timing floor = Measure(kRuns, [&] {
-        for (CardKind kind : kAllCardKinds) (void)LoadCardList(run, kind);
+        for (CardKind kind : kAllCardKinds)
+            (void)LoadCardList(run, kind);
     });
     PrintRow("OpenCardWindow until it is shown", open);
     PrintRow("floor: LoadCardList of the three files", floor);

@@ -188,7 +188,9 @@ TEST_F(Templates, TheBarDocksUnderTheCardWindowAndFollowsIt) {
         HWND button;
         const char* text;
         int x;
-    } buttons[] = {{bar.按钮1, "编辑格式", 16}, {bar.按钮2, "人物格式", 189}, {bar.按钮3, "道具格式", 362},
+    } buttons[] = {{bar.按钮1, "编辑格式", 16},
+                   {bar.按钮2, "人物格式", 189},
+                   {bar.按钮3, "道具格式", 362},
                    {bar.按钮4, "信息格式", 536}};
     for (const Button& b : buttons) {
         RECT rc;

@@ -82,7 +82,8 @@ protected:
                      reinterpret_cast<LPARAM>(list));
     }
     static void Click(HWND parent, HWND button) {
-        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
     }
     static void Menu(HWND window, int id) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
     static void SetText(HWND control, const std::wstring& text) { SetWindowTextW(control, text.c_str()); }
@@ -109,7 +110,8 @@ protected:
     }
     static std::vector<std::wstring> Ws(std::initializer_list<const char*> utf8) {
         std::vector<std::wstring> out;
-        for (const char* s : utf8) out.push_back(Utf8ToWide(s));
+        for (const char* s : utf8)
+            out.push_back(Utf8ToWide(s));
         return out;
     }
     static std::wstring Text(HWND control) {

@@ -51,18 +51,12 @@ TEST_F(Cards, FirstOpeningMakesTheFolderAndPlacesEveryControl) {
         HWND parent;
         RECT expected;
     } places[] = {
-        {w.选择夹1, hwnd, {8, 32, 208, 416}},
-        {w.cardLists[0], w.选择夹1, {1, 24, 203, 389}},
-        {w.cardLists[1], w.选择夹1, {2, 24, 203, 389}},
-        {w.cardLists[2], w.选择夹1, {3, 24, 203, 389}},
-        {w.透明标签1, hwnd, {240, 56, 32, 20}},
-        {w.编辑框名字, hwnd, {280, 56, 160, 20}},
-        {w.按钮插入, hwnd, {456, 48, 80, 32}},
-        {w.编辑框内容, hwnd, {232, 96, 296, 304}},
-        {w.按钮编辑, hwnd, {432, 411, 104, 32}},
-        {w.按钮人名, hwnd, {592, 344, 80, 40}},
-        {w.列表框人名, hwnd, {560, 48, 144, 280}},
-        {w.透明标签2, hwnd, {552, 408, 56, 20}},
+        {w.选择夹1, hwnd, {8, 32, 208, 416}},           {w.cardLists[0], w.选择夹1, {1, 24, 203, 389}},
+        {w.cardLists[1], w.选择夹1, {2, 24, 203, 389}}, {w.cardLists[2], w.选择夹1, {3, 24, 203, 389}},
+        {w.透明标签1, hwnd, {240, 56, 32, 20}},         {w.编辑框名字, hwnd, {280, 56, 160, 20}},
+        {w.按钮插入, hwnd, {456, 48, 80, 32}},          {w.编辑框内容, hwnd, {232, 96, 296, 304}},
+        {w.按钮编辑, hwnd, {432, 411, 104, 32}},        {w.按钮人名, hwnd, {592, 344, 80, 40}},
+        {w.列表框人名, hwnd, {560, 48, 144, 280}},      {w.透明标签2, hwnd, {552, 408, 56, 20}},
         {w.编辑框姓氏, hwnd, {616, 408, 80, 20}},
     };
     for (const Place& p : places) {
@@ -214,7 +208,8 @@ TEST_F(Cards, SavingWithoutASelectedCardWritesNothingAndSaysSo) {
 
 TEST_F(Cards, ALongCardSurvivesTheRoundTripByteForByte) {
     std::wstring content;
-    for (int i = 0; content.size() < 30000; ++i) content += W("第") + std::to_wstring(i) + W("行：人物小传，性格沉稳。\r\n");
+    for (int i = 0; content.size() < 30000; ++i)
+        content += W("第") + std::to_wstring(i) + W("行：人物小传，性格沉稳。\r\n");
     CardWindow& w = Open();
     SetText(w.编辑框名字, W("长卡"));
     SetText(w.编辑框内容, content);
@@ -259,12 +254,14 @@ TEST_F(Cards, DamagedCardFilesOpenAndLoseNoCard) {
         const std::string& file = c.file;
         Put("配置\\人物配置.ini", file);
         std::vector<std::string> before;
-        for (const std::string& key : c.keptKeys) before.push_back(Stored(CardKind::Character, key));
+        for (const std::string& key : c.keptKeys)
+            before.push_back(Stored(CardKind::Character, key));
 
         CardWindow& w = Open();
         std::vector<std::wstring> listed = Items(w, CardKind::Character);
         EXPECT_GE(listed.size(), 2u);
-        for (int i = 0; i < static_cast<int>(listed.size()); ++i) SelectCard(w, CardKind::Character, i);
+        for (int i = 0; i < static_cast<int>(listed.size()); ++i)
+            SelectCard(w, CardKind::Character, i);
         Insert(w, "新", "卡");
         Close();
         for (std::size_t i = 0; i < c.keptKeys.size(); ++i)
