@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "app/main_window_win.h"
 #include "bench_support.h"
@@ -11,7 +12,9 @@
 #include "skin/skin_api_win.h"
 #include "support/temp_dir.h"
 
-int main() {
+// An argument names the one group to run ("keystroke", "chapter" or "cards"); none runs all.
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
     using namespace moban;
     SkinInitGlobals();
     SkinInit();
@@ -30,9 +33,9 @@ int main() {
     MainWindow& w = *MainWindowFromHwnd(hwnd);
     std::printf("main window with %d tree items ready after %.0f ms\n", w.library.Count(), bench::NowMs() - start);
 
-    bench::BenchKeystroke(w);
-    bench::BenchChapterFiles(w);
-    bench::BenchCards(hwnd);
+    if (only.empty() || only == "keystroke") bench::BenchKeystroke(w);
+    if (only.empty() || only == "chapter") bench::BenchChapterFiles(w);
+    if (only.empty() || only == "cards") bench::BenchCards(hwnd);
 
     DestroyWindow(hwnd);
     bench::Pump(100);
