@@ -137,15 +137,15 @@ TEST_F(Cards, CommasTabsLineBreaksAndCharactersOutsideGbkComeBackAsWritten) {
     const char* content = "甲,乙,,丙\r\n第二行\t制表 😀 𠀀";
     CardWindow& w = Open();
     Insert(w, "王,五", content);
-    Insert(w, "赵六", content);
-    EXPECT_EQ(Items(w, CardKind::Character), Ws({"王,五", "赵六"}));
+    Insert(w, "赵六😀", content);
+    EXPECT_EQ(Items(w, CardKind::Character), Ws({"王,五", "赵六😀"}));
     GbkString stored = CardCodec::Decode(Stored(CardKind::Character, "1"));
-    EXPECT_EQ(stored, Gbk("赵六,") + Gbk(content));
+    EXPECT_EQ(stored, Gbk("赵六😀,") + Gbk(content));
     EXPECT_EQ(stored.find('?'), GbkString::npos); // four-byte forms, never "?"
 
     CardWindow& again = Reopen();
     // Only the first comma parts name from content: a name's comma moves its rest over.
-    EXPECT_EQ(Items(again, CardKind::Character), Ws({"王", "赵六"}));
+    EXPECT_EQ(Items(again, CardKind::Character), Ws({"王", "赵六😀"}));
     SelectCard(again, CardKind::Character, 0);
     EXPECT_EQ(Text(again.编辑框名字), W("王"));
     EXPECT_EQ(Text(again.编辑框内容), W("五,") + W(content));
