@@ -3,11 +3,24 @@
 #include <ole2.h>
 
 #include "app/main_window_win.h"
+#include "app/single_instance_win.h"
 #include "skin/skin_api_win.h"
 #include "tools/splash_window_win.h"
 #include "tools/web_browser_host_win.h"
 
+// How long a second start waits for the first one's main window, which appears only after
+// the splash.
+constexpr DWORD kFirstProgramStartingMs = 5000;
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    const moban::GbkString run = moban::ProgramFolder();
+    // Before anything is written: a second start on this folder only brings the first forward.
+    const moban::RunFolderClaim claim(run);
+    if (!claim.held()) {
+        moban::BringRunningProgramForward(run, kFirstProgramStartingMs);
+        return 0;
+    }
+
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     // The help window hosts the system's browser control.
@@ -15,7 +28,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 
     moban::SkinInitGlobals();
     moban::SkinInit();
-    const moban::GbkString run = moban::ProgramFolder();
     moban::ShowSplash(instance, [instance, run, show] {
         if (!moban::CreateMainWindow(instance, run, show)) PostQuitMessage(1);
     });

@@ -11,6 +11,7 @@
 #include "app/main_window_controls_win.h"
 #include "app/main_window_ids_win.h"
 #include "app/settings_paths.h"
+#include "app/single_instance_win.h"
 #include "app/tray_win.h"
 #include "base/codepage.h"
 #include "base/files.h"
@@ -57,6 +58,7 @@ void AskFirstStartQuestion(MainWindow& w) {
 }
 
 void OnCreate(MainWindow& w) {
+    MarkMainWindowOfRunFolder(w.hwnd, w.run);
     SkinSetControlOptions(1, 200, 0);
     RECT wr;
     GetWindowRect(w.hwnd, &wr);
@@ -98,6 +100,7 @@ void OnCreate(MainWindow& w) {
 }
 
 void OnDestroy(MainWindow& w) {
+    ForgetMainWindowOfRunFolder(w.hwnd);
     SaveChapter(w);
     RemoveTrayIcon(w);
     HotKeyForgetWindow(w.hwnd);
@@ -204,6 +207,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         delete self;
         return DefWindowProcW(hwnd, msg, wp, lp);
     case kTrayMessage: OnTrayEvent(w, static_cast<UINT>(lp)); return 0;
+    case kShowRunningInstanceMessage: BringMainWindowForward(hwnd); return 0;
     case kFirstStartQuestionMessage: AskFirstStartQuestion(w); return 0;
     case kSaveDoneMessage: OnSaveDone(w, lp); return 0;
     case kCanvasDropMessage:

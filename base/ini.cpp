@@ -1,5 +1,6 @@
 #include "base/ini.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <unordered_map>
@@ -206,6 +207,26 @@ void IniFile::SetString(GbkView section, GbkView key, GbkView value) {
     s.keys.emplace(std::move(name), at + 1);
 }
 
+std::vector<int> IniFile::IndexKeys(GbkView section) const {
+    std::vector<int> indexes;
+    auto sec = impl_->index.find(NameKey(section));
+    if (sec == impl_->index.end()) return indexes;
+    const Section& s = impl_->sections[sec->second];
+    indexes.reserve(s.keys.size());
+    for (const auto& [name, line] : s.keys) {
+        if (std::optional<int> index = ParseIndexKey(name)) indexes.push_back(*index);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    return indexes;
+}
+
+std::size_t IniFile::LineCount() const {
+    std::size_t lines = 0;
+    for (const Section& s : impl_->sections)
+        lines += s.lines.size();
+    return lines;
+}
+
 void IniFile::SetInt(GbkView section, GbkView key, long long value) {
     SetString(section, key, std::to_string(value));
 }
@@ -270,6 +291,17 @@ int ParseDecimal(GbkView text) {
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
+}
+
+std::optional<int> ParseIndexKey(GbkView key) {
+    if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+    long long value = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > INT_MAX) return std::nullopt;
+    return static_cast<int>(value);
 }
 
 } // namespace moban

@@ -6,7 +6,9 @@
 // The file is read once; reads and writes are answered from its lines in memory.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/gbk.h"
 
@@ -31,6 +33,13 @@ public:
     // Decimal conversion of the value (or of the default text); text that is not a number reads as 0.
     int GetInt(GbkView section, GbkView key, int defaultValue) const;
 
+    // The keys of section that are item indexes as a writer spells them (decimal digits, no
+    // sign, no leading zero, at most INT_MAX), ascending, each once. The section is the one
+    // GetString reads, so a key listed here is a key GetString finds.
+    std::vector<int> IndexKeys(GbkView section) const;
+    // How many lines the file holds: no section holds more keys.
+    std::size_t LineCount() const;
+
     void SetString(GbkView section, GbkView key, GbkView value);
     void SetInt(GbkView section, GbkView key, long long value);
 
@@ -52,5 +61,7 @@ bool IniWriteInt(GbkView file, GbkView section, GbkView key, long long value);
 // Decimal conversion as the settings files use it: optional spaces and sign, then
 // digits; anything else (or nothing) reads as 0. Values outside int are clamped.
 int ParseDecimal(GbkView text);
+// An item index key as the writers make it (see IniFile::IndexKeys); nullopt for any other key.
+std::optional<int> ParseIndexKey(GbkView key);
 
 } // namespace moban

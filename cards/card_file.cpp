@@ -1,6 +1,7 @@
 #include "cards/card_file.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "base/codepage.h"
@@ -48,17 +49,16 @@ GbkString JoinCard(GbkView name, GbkView content) {
 CardList ReadCardList(const IniFile& ini, CardKind kind) {
     CardList list;
     list.kind = kind;
-    int count = std::clamp(ini.GetInt(CountSection(), CountKey(), 0), 0, kMaxCardKeys);
-    GbkString section = CardSection(kind);
-    int key = 0;
-    for (; key < kMaxCardKeys; ++key) {
+    const GbkString section = CardSection(kind);
+    long long pastLastKey = 0;
+    for (int key : ini.IndexKeys(section)) {
+        pastLastKey = static_cast<long long>(key) + 1;
         GbkString text = ReadScrambled(ini, section, KeyText(key));
-        // Cards stored past the count were inserted in a session that ended without
-        // writing it; they are listed too, and a new card never lands on one of them.
-        if (text.empty() && key >= count) break;
         if (!text.empty()) list.entries.push_back({SplitCard(text).name, key});
     }
-    list.nextKey = key;
+    const int count = std::clamp(ini.GetInt(CountSection(), CountKey(), 0), 0, kMaxCardKeys);
+    // A key at the very top leaves no next key: InsertCard then refuses rather than overwrite.
+    list.nextKey = static_cast<int>(std::min<long long>(std::max<long long>(count, pastLastKey), INT_MAX));
     return list;
 }
 
@@ -74,11 +74,13 @@ void WriteCardCount(IniFile& ini, const CardList& list) {
     ini.SetInt(CountSection(), CountKey(), list.nextKey);
 }
 
-void InsertCard(IniFile& ini, CardList& list, GbkView name, GbkView content) {
+bool InsertCard(IniFile& ini, CardList& list, GbkView name, GbkView content) {
+    if (list.nextKey > kLastCardKey) return false;
     WriteCard(ini, list.kind, list.nextKey, name, content);
     list.entries.push_back({GbkString(name), list.nextKey});
     ++list.nextKey;
     WriteCardCount(ini, list);
+    return true;
 }
 
 bool SaveCardEdit(IniFile& ini, CardList& list, std::size_t position, GbkView name, GbkView content) {
@@ -99,10 +101,8 @@ Card LoadCard(GbkView run, CardKind kind, int key) {
 
 bool StoreInsertedCard(GbkView run, CardList& list, GbkView name, GbkView content) {
     CardList updated = list;
-    bool saved = UpdateIniFile(CardFilePath(run, list.kind), [&](IniFile& ini) {
-        InsertCard(ini, updated, name, content);
-        return true;
-    });
+    bool saved = UpdateIniFile(CardFilePath(run, list.kind),
+                               [&](IniFile& ini) { return InsertCard(ini, updated, name, content); });
     if (saved) list = std::move(updated);
     return saved;
 }

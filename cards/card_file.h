@@ -37,11 +37,15 @@ struct CardList {
     int nextKey = 0;                // key of the next inserted card, past every key in use
 };
 
-// A count beyond this is taken as damage to the file rather than as cards to look for.
+// A count beyond this is taken as damage to the file: it moves the next key no further.
 inline constexpr int kMaxCardKeys = 100000;
+// The highest key a new card is stored under: the key after it would not be an int.
+inline constexpr int kLastCardKey = 0x7FFFFFFE;
 
-// Reads keys "0" .. count - 1, skipping empty values, and any cards stored right after
-// them that the count missed.
+// Lists every card stored under a decimal key of the kind's section, in key order, skipping
+// empty values, whatever the count says: the count, if larger, only moves the next key
+// (so keys of removed cards are not reused). A damaged count therefore neither hides a card
+// nor costs a loop over keys that are not there.
 CardList ReadCardList(const IniFile& ini, CardKind kind);
 // The card stored under key; an empty card when the key is missing.
 Card ReadCard(const IniFile& ini, CardKind kind, int key);
@@ -51,8 +55,9 @@ void WriteCard(IniFile& ini, CardKind kind, int key, GbkView name, GbkView conte
 void WriteCardCount(IniFile& ini, const CardList& list);
 
 // Appends the card under list.nextKey and writes the new count at once, so a card
-// inserted in a session that never closes normally is still listed next time.
-void InsertCard(IniFile& ini, CardList& list, GbkView name, GbkView content);
+// inserted in a session that never closes normally is still listed next time. False
+// (nothing written) when the keys are used up.
+bool InsertCard(IniFile& ini, CardList& list, GbkView name, GbkView content);
 // Rewrites the card at list position; false (nothing written) when there is none.
 bool SaveCardEdit(IniFile& ini, CardList& list, std::size_t position, GbkView name, GbkView content);
 

@@ -24,68 +24,10 @@ const GbkString& CountKey() {
     return name;
 }
 
-GbkView TrimBlanks(GbkView text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && (text[first] == ' ' || text[first] == '\t'))
-        ++first;
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t'))
-        --last;
-    return text.substr(first, last - first);
-}
-
-// An item index key as the writer makes it: decimal digits, no sign, no leading zero.
-bool ParseIndexKey(GbkView key, int& index) {
-    if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == '0')) return false;
-    long long value = 0;
-    for (char c : key) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    if (value > 0x7FFFFFFF) return false;
-    index = static_cast<int>(value);
-    return true;
-}
-
-// What the file's lines say about "章节": which index keys it holds, and how many
-// lines there are at all (no file holds more entries than lines). IniFile answers
-// single keys only, so the keys present are found by walking its bytes.
-struct KeyScan {
-    std::vector<int> indexes;
-    std::size_t lines = 0;
-};
-
-KeyScan ScanIndexKeys(std::string_view bytes) {
-    KeyScan scan;
-    const GbkString wanted = AsciiLower(ItemsSection());
-    bool inItems = false;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        GbkView line = TrimBlanks(bytes.substr(start, end - start));
-        if (!line.empty() && line.back() == '\r') line = TrimBlanks(line.substr(0, line.size() - 1));
-        ++scan.lines;
-        start = end + 1;
-        if (!line.empty() && line[0] == '[') {
-            const std::size_t close = FindByteChar(line, ']', 1);
-            inItems = close != GbkView::npos && AsciiLower(TrimBlanks(line.substr(1, close - 1))) == wanted;
-            continue;
-        }
-        const std::size_t eq = FindByteChar(line, '=');
-        int index = 0;
-        if (inItems && eq != GbkView::npos && ParseIndexKey(TrimBlanks(line.substr(0, eq)), index)) {
-            scan.indexes.push_back(index);
-        }
-    }
-    return scan;
-}
-
 // The parent text a top-level entry is written with.
 const GbkString kTopLevelParentText;
 
 struct RawEntry {
-    bool present = false;
     GbkString value;
     bool hasParentField = false; // three fields or more
     int declaredParent = kNoItem;
@@ -95,7 +37,6 @@ struct RawEntry {
 
 RawEntry SplitEntry(GbkString value) {
     RawEntry raw;
-    raw.present = true;
     raw.firstCaret = FindByteChar(value, '^');
     raw.lastCaret = FindLastByteChar(value, '^');
     raw.hasParentField = raw.firstCaret != GbkView::npos && raw.lastCaret != raw.firstCaret;
@@ -116,6 +57,32 @@ GbkString TextBeforeParent(const RawEntry& raw, const GbkString* expectedParentT
     return GbkString(rest.substr(0, FindLastByteChar(rest, '^')));
 }
 
+// Two text fields of this size, two "^" and the longest index still fit in what a read sees.
+constexpr std::size_t kFieldLimit = (kIniValueLimit - 2 - 10) / 2;
+
+// A text as one field of an entry can hold it. A multi-byte character cut short at the end
+// would take the "^" after it as its trail byte and merge two fields, so its bytes are
+// dropped (they are no character); a line end would cut the entry off, so it becomes a
+// space; a text too long for the read would cut off the fields after it, so it is cut first.
+GbkString FieldText(GbkView text) {
+    GbkString field(text);
+    for (char& c : field) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    if (field.size() > kFieldLimit) field.resize(kFieldLimit);
+    for (;;) {
+        const GbkString joined = field + "^";
+        std::size_t at = 0;
+        std::size_t last = 0;
+        while (at < field.size()) {
+            last = at;
+            at = NextCharPos(joined, at);
+        }
+        if (at == field.size()) return field;
+        field.resize(last);
+    }
+}
+
 } // namespace
 
 void WriteTreeEntries(IniFile& ini, const LibraryTree& tree, TreeSide side) {
@@ -124,7 +91,7 @@ void WriteTreeEntries(IniFile& ini, const LibraryTree& tree, TreeSide side) {
     for (int i = 0; i < count; ++i) {
         const int parent = tree.Parent(i);
         ini.SetString(ItemsSection(), std::to_string(i),
-                      textOf(i) + "^" + textOf(parent) + "^" + std::to_string(parent));
+                      FieldText(textOf(i)) + "^" + FieldText(textOf(parent)) + "^" + std::to_string(parent));
     }
     ini.SetInt(CountSection(), CountKey(), static_cast<long long>(count) + 1);
 }
@@ -132,17 +99,18 @@ void WriteTreeEntries(IniFile& ini, const LibraryTree& tree, TreeSide side) {
 std::vector<TreeFileEntry> ReadTreeEntries(const IniFile& ini) {
     const long long count = ini.GetInt(CountSection(), CountKey(), -99);
     if (count <= 1) return {};
-    const KeyScan scan = ScanIndexKeys(ini.ToBytes());
+    // The keys the INI reader finds, so every entry counted here is one GetString answers.
+    const std::vector<int> keys = ini.IndexKeys(ItemsSection());
     long long highest = -1;
-    for (int index : scan.indexes) {
+    for (int index : keys) {
         if (index < count - 1) highest = std::max<long long>(highest, index);
     }
-    const std::size_t n =
-        static_cast<std::size_t>(std::min<long long>({count - 1, highest + 1, static_cast<long long>(scan.lines)}));
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<long long>({count - 1, highest + 1, static_cast<long long>(ini.LineCount())}));
 
     std::vector<RawEntry> raw(n);
-    for (int index : scan.indexes) {
-        if (static_cast<std::size_t>(index) < n && !raw[index].present) {
+    for (int index : keys) {
+        if (static_cast<std::size_t>(index) < n) {
             raw[index] = SplitEntry(ini.GetString(ItemsSection(), std::to_string(index), "-99"));
         }
     }

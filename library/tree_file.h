@@ -17,6 +17,12 @@
 //   gets its index: as an item with the value's first field as text (empty for a
 //   missing key), placed where the next readable entry's parent stays valid: under
 //   that parent, or at the top level.
+// - The keys present are the ones the INI reader finds, section for section.
+//
+// Writing keeps each entry in its three fields whatever bytes the texts hold: a character
+// cut short at the end of a text is dropped (its lead byte would take the "^" after it as a
+// trail byte), a line end becomes a space, and a text longer than half of what a read sees
+// is cut.
 //
 // The two files make one model: a1.ini decides how many items there are and how they
 // nest, a2.ini gives the path at each index ("" where a2.ini has no entry), so the two

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 
 #include "base/codepage_backend.h"
@@ -92,10 +94,76 @@ TEST(Codepage, BrokenUtf16AndUtf8NeverBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98"), u"\uFFFD\uFFFD\uFFFD");                 // cut short
 }
 
+// The two-byte codes code page 936 reads as private-use code points, which GB18030-2022 gave
+// to standard code points instead. Text decoded by code page 936 holds the private-use code
+// points; both directions agree with the platform, and the standard code points keep the
+// four-byte forms they had before.
+struct PrivateUsePair {
+    char16_t privateUse;
+    std::string bytes;
+    char32_t standard;
+    std::string standardBytes;
+};
+
+const PrivateUsePair kCp936PrivateUse[] = {
+    {0xE78D, "\xA6\xD9", 0xFE10, "\x84\x31\x82\x36"},  {0xE78E, "\xA6\xDA", 0xFE12, "\x84\x31\x82\x38"},
+    {0xE78F, "\xA6\xDB", 0xFE11, "\x84\x31\x82\x37"},  {0xE790, "\xA6\xDC", 0xFE13, "\x84\x31\x82\x39"},
+    {0xE791, "\xA6\xDD", 0xFE14, "\x84\x31\x83\x30"},  {0xE792, "\xA6\xDE", 0xFE15, "\x84\x31\x83\x31"},
+    {0xE793, "\xA6\xDF", 0xFE16, "\x84\x31\x83\x32"},  {0xE794, "\xA6\xEC", 0xFE17, "\x84\x31\x83\x33"},
+    {0xE795, "\xA6\xED", 0xFE18, "\x84\x31\x83\x34"},  {0xE796, "\xA6\xF3", 0xFE19, "\x84\x31\x83\x35"},
+    {0xE816, "\xFE\x51", 0x20087, "\x95\x32\x90\x31"}, {0xE817, "\xFE\x52", 0x20089, "\x95\x32\x90\x33"},
+    {0xE818, "\xFE\x53", 0x200CC, "\x95\x32\x97\x30"}, {0xE81E, "\xFE\x59", 0x9FB4, "\x82\x35\x90\x37"},
+    {0xE826, "\xFE\x61", 0x9FB5, "\x82\x35\x90\x38"},  {0xE82B, "\xFE\x66", 0x9FB6, "\x82\x35\x90\x39"},
+    {0xE82C, "\xFE\x67", 0x9FB7, "\x82\x35\x91\x30"},  {0xE831, "\xFE\x6C", 0x215D7, "\x95\x36\xB9\x37"},
+    {0xE832, "\xFE\x6D", 0x9FB8, "\x82\x35\x91\x31"},  {0xE83B, "\xFE\x76", 0x2298F, "\x96\x30\xBA\x35"},
+    {0xE843, "\xFE\x7E", 0x9FB9, "\x82\x35\x91\x32"},  {0xE854, "\xFE\x90", 0x9FBA, "\x82\x35\x91\x33"},
+    {0xE855, "\xFE\x91", 0x241FE, "\x96\x35\xB6\x30"}, {0xE864, "\xFE\xA0", 0x9FBB, "\x82\x35\x91\x34"},
+};
+
+std::u16string Utf16Of(char32_t cp) {
+    if (cp < 0x10000) return std::u16string(1, static_cast<char16_t>(cp));
+    cp -= 0x10000;
+    return {static_cast<char16_t>(0xD800 + (cp >> 10)), static_cast<char16_t>(0xDC00 + (cp & 0x3FF))};
+}
+
+TEST(Codepage, PrivateUseCodesMapAsCodePage936Does) {
+    for (const PrivateUsePair& p : kCp936PrivateUse) {
+        SCOPED_TRACE(testing::PrintToString(p.bytes));
+        const std::u16string privateUse(1, p.privateUse);
+        EXPECT_EQ(Utf16ToGbk(privateUse), p.bytes);
+        EXPECT_EQ(GbkToUtf16(p.bytes), privateUse);
+        EXPECT_EQ(GbkToUtf16("a" + p.bytes + "\xD6\xD0"), u"a" + privateUse + u"中");
+        EXPECT_EQ(Utf16ToGbk(Utf16Of(p.standard)), p.standardBytes);
+        EXPECT_EQ(GbkToUtf16(p.standardBytes), Utf16Of(p.standard));
+#ifdef _WIN32
+        // The platform itself, which the table-driven conversion does not ask about these codes.
+        std::u16string platformUnits;
+        ASSERT_TRUE(PlatformGbkToUtf16(p.bytes, platformUnits));
+        EXPECT_EQ(platformUnits, privateUse);
+        std::string platformBytes;
+        ASSERT_TRUE(PlatformUtf16ToGbk(privateUse, platformBytes));
+        EXPECT_EQ(platformBytes, p.bytes);
+#endif
+    }
+}
+
+// No private-use code point is lost: each has a form of its own that reads back as itself.
+TEST(Codepage, EveryPrivateUseCodePointRoundTrips) {
+    int failures = 0;
+    for (char16_t u = 0xE000; u <= 0xF8FF && failures < 10; ++u) {
+        const std::u16string one(1, u);
+        const std::string bytes = Utf16ToGbk(one);
+        if (bytes == "\x84\x31\xA4\x37" || GbkToUtf16(bytes) != one) {
+            ++failures;
+            ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(u) << " -> " << testing::PrintToString(bytes);
+        }
+    }
+}
+
 #ifndef _WIN32
-// Every scalar value below U+10000 converts the way glibc's converters do: CP936 where it
-// knows the character, GB18030 otherwise; the few private-use code points GB18030 dropped
-// become U+FFFD.
+// Every scalar value below U+10000 converts the way glibc's converters do, CP936 where it
+// knows the character and GB18030 otherwise, except the private-use code points glibc's
+// GB18030 dropped and the standard code points it gave their codes (the table above).
 TEST(Codepage, AgreesWithIconvForTheWholeBmp) {
     iconv_t cp936 = iconv_open("CP936", "UTF-32LE");
     iconv_t gb18030 = iconv_open("GB18030", "UTF-32LE");
@@ -115,15 +183,17 @@ TEST(Codepage, AgreesWithIconvForTheWholeBmp) {
     for (char32_t cp = 1; cp < 0x10000 && mismatches < 10; ++cp) {
         if (cp >= 0xD800 && cp <= 0xDFFF) continue;
         std::string expected;
-        bool dropped = false;
-        if (!convert(cp936, cp, expected) && !convert(gb18030, cp, expected)) {
-            ASSERT_TRUE(cp >= 0xE000 && cp <= 0xF8FF) << std::hex << static_cast<unsigned>(cp);
-            expected = "\x84\x31\xA4\x37";
-            dropped = true;
+        const auto kept = std::find_if(std::begin(kCp936PrivateUse), std::end(kCp936PrivateUse),
+                                       [&](const PrivateUsePair& p) { return p.privateUse == cp || p.standard == cp; });
+        if (kept != std::end(kCp936PrivateUse)) {
+            expected = kept->privateUse == cp ? kept->bytes : kept->standardBytes;
+        } else {
+            ASSERT_TRUE(convert(cp936, cp, expected) || convert(gb18030, cp, expected))
+                << std::hex << static_cast<unsigned>(cp);
         }
         std::u16string one(1, static_cast<char16_t>(cp));
         std::string got = Utf16ToGbk(one);
-        if (got != expected || (!dropped && GbkToUtf16(got) != one)) {
+        if (got != expected || GbkToUtf16(got) != one) {
             ++mismatches;
             ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(cp);
         }

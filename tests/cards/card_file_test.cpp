@@ -131,6 +131,54 @@ TEST(CardFile, CountFieldIsReadDefensively) {
     }
 }
 
+// A count of 100000 or more once put a new card under key 100000, which the next opening
+// did not list and the next insertion overwrote.
+TEST(CardFile, CardsPastADamagedCountAreListedAndNeverOverwritten) {
+    TempDir run;
+    PutFile(run.Sub("配置\\人物配置.ini"), Gbk("[次数]\r\n次数1=150000\r\n[人物]\r\n0=") + CardCodec::Encode("a,1") + "\r\n");
+    CardList list = LoadCardList(run.path(), CardKind::Character);
+    ASSERT_TRUE(StoreInsertedCard(run.path(), list, "x", "2"));
+    CardList again = LoadCardList(run.path(), CardKind::Character);
+    EXPECT_EQ(Names(again), (std::vector<std::string>{"a", "x"}));
+    ASSERT_TRUE(StoreInsertedCard(run.path(), again, "y", "3"));
+    CardList third = LoadCardList(run.path(), CardKind::Character);
+    EXPECT_EQ(Names(third), (std::vector<std::string>{"a", "x", "y"}));
+    EXPECT_EQ(LoadCard(run.path(), CardKind::Character, third.entries[1].key).content, "2");
+    EXPECT_EQ(LoadCard(run.path(), CardKind::Character, third.entries[2].key).content, "3");
+}
+
+// The listing follows the keys in the file, not the count: a card far past the count is
+// listed and the next key goes past it; a card under the highest int key is listed, and
+// then no new key is left, so inserting refuses rather than overwrite it.
+TEST(CardFile, ListingFollowsTheKeysInTheFile) {
+    struct Case {
+        std::string extraKey;
+        std::vector<int> keys;
+        int nextKey;
+    };
+    const Case cases[] = {
+        {"500000", {0, 1, 500000}, 500001},
+        {"2147483646", {0, 1, 2147483646}, 2147483647},
+        {"2147483647", {0, 1, 2147483647}, 2147483647},
+        {"2147483648", {0, 1}, 2}, // not a key a card is stored under
+        {"0500", {0, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        IniFile ini;
+        ini.LoadBytes(Gbk("[次数]\r\n次数1=2\r\n[人物]\r\n0=") + CardCodec::Encode("a,") + "\r\n1=" +
+                      CardCodec::Encode("b,") + "\r\n" + c.extraKey + "=" + CardCodec::Encode("far,") + "\r\n");
+        CardList list = ReadCardList(ini, CardKind::Character);
+        EXPECT_EQ(Keys(list), c.keys) << c.extraKey;
+        EXPECT_EQ(list.nextKey, c.nextKey) << c.extraKey;
+        const std::string before = ini.ToBytes();
+        const bool inserted = InsertCard(ini, list, "new", "");
+        EXPECT_EQ(inserted, c.nextKey <= kLastCardKey) << c.extraKey;
+        if (!inserted) EXPECT_EQ(ini.ToBytes(), before) << c.extraKey;
+        EXPECT_EQ(ReadCard(ini, CardKind::Character, c.keys.back()).name, c.keys.back() > 1 ? "far" : "b")
+            << c.extraKey;
+    }
+}
+
 TEST(CardFile, InsertWritesTheCountAtOnce) {
     TempDir run;
     CardList list = LoadCardList(run.path(), CardKind::Prop);

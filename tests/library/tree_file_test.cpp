@@ -169,6 +169,74 @@ TEST(TreeFile, DamagedFilesLoadWithoutShiftingLaterItems) {
     }
 }
 
+// The loader takes its sections and keys from the INI reader, so a line the reader does not
+// take for a header ends no section, and a key in a section the reader does not answer for is
+// not counted.
+TEST(TreeFile, SectionsAreTheOnesTheIniReaderSees) {
+    const std::string count = "[次数]\r\n次数1=4\r\n";
+    const std::vector<DamagedCase> cases = {
+        {"'[' without ']'", "[章节]\r\n0=A^^-1\r\n[not a header\r\n1=a^A^0\r\n2=B^^-1\r\n" + count,
+         {"A/-1", "a/0", "B/-1"}},
+        {"']' inside the header", "[章节]\r\n0=A^^-1\r\n[章节]x]\r\n1=a^A^0\r\n" + count, {"A/-1"}},
+        {"a second 章节 section", "[章节]\r\n0=A^^-1\r\n" + count + "[章节]\r\n1=a^A^0\r\n", {"A/-1"}},
+        {"header in other case and padding", "  [ 章节 ]  \r\n0=A^^-1\r\n1=a^A^0\r\n" + count, {"A/-1", "a/0"}},
+    };
+    for (const DamagedCase& c : cases) {
+        const std::string bytes = Gbk(c.file);
+        EXPECT_EQ(Shape(LoadTreeBytes(bytes, bytes)), c.shape) << c.name;
+    }
+    // A UTF-8 byte-order mark before the first header, as some editors save it.
+    const std::string marked = "\xEF\xBB\xBF" + Gbk("[章节]\r\n0=A^^-1\r\n1=a^A^0\r\n" + count);
+    EXPECT_EQ(Shape(LoadTreeBytes(marked, marked)), (std::vector<std::string>{"A/-1", "a/0"}));
+
+    // The loss the mismatch caused: entries after the line dropped out and the next save lowered the count.
+    const std::string file = Gbk("[章节]\r\n0=A^^-1\r\n[broken\r\n1=a^A^0\r\n2=B^^-1\r\n" + count);
+    LibraryTree tree = LoadTreeBytes(file, file);
+    IniFile saved;
+    saved.LoadBytes(file);
+    WriteTreeEntries(saved, tree, TreeSide::Texts);
+    EXPECT_EQ(saved.GetInt(Gbk("次数"), Gbk("次数1"), 0), 4);
+}
+
+// Texts whose last bytes are a character cut short, or that hold line ends: each entry keeps
+// its three fields, so every item keeps its parent after a save and a reload.
+TEST(TreeFile, WritingNeverMergesFields) {
+    struct Case {
+        const char* name;
+        std::string text;     // GBK bytes of the book's text and path
+        std::string expected; // what the file gives back
+    };
+    const Case cases[] = {
+        {"lone lead byte", Gbk("卷") + "\x81", Gbk("卷")},
+        {"a character, then a lone lead byte", "A\xD6\xD0\xFE", "A\xD6\xD0"},
+        {"four-byte form cut after three bytes", "B\x81\x30\x81", "B\x81\x30"},
+        {"lead byte and digit", "C\x81\x30", "C\x81\x30"}, // no merge: the digit stays a digit
+        {"whole four-byte form", "D\x95\x32\x82\x36", "D\x95\x32\x82\x36"},
+        {"line ends", "E\r\nF\nG\r", "E  F G "},
+        {"only a lead byte", "\xB0", ""},
+        {"longer than a read sees", std::string(6000, 'x'), std::string(5113, 'x')},
+        {"long, cut inside a character", "yy" + std::string(6000, '\xB0'), "yy" + std::string(5110, '\xB0')},
+    };
+    for (const Case& c : cases) {
+        LibraryTree tree;
+        const int book = tree.AddLastChild(kNoItem, c.text, c.text).index;
+        const int chapter = tree.AddLastChild(book, c.text, c.text + "\\x").index;
+        tree.AddLastChild(chapter, "leaf", "p");
+        tree.AddLastChild(kNoItem, "next", c.text);
+
+        LibraryTree once = RoundTrip(tree);
+        ASSERT_EQ(once.Count(), 4) << c.name;
+        EXPECT_EQ(once.Parent(1), 0) << c.name;
+        EXPECT_EQ(once.Parent(2), 1) << c.name;
+        EXPECT_EQ(once.Parent(3), kNoItem) << c.name;
+        EXPECT_EQ(once.Text(0), c.expected) << c.name;
+        EXPECT_EQ(once.Path(0), c.expected) << c.name;
+        EXPECT_EQ(once.Text(1), c.expected) << c.name;
+        EXPECT_EQ(once.Path(3), c.expected) << c.name;
+        ExpectSame(RoundTrip(once), once);
+    }
+}
+
 TEST(TreeFile, BinaryGarbageNeverHangsOrBreaksTheModel) {
     std::string garbage = "[\xD5\xC2\xBD\xDA]\r\n";
     unsigned state = 12345;

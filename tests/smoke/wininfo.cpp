@@ -3,6 +3,8 @@
 //   wininfo rect CAPTION   -> "left top width height"
 //   wininfo close CAPTION  -> posts WM_CLOSE, as the caption's close button would
 //   wininfo cancel CAPTION -> answers the message box with that caption with Cancel (Esc)
+//   wininfo ok CAPTION     -> answers the message box with that caption with OK
+//   wininfo shown CAPTION  -> exit code 0 when the window is visible, 3 when it is hidden
 #include <windows.h>
 
 #include <cstdio>
@@ -10,10 +12,10 @@
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) {
-        std::fputs("usage: wininfo rect|close|cancel CAPTION\n", stderr);
+        std::fputs("usage: wininfo rect|close|cancel|ok|shown CAPTION\n", stderr);
         return 2;
     }
-    bool box = std::wcscmp(argv[1], L"cancel") == 0;
+    bool box = std::wcscmp(argv[1], L"cancel") == 0 || std::wcscmp(argv[1], L"ok") == 0;
     HWND hwnd = FindWindowW(box ? L"#32770" : nullptr, argv[2]);
     if (!hwnd) {
         std::fputs("wininfo: no such window\n", stderr);
@@ -26,6 +28,7 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (std::wcscmp(argv[1], L"close") == 0) return PostMessageW(hwnd, WM_CLOSE, 0, 0) ? 0 : 1;
-    if (box) return PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0) ? 0 : 1;
+    if (std::wcscmp(argv[1], L"shown") == 0) return IsWindowVisible(hwnd) ? 0 : 3;
+    if (box) return PostMessageW(hwnd, WM_COMMAND, std::wcscmp(argv[1], L"ok") == 0 ? IDOK : IDCANCEL, 0) ? 0 : 1;
     return 2;
 }
