@@ -4,6 +4,7 @@
 
 #include "app/main_window_win.h"
 #include "app/single_instance_win.h"
+#include "app/start_recovery_win.h"
 #include "skin/skin_api_win.h"
 #include "tools/splash_window_win.h"
 #include "tools/web_browser_host_win.h"
@@ -28,6 +29,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 
     moban::SkinInitGlobals();
     moban::SkinInit();
+    // Before the main window reads its settings, trees and cards; the claim above keeps
+    // another start of this folder from writing meanwhile.
+    moban::RecoverDataFilesAtStart(run);
     moban::ShowSplash(instance, [instance, run, show] {
         if (!moban::CreateMainWindow(instance, run, show)) PostQuitMessage(1);
     });

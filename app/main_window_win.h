@@ -10,6 +10,7 @@
 
 #include "app/main_window_state.h"
 #include "base/gbk.h"
+#include "editor/letter_case.h"
 #include "editor/save_queue.h"
 #include "library/library_tree.h"
 
@@ -96,6 +97,9 @@ struct MainWindow {
     int editorPoints = 9;
     COLORREF editorColor = RGB(0, 0, 0);
     HFONT editorFont = nullptr;
+    // Applied to what the author types or pastes into the chapter text, never to text the
+    // program puts there: the platform's case styles would rewrite every chapter opened.
+    LetterCase chapterCase = LetterCase::None;
 
     Canvas* canvas1 = nullptr; // bound to 画板1
     Canvas* canvas2 = nullptr; // bound to 画板2

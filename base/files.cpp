@@ -11,6 +11,7 @@ namespace moban {
 namespace {
 
 constexpr char kSep = '\\';
+constexpr const char* kNameTooLong = "名称太长，文件系统无法保存这样长的文件名";
 
 bool IsDriveLetterPiece(GbkView s) {
     return s.size() == 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
@@ -87,8 +88,12 @@ bool IsReservedDeviceName(GbkView name) {
     GbkString lower = AsciiLower(base);
     static const std::array<std::string_view, 6> kNames = {"con", "prn", "aux", "nul", "conin$", "conout$"};
     if (std::find(kNames.begin(), kNames.end(), lower) != kNames.end()) return true;
-    return lower.size() == 4 && (lower.compare(0, 3, "com") == 0 || lower.compare(0, 3, "lpt") == 0) &&
-           lower[3] >= '1' && lower[3] <= '9';
+    // COM and LPT take any digit Windows counts as one: 0-9 and the superscripts 1, 2, 3
+    // (GB18030 four-byte forms in a GbkString).
+    std::u16string wide = GbkToUtf16(lower);
+    if (wide.size() != 4 || (wide.compare(0, 3, u"com") != 0 && wide.compare(0, 3, u"lpt") != 0)) return false;
+    const char16_t d = wide[3];
+    return (d >= u'0' && d <= u'9') || d == u'\u00B9' || d == u'\u00B2' || d == u'\u00B3';
 }
 
 // Sort key close to the order NTFS lists a folder in: UTF-16 code units, ASCII letters
@@ -101,9 +106,7 @@ std::u16string ListingKey(GbkView name) {
     return key;
 }
 
-} // namespace
-
-bool DeletionAllowed(GbkView path, const DeletePolicy& policy) {
+bool TextAllowed(GbkView path, const DeletePolicy& policy) {
     NormalPath target = Normalise(path);
     NormalPath run = Normalise(policy.run);
     if (!target.ok || !run.ok || target.parts.empty() || run.parts.empty()) return false;
@@ -122,6 +125,74 @@ bool DeletionAllowed(GbkView path, const DeletePolicy& policy) {
     return false;
 }
 
+// Where path really is, or for a path that does not exist (yet) where it would be made:
+// its deepest existing folder resolved and the rest appended as written.
+GbkString WhereItLeads(GbkView path) {
+    // What the written form does not name exactly stays as it is, and refused.
+    if (!Normalise(path).ok) return GbkString(path);
+    GbkString head(path);
+    std::vector<GbkString> rest;
+    while (!head.empty()) {
+        if (std::optional<GbkString> real = RealPath(head)) {
+            for (auto it = rest.rbegin(); it != rest.rend(); ++it)
+                *real = JoinPath(*real, *it);
+            return *real;
+        }
+        rest.push_back(LastComponent(head));
+        head = ParentFolder(head);
+    }
+    return GbkString(path);
+}
+
+DeletePolicy RealPolicy(const DeletePolicy& policy) {
+    DeletePolicy real;
+    real.run = WhereItLeads(policy.run);
+    for (const GbkString& allowed : policy.allowedOutside)
+        real.allowedOutside.push_back(WhereItLeads(allowed));
+    return real;
+}
+
+struct Located {
+    DeleteResult verdict = DeleteResult::Refused; // Deleted: go on with `location`
+    GbkString location;
+};
+
+// Where a deletion of path would start, checked against the policy twice: as written,
+// and where it really is. The location is the path's folder resolved with its own name
+// kept, so what is removed is what was checked; when the path itself leads elsewhere (a
+// link), that destination must be allowed too.
+Located Locate(GbkView path, const DeletePolicy& policy) {
+    Located out;
+    if (!TextAllowed(path, policy)) return out;
+    // "folder\" names folder, whose own name is what its parent must be joined with.
+    while (EndsWithSeparator(path))
+        path.remove_suffix(1);
+    const GbkString parent = ParentFolder(path);
+    const std::optional<GbkString> realParent = RealPath(parent);
+    if (!realParent) {
+        // Nothing can be there when its folder is not; a folder that is there but cannot
+        // be resolved is not deleted blind.
+        if (!PathExists(parent)) out.verdict = DeleteResult::Missing;
+        return out;
+    }
+    const DeletePolicy real = RealPolicy(policy);
+    GbkString location = JoinPath(*realParent, LastComponent(path));
+    if (!TextAllowed(location, real)) return out;
+    if (std::optional<GbkString> destination = RealPath(location); destination && !TextAllowed(*destination, real)) {
+        return out;
+    }
+    out.verdict = DeleteResult::Deleted;
+    out.location = std::move(location);
+    return out;
+}
+
+} // namespace
+
+bool DeletionAllowed(GbkView path, const DeletePolicy& policy) {
+    Located located = Locate(path, policy);
+    return located.verdict == DeleteResult::Deleted || located.verdict == DeleteResult::Missing;
+}
+
 std::string ReadTextFile(GbkView path) {
     std::optional<std::string> bytes = ReadFileBytes(path);
     if (!bytes) return "";
@@ -131,13 +202,15 @@ std::string ReadTextFile(GbkView path) {
 }
 
 DeleteResult DeleteFolderTree(GbkView path, const DeletePolicy& policy) {
-    if (!DeletionAllowed(path, policy)) return DeleteResult::Refused;
-    return RemoveTree(path);
+    Located located = Locate(path, policy);
+    if (located.verdict != DeleteResult::Deleted) return located.verdict;
+    return RemoveTree(located.location);
 }
 
 DeleteResult RecycleFolderTree(GbkView path, const DeletePolicy& policy) {
-    if (!DeletionAllowed(path, policy)) return DeleteResult::Refused;
-    return RecycleTree(path);
+    Located located = Locate(path, policy);
+    if (located.verdict != DeleteResult::Deleted) return located.verdict;
+    return RecycleTree(located.location);
 }
 
 int CreateDirectoryPath(GbkView path) {
@@ -202,7 +275,16 @@ std::string FileNameProblem(GbkView name) {
     }
     if (name == "." || name == "..") return "名称不能是“.”或“..”";
     if (name.back() == '.' || name.back() == ' ') return "名称不能以点或空格结尾";
-    if (IsReservedDeviceName(name)) return "名称不能是系统保留的设备名（CON、PRN、AUX、NUL、COM1～COM9、LPT1～LPT9）";
+    if (IsReservedDeviceName(name)) return "名称不能是系统保留的设备名（CON、PRN、AUX、NUL、COM0～COM9、LPT0～LPT9）";
+    if (NameLength(name) > kMaxNameLength) return kNameTooLong;
+    return "";
+}
+
+std::string PathProblem(GbkView path) {
+    for (GbkView piece : SplitPath(path)) {
+        if (NameLength(piece) > kMaxNameLength) return kNameTooLong;
+    }
+    if (GbkToUtf16(path).size() > kMaxPathLength) return "名称太长：文件的完整路径超出了系统允许的长度";
     return "";
 }
 

@@ -16,10 +16,11 @@ std::string ReadTextFile(GbkView path);
 // All bytes of the file, zeros included; nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(GbkView path);
 
-// Whole-file write: a uniquely named temporary file in the same folder, flushed to
-// disk, then atomically put in place of the target. A target held open by another
-// program gets a few bounded retries. On false the old file is intact and no
-// temporary file is left behind.
+// Whole-file write: a uniquely named temporary file in the same folder (named after its
+// size and checksum, see base/leftovers.h), flushed to disk, then put in place of the
+// target by one rename, so a kill at any instant leaves the whole old or the whole new
+// file. A target held open by another program gets a few bounded retries. On false the
+// old file is intact and no temporary file is left behind.
 bool WriteFileAtomic(GbkView path, std::string_view bytes);
 
 bool FolderExists(GbkView path);
@@ -46,17 +47,23 @@ bool DeleteFileAt(GbkView path);
 
 // What a recursive deletion may touch: never a drive root, never `run` itself or its
 // 书籍 and 配置 folders; inside `run` anything else; outside `run` only a folder listed
-// in allowedOutside (an imported book's own folder) or one below it.
+// in allowedOutside (an imported book's own folder) or one below it. Both the path as
+// written and where it really leads are checked: a folder reached through a link or
+// junction counts where it lies.
 struct DeletePolicy {
     GbkString run;
     std::vector<GbkString> allowedOutside;
 };
 enum class DeleteResult { Deleted, Missing, Refused, Failed };
-// Deletes the folder with everything in it; never follows a junction or symbolic
-// link (the link itself is removed, not its target).
+// Deletes the folder with everything in it; never descends into or through a junction
+// or symbolic link. A link inside is removed itself where the system removes the link
+// rather than its target; where it would not (Wine), the link is left and the result is
+// Failed. A folder that is itself a link is judged by where it leads.
 DeleteResult DeleteFolderTree(GbkView path, const DeletePolicy& policy);
 // The same check, then the folder goes to the system's recycle bin where there is one
-// (the author can get it back), else it is deleted as DeleteFolderTree does.
+// (the author can get it back), else it is deleted as DeleteFolderTree does. A folder
+// holding any link is never handed to the shell, whose deletion may follow it; it is
+// deleted as DeleteFolderTree does.
 DeleteResult RecycleFolderTree(GbkView path, const DeletePolicy& policy);
 // True when the policy allows a recursive deletion of path (the check alone).
 bool DeletionAllowed(GbkView path, const DeletePolicy& policy);
@@ -68,8 +75,23 @@ std::vector<GbkString> FindTextFiles(GbkView folder);
 // Names the author types become file names. Returns "" when name can be one; otherwise
 // a message (UTF-8) the window can show. Refused: empty after trimming spaces, "." or "..",
 // path separators, :*?"<>|, control characters, a trailing dot or space, a reserved
-// device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension).
+// device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9 and COM/LPT with a superscript 1, 2
+// or 3, with or without an extension), and a name longer than kMaxNameLength.
 std::string FileNameProblem(GbkView name);
+
+// The file layer opens plain paths (no "\\?\" prefix), so a path is at most MAX_PATH
+// less its terminating zero, 259 UTF-16 units; WriteFileAtomic's temporary names add up
+// to kTemporarySuffixLength to the target's name and must fit as well:
+// ".~" writer (8) "-" sequence (8) "-" size (up to 16) "-" checksum (8) ".tmp".
+inline constexpr std::size_t kTemporarySuffixLength = 2 + 8 + 1 + 8 + 1 + 16 + 1 + 8 + 4;
+inline constexpr std::size_t kMaxPathLength = 259 - kTemporarySuffixLength; // UTF-16 units
+// A name in the platform's units (UTF-16 on Windows, bytes of UTF-8 natively), with the
+// room the temporary names need taken from the file systems' 255.
+inline constexpr std::size_t kMaxNameLength = 255 - kTemporarySuffixLength;
+// "" when a file the program writes can have this path: no component longer than
+// kMaxNameLength and the whole path at most kMaxPathLength UTF-16 units, on both builds so
+// a library made natively opens on Windows. Otherwise a message (UTF-8).
+std::string PathProblem(GbkView path);
 
 // Path helpers that step by whole characters.
 GbkString JoinPath(GbkView folder, GbkView name);   // folder + "\" + name

@@ -1,6 +1,7 @@
 #pragma once
 // What each platform's file layer provides to the portable part in files.cpp.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@ bool PathsIgnoreCase();
 // so an 8.3 short name cannot pass for another folder); other paths are returned as given.
 GbkString ComparablePath(GbkView path);
 
+// Where an existing file or folder really is: an absolute path with every link and
+// junction on the way followed, the last component's included; nullopt when nothing is
+// there or the location cannot be told exactly.
+std::optional<GbkString> RealPath(GbkView path);
+// A name's length in the units the file system limits: UTF-16 units on Windows, bytes of
+// UTF-8 natively.
+std::size_t NameLength(GbkView name);
+
 // Creates one folder level; false when it cannot.
 bool CreateOneFolder(GbkView path);
 // Removes a folder this process just created; it must be empty.
@@ -21,7 +30,8 @@ bool RemoveEmptyFolder(GbkView path);
 // Opens or creates the file and sets its length.
 bool OpenAndSetLength(GbkView path, std::int64_t length);
 // Deletes a folder and its content without following links; a link given as path is
-// itself removed. Missing when nothing is there, Failed when anything could not be removed.
+// itself removed, or left where the system cannot remove a link without touching its
+// target. Missing when nothing is there, Failed when anything could not be removed.
 DeleteResult RemoveTree(GbkView path);
 // Moves a folder with its content to the system's recycle bin, where the author can get
 // it back; where there is none, the same as RemoveTree.

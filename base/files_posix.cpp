@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <random>
+#include <cstdlib>
 
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/files_backend.h"
+#include "base/leftovers.h"
 
 namespace moban {
 
@@ -47,13 +48,6 @@ std::string NativeFolderOf(const std::string& native) {
     std::size_t slash = native.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : native.substr(0, slash);
-}
-
-std::string UniqueSuffix() {
-    static std::atomic<unsigned> counter{0};
-    thread_local std::mt19937 gen(std::random_device{}());
-    return "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(gen() % 1000000) +
-           ".tmp";
 }
 
 DeleteResult RemoveNative(const std::string& native) {
@@ -103,11 +97,12 @@ std::optional<std::string> ReadFileBytes(GbkView path) {
 }
 
 bool WriteFileAtomic(GbkView path, std::string_view bytes) {
+    static std::atomic<unsigned> sequence{0};
     std::string target = Native(path);
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = target + UniqueSuffix();
+        temp = Native(TemporaryPathFor(path, bytes, static_cast<std::uint32_t>(::getpid()), sequence++));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
@@ -174,6 +169,19 @@ bool PathsIgnoreCase() {
 
 GbkString ComparablePath(GbkView path) {
     return GbkString(path);
+}
+
+std::optional<GbkString> RealPath(GbkView path) {
+    if (path.empty()) return std::nullopt;
+    char* real = ::realpath(Native(path).c_str(), nullptr);
+    if (!real) return std::nullopt;
+    GbkString out = PathFromNative(real);
+    ::free(real);
+    return out;
+}
+
+std::size_t NameLength(GbkView name) {
+    return GbkToUtf8(name).size();
 }
 
 bool CreateOneFolder(GbkView path) {

@@ -7,9 +7,11 @@
 #include "app/label_win.h"
 #include "app/main_window_ids_win.h"
 #include "app/settings_paths.h"
+#include "app/start_recovery_win.h"
 #include "base/codepage.h"
 #include "base/files.h"
 #include "editor/count_texts.h"
+#include "editor/letter_case.h"
 #include "editor/word_count_utf16.h"
 #include "library/chapter_tree_win.h"
 #include "library/library_paths.h"
@@ -112,14 +114,46 @@ bool FinishSave(MainWindow& w, const SaveOutcome& outcome, std::uint64_t editCou
     return true;
 }
 
-LRESULT CALLBACK ChapterTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-    // The frame that shows the typed text shows its count too.
-    if (msg == WM_PAINT) ShowChapterStatus(*reinterpret_cast<MainWindow*>(ref));
-    if (msg == WM_LBUTTONDBLCLK) {
-        On编辑框文本DoubleClicked(*reinterpret_cast<MainWindow*>(ref));
-        return 0;
+// The box's own paste would take the clipboard's letters as they are. The converted text
+// goes in as one replacement, so one undo takes the whole paste back, as with the box's own.
+// True when the paste is done with (a read-only box or an empty clipboard pastes nothing).
+bool PasteInCaseMode(MainWindow& w, HWND box) {
+    if (w.chapterCase == LetterCase::None) return false;
+    if (GetWindowLongW(box, GWL_STYLE) & ES_READONLY) return true;
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(box)) return true;
+    std::wstring text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text.assign(chars, wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t)));
+            GlobalUnlock(data);
+        }
     }
-    if (msg == WM_NCDESTROY) RemoveSubclass(hwnd, ChapterTextProc, kChapterTextSubclassId);
+    CloseClipboard();
+    ConvertLetters(text, w.chapterCase);
+    if (!text.empty()) SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    return true;
+}
+
+LRESULT CALLBACK ChapterTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    MainWindow& w = *reinterpret_cast<MainWindow*>(ref);
+    switch (msg) {
+    // The frame that shows the typed text shows its count too.
+    case WM_PAINT: ShowChapterStatus(w); break;
+    case WM_LBUTTONDBLCLK: On编辑框文本DoubleClicked(w); return 0;
+    case WM_CHAR:
+    case WM_IME_CHAR:
+        if (wp < 0x80) wp = static_cast<WPARAM>(ConvertLetter(static_cast<wchar_t>(wp), w.chapterCase));
+        break;
+    case WM_PASTE:
+        if (PasteInCaseMode(w, hwnd)) return 0;
+        break;
+    case WM_KEYDOWN:
+        // Wine's box pastes Shift+Insert itself, without a WM_PASTE to convert.
+        if (wp == VK_INSERT && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0 && PasteInCaseMode(w, hwnd))
+            return 0;
+        break;
+    case WM_NCDESTROY: RemoveSubclass(hwnd, ChapterTextProc, kChapterTextSubclassId); break;
+    }
     return CallNextSubclass(hwnd, msg, wp, lp);
 }
 
@@ -245,6 +279,8 @@ void OpenChapter(MainWindow& w, int item) {
     bool safeName = FileNameProblem(w.library.Text(item) + Gbk("情节.txt")).empty();
     w.state.plotFilePath = safeName ? files.outline : GbkString();
     w.state.noteFilePath = safeName ? files.notes : GbkString();
+    // A save of this chapter killed half-way can have left a file only in its leftovers.
+    RecoverFilesBeforeReading(w.run, {w.state.chapterFilePath, w.state.plotFilePath, w.state.noteFilePath});
     for (auto [path, box] : {std::pair{&w.state.plotFilePath, w.编辑框单张大纲}, {&w.state.noteFilePath, w.编辑框便签}}) {
         if (path->empty()) continue;
         if (!FileExists(*path)) CreateEmptyFile(*path, 0);
@@ -334,6 +370,43 @@ void On时钟保存Tick(MainWindow& w) {
 
 void AttachChapterTextBox(MainWindow& w) {
     AddSubclass(w.编辑框文本, ChapterTextProc, kChapterTextSubclassId, reinterpret_cast<DWORD_PTR>(&w));
+}
+
+void SetChapterTextAlignment(MainWindow& w, DWORD alignment) {
+    constexpr DWORD kAlignmentStyles = ES_CENTER | ES_RIGHT;
+    HWND old = w.编辑框文本;
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(old, GWL_STYLE));
+    if ((style & kAlignmentStyles) == alignment) return;
+    RECT place;
+    GetWindowRect(old, &place);
+    MapWindowPoints(nullptr, w.hwnd, reinterpret_cast<POINT*>(&place), 2);
+    // Built hidden and filled before it takes the old one's place, so no half-made box shows.
+    HWND box = CreateWindowExW(static_cast<DWORD>(GetWindowLongW(old, GWL_EXSTYLE)), L"Edit", L"",
+                               ((style & ~kAlignmentStyles) | alignment) & ~WS_VISIBLE, place.left, place.top,
+                               place.right - place.left, place.bottom - place.top, w.hwnd,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetDlgCtrlID(old))), w.instance, nullptr);
+    if (!box) return; // the old box stays, in its old alignment
+    SendMessageW(box, WM_SETFONT, static_cast<WPARAM>(SendMessageW(old, WM_GETFONT, 0, 0)), FALSE);
+    SendMessageW(box, EM_SETLIMITTEXT, static_cast<WPARAM>(SendMessageW(old, EM_GETLIMITTEXT, 0, 0)), 0);
+    // Moving the text is no change of the chapter: no marker, no count, no case conversion.
+    w.settingChapterText = true;
+    SetWindowTextW(box, WindowTextOf(old).c_str());
+    w.settingChapterText = false;
+    SendMessageW(box, EM_SETMODIFY, static_cast<WPARAM>(SendMessageW(old, EM_GETMODIFY, 0, 0)), 0);
+    DWORD selStart = 0, selEnd = 0;
+    SendMessageW(old, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+    SendMessageW(box, EM_SETSEL, selStart, selEnd);
+    // Setting the selection may have scrolled to it already.
+    SendMessageW(box, EM_LINESCROLL, 0,
+                 SendMessageW(old, EM_GETFIRSTVISIBLELINE, 0, 0) - SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+    const bool focused = GetFocus() == old;
+    w.编辑框文本 = box;
+    AttachChapterTextBox(w);
+    // Right behind the old box in the Z order, which is also the tab order.
+    SetWindowPos(box, old, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | ((style & WS_VISIBLE) ? SWP_SHOWWINDOW : 0));
+    if (focused) SetFocus(box);
+    DestroyWindow(old);
 }
 
 } // namespace moban

@@ -42,7 +42,12 @@ void SetBoxText(HWND box, GbkView text);
 void SetChapterText(MainWindow& w, GbkView text);
 void SetChapterText(MainWindow& w, const std::wstring& text);
 
-// Subclasses the chapter text box so a double-click selects as the editor wants.
+// Subclasses the chapter text box so a double-click selects as the editor wants and what
+// the author types or pastes follows the case mode.
 void AttachChapterTextBox(MainWindow& w);
+// ES_LEFT, ES_CENTER or ES_RIGHT for the chapter text. The box takes an alignment only when
+// it is created, so a new one replaces it, carrying over its text, selection, scroll
+// position, font, limit, read-only state, modified flag, handlers and place in the tab order.
+void SetChapterTextAlignment(MainWindow& w, DWORD alignment);
 
 } // namespace moban

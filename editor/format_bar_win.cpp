@@ -167,18 +167,13 @@ void On颜色选择器字体颜色ColorChosen(MainWindow& w) {
 
 void On组合框对齐Selected(MainWindow& w) {
     int index = Selected(w.组合框对齐);
-    LONG style = GetWindowLongW(w.编辑框文本, GWL_STYLE) & ~(ES_LEFT | ES_CENTER | ES_RIGHT);
-    style |= index == 1 ? ES_CENTER : index == 2 ? ES_RIGHT : ES_LEFT;
-    SetWindowLongW(w.编辑框文本, GWL_STYLE, style);
-    InvalidateRect(w.编辑框文本, nullptr, TRUE);
+    SetChapterTextAlignment(w, index == 1 ? ES_CENTER : index == 2 ? ES_RIGHT : ES_LEFT);
     WriteSetting(w, "对齐", index);
 }
 
 void On组合框大小写Selected(MainWindow& w) {
     int index = Selected(w.组合框大小写);
-    LONG style = GetWindowLongW(w.编辑框文本, GWL_STYLE) & ~(ES_LOWERCASE | ES_UPPERCASE);
-    style |= index == 1 ? ES_LOWERCASE : index == 2 ? ES_UPPERCASE : 0;
-    SetWindowLongW(w.编辑框文本, GWL_STYLE, style);
+    w.chapterCase = LetterCaseFromEntry(index);
     WriteSetting(w, "大小写", index);
 }
 

@@ -85,7 +85,8 @@ LRESULT On树型框1LabelEdited(MainWindow& w, NMTVDISPINFOW* info) {
     NamingResult result = FinishNaming(w.library, w.run, index, typed);
     if (result.outcome == NamingOutcome::Named) return TRUE;
     RemoveChapterTreeItems(w, result.removed, true);
-    if (result.outcome == NamingOutcome::Refused) ShowSkinnedMessageBox(w.hwnd, result.message, MB_OK, "提示", true);
+    if (result.outcome == NamingOutcome::Refused || result.outcome == NamingOutcome::Failed)
+        ShowSkinnedMessageBox(w.hwnd, result.message, MB_OK, "提示", true);
     return FALSE;
 }
 

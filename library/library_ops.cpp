@@ -1,5 +1,8 @@
 #include "library/library_ops.h"
 
+#include <initializer_list>
+#include <vector>
+
 #include "base/codepage.h"
 #include "library/library_paths.h"
 
@@ -7,9 +10,20 @@ namespace moban {
 
 namespace {
 
-// Only an existing file is left alone: creating over it would empty it.
-void CreateIfMissing(GbkView path) {
-    if (!FileExists(path)) CreateEmptyFile(path, 0);
+// Only an existing file is left alone: creating over it would empty it. False when the
+// file is not there afterwards; made records a file this call created.
+bool CreateIfMissing(GbkView path, std::vector<GbkString>& made) {
+    if (FileExists(path)) return true;
+    if (CreateEmptyFile(path, 0) != 1 || !FileExists(path)) return false;
+    made.emplace_back(path);
+    return true;
+}
+
+std::string FirstPathProblem(std::initializer_list<GbkView> paths) {
+    for (GbkView path : paths) {
+        if (std::string problem = PathProblem(path); !problem.empty()) return problem;
+    }
+    return "";
 }
 
 NamingResult TakeBack(LibraryTree& tree, int item, NamingOutcome outcome, std::string message) {
@@ -44,6 +58,9 @@ NamingResult FinishNaming(LibraryTree& tree, GbkView run, int item, GbkView type
         return TakeBack(tree, item, NamingOutcome::Refused, std::move(problem));
     }
     if (tree.Level(item) == 1) {
+        if (std::string problem = PathProblem(BookFolderPath(run, typed)); !problem.empty()) {
+            return TakeBack(tree, item, NamingOutcome::Refused, std::move(problem));
+        }
         tree.SetText(item, typed);
         tree.SetPath(item, BookFolderPath(run, typed));
         return {NamingOutcome::Named, {}, ""};
@@ -55,9 +72,19 @@ NamingResult FinishNaming(LibraryTree& tree, GbkView run, int item, GbkView type
         return TakeBack(tree, item, NamingOutcome::Refused, std::move(problem));
     }
     const GbkString chapter = ChapterFilePath(run, book, typed);
-    CreateIfMissing(chapter);
-    CreateIfMissing(OutlineFilePath(run, typed));
-    CreateIfMissing(NotesFilePath(run, typed));
+    const GbkString outline = OutlineFilePath(run, typed);
+    const GbkString notes = NotesFilePath(run, typed);
+    if (std::string problem = FirstPathProblem({chapter, outline, notes}); !problem.empty()) {
+        return TakeBack(tree, item, NamingOutcome::Refused, std::move(problem));
+    }
+    std::vector<GbkString> made;
+    for (const GbkString* path : {&chapter, &outline, &notes}) {
+        if (CreateIfMissing(*path, made)) continue;
+        // A chapter without its three files is no chapter: what this call made goes again.
+        for (const GbkString& file : made)
+            DeleteFileAt(file);
+        return TakeBack(tree, item, NamingOutcome::Failed, "无法创建文件：" + GbkToUtf8(*path));
+    }
     tree.SetText(item, typed);
     tree.SetPath(item, chapter);
     return {NamingOutcome::Named, {}, ""};

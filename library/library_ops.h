@@ -26,15 +26,17 @@ enum class NamingOutcome {
     Named,     // item renamed, path set, a chapter's files exist
     Cancelled, // the placeholder was kept (Esc): the new item is taken out again
     Refused,   // the name cannot be a file name: the new item is taken out again
+    Failed,    // a chapter's file could not be made: what this call made is removed, the item taken out
 };
 struct NamingResult {
     NamingOutcome outcome = NamingOutcome::Cancelled;
     ItemRange removed;   // the item taken out, for Cancelled and Refused
-    std::string message; // UTF-8, for Refused
+    std::string message; // UTF-8, for Refused and Failed
 };
 
 // The end of label editing of the new item with the text typed. The name is checked
-// before anything is made. A book gets the path <run>\书籍\name (its folder comes with
+// before anything is made, also against the lengths the file system holds for every
+// file the item needs. A book gets the path <run>\书籍\name (its folder comes with
 // its first chapter). A chapter of book B gets <run>\书籍\B\name.txt, and its chapter,
 // outline and notes files are created empty only where they do not exist yet, so a
 // name shared with another chapter keeps that chapter's text, outline and notes.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/codepage.h"
+#include "support/links.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -81,6 +82,30 @@ TEST(Files, AtomicWriteGivesUpOnATargetHeldOpen) {
     EXPECT_EQ(AllNames(dir.path()), std::vector<GbkString>{"held.txt"});
     EXPECT_TRUE(WriteFileAtomic(file, "new"));
     EXPECT_EQ(test::FileBytes(file), "new");
+}
+
+TEST(Files, AtomicWriteKeepsAttributesAndCreationTime) {
+    test::TempDir dir;
+    GbkString file = dir.Sub("color.ini");
+    ASSERT_TRUE(WriteFileAtomic(file, "old"));
+    const std::wstring wide = GbkToWide(file);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    FILETIME created = {0x12345600, 0x01D00000}; // 2014
+    {
+        HANDLE h = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(SetFileTime(h, &created, nullptr, nullptr));
+        CloseHandle(h);
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data));
+    // Wine keeps no creation time of its own (Linux has none to set): compared only where kept.
+    const bool keepsCreationTime = CompareFileTime(&data.ftCreationTime, &created) == 0;
+    ASSERT_TRUE(WriteFileAtomic(file, "new"));
+    EXPECT_EQ(test::FileBytes(file), "new");
+    ASSERT_TRUE(GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), DWORD{FILE_ATTRIBUTE_HIDDEN});
+    if (keepsCreationTime) EXPECT_EQ(CompareFileTime(&data.ftCreationTime, &created), 0);
 }
 #endif
 
@@ -194,24 +219,54 @@ TEST(Files, DeleteFolderTree) {
     EXPECT_EQ(DeleteFolderTree(book, policy), DeleteResult::Missing);
 }
 
-#ifndef _WIN32
-TEST(Files, DeleteFolderTreeNeverFollowsLinks) {
-    test::TempDir dir;
-    DeletePolicy policy{dir.Sub("run"), {}};
-    test::PutFile(dir.Sub("outside\\keep.txt"), "keep");
-    GbkString book = dir.Sub("run\\书籍\\书");
-    test::PutFile(book + "\\a.txt", "x");
-    ASSERT_EQ(symlink(PathToNative(dir.Sub("outside")).c_str(), PathToNative(book + "\\link").c_str()), 0);
-    GbkString linkBook = dir.Sub("run\\书籍\\link");
-    ASSERT_EQ(symlink(PathToNative(dir.Sub("outside")).c_str(), PathToNative(linkBook).c_str()), 0);
+// Links laid out by the system's own means (a Unix link under Wine, which Wine maps but
+// may follow where Windows would not): whatever a deletion reports, nothing outside the
+// library is touched, and a link never carries a deletion outside.
+TEST(Files, DeletionsNeverLeaveTheLibraryThroughLinks) {
+    for (bool recycle : {false, true}) {
+        SCOPED_TRACE(recycle ? "recycle" : "delete");
+        test::TempDir dir;
+        DeletePolicy policy{dir.Sub("run"), {}};
+        const GbkString outside = dir.Sub("outside");
+        test::PutFile(outside + "\\keep.txt", "keep");
+        test::PutFile(outside + "\\sub\\deep.txt", "deep");
+        ASSERT_EQ(CreateDirectoryPath(outside + "\\empty"), 1);
+        const GbkString book = dir.Sub("run\\书籍\\书");
+        test::PutFile(book + "\\a.txt", "x");
+        ASSERT_TRUE(test::MakeSymbolicLink(outside + "\\keep.txt", book + "\\file-link.txt", false));
+        ASSERT_TRUE(test::MakeSymbolicLink(outside + "\\sub", book + "\\folder-link", true));
+        ASSERT_TRUE(test::MakeSymbolicLink(outside + "\\empty", book + "\\empty-link", true));
+        const GbkString linkBook = dir.Sub("run\\书籍\\外");
+        ASSERT_TRUE(test::MakeSymbolicLink(outside, linkBook, true));
+        const GbkString loop = dir.Sub("run\\书籍\\环");
+        ASSERT_TRUE(test::MakeSymbolicLink(dir.Sub("run"), loop, true));
+        auto remove = [&](const GbkString& path) {
+            return recycle ? RecycleFolderTree(path, policy) : DeleteFolderTree(path, policy);
+        };
 
-    EXPECT_EQ(DeleteFolderTree(book, policy), DeleteResult::Deleted);
-    EXPECT_EQ(DeleteFolderTree(linkBook, policy), DeleteResult::Deleted);
-    EXPECT_FALSE(PathExists(book));
-    EXPECT_FALSE(PathExists(linkBook));
-    EXPECT_EQ(test::FileBytes(dir.Sub("outside\\keep.txt")), "keep");
+        // Inside the library as written, outside (or the library's own folders) in fact.
+        // Deepest first: the link itself, once gone, would hide what lies through it.
+        for (const GbkString& path : {linkBook + "\\sub", linkBook + "\\empty", loop + Gbk("\\书籍"),
+                                      loop + Gbk("\\配置"), linkBook}) {
+            EXPECT_FALSE(DeletionAllowed(path, policy)) << GbkToUtf8(path);
+            EXPECT_EQ(remove(path), DeleteResult::Refused) << GbkToUtf8(path);
+        }
+        EXPECT_TRUE(FolderExists(linkBook));
+        EXPECT_TRUE(FolderExists(dir.Sub("run\\书籍")));
+
+        // The book's own content goes; a link in it is removed itself or, where the system
+        // would remove its target instead, left with the deletion reported failed.
+        const DeleteResult result = remove(book);
+        EXPECT_NE(result, DeleteResult::Refused);
+        EXPECT_FALSE(PathExists(book + "\\a.txt"));
+        if (result == DeleteResult::Deleted) EXPECT_FALSE(PathExists(book));
+        EXPECT_EQ(test::FileBytes(outside + "\\keep.txt"), "keep");
+        EXPECT_EQ(test::FileBytes(outside + "\\sub\\deep.txt"), "deep");
+        EXPECT_TRUE(FolderExists(outside + "\\empty"));
+    }
 }
 
+#ifndef _WIN32
 TEST(Files, NativePathForm) {
     EXPECT_EQ(PathToNative(Gbk("\\tmp\\书籍\\a.txt")), "/tmp/书籍/a.txt");
     EXPECT_EQ(PathToNative("\\x\\\x81\x5C"), "/x/乗");
@@ -239,13 +294,53 @@ TEST(Files, FileNameProblems) {
         {"a\x7F", false},   {".", false},        {"..", false},       {"名字.", false},
         {"名字 ", false},   {"CON", false},      {"con.txt", false},  {"Nul", false},
         {"com1", false},    {"LPT9.log", false}, {"aux .txt", false}, {"console", true},
-        {"com10", true},
+        {"com10", true},    {"COM0", false},     {"lpt0.txt", false}, {"COM¹", false},
+        {"com².txt", false}, {"COM³", false},    {"LPT¹", false},     {"lpt²", false},
+        {"LPT³.md", false}, {"COM⁴", true},      {"COM¹0", true},
+        {std::string(kMaxNameLength, 'a'), true}, {std::string(kMaxNameLength + 1, 'a'), false},
     };
     for (const auto& [name, ok] : cases) {
         EXPECT_EQ(FileNameProblem(Utf8ToGbk(name)).empty(), ok) << name;
     }
     EXPECT_EQ(FileNameProblem("   "), "名称不能为空");
     EXPECT_EQ(FileNameProblem("a?b"), "名称不能包含以下字符：\\ / : * ? \" < > |");
+}
+
+// A name is measured in the file system's units: 86 hanzi are 86 UTF-16 units but 258
+// bytes of UTF-8.
+TEST(Files, NameAndPathLengthsTheFileSystemHolds) {
+    GbkString hanzi;
+    for (int i = 0; i < 86; ++i)
+        hanzi += Gbk("章");
+#ifdef _WIN32
+    EXPECT_EQ(FileNameProblem(hanzi), "");
+#else
+    EXPECT_NE(FileNameProblem(hanzi), "");
+#endif
+    // A path of that many units in names of at most 51.
+    auto pathOf = [](std::size_t length) {
+        GbkString path = "C:";
+        while (path.size() + 51 <= length)
+            path += "\\" + std::string(50, 'a');
+        if (length - path.size() >= 2) path += "\\" + std::string(length - path.size() - 1, 'a');
+        if (path.size() < length) path += 'a';
+        return path;
+    };
+    ASSERT_EQ(pathOf(kMaxPathLength).size(), kMaxPathLength);
+    const std::pair<GbkString, bool> cases[] = {
+        {"C:\\run\\a.txt", true},
+        {pathOf(kMaxPathLength), true},
+        {pathOf(kMaxPathLength + 1), false}, // the whole path
+        {"C:\\run\\" + std::string(kMaxNameLength + 1, 'a') + "\\a.txt", false}, // a folder's name
+        {"C:\\" + hanzi + "\\" + hanzi, true}, // counted in UTF-16 units, not GBK bytes
+    };
+    for (const auto& [path, ok] : cases) {
+#ifndef _WIN32
+        if (path.find(hanzi) != GbkString::npos) continue; // too long a name natively, as above
+#endif
+        EXPECT_EQ(PathProblem(path).empty(), ok) << path.size();
+    }
+    EXPECT_EQ(PathProblem(pathOf(kMaxPathLength + 1)), "名称太长：文件的完整路径超出了系统允许的长度");
 }
 
 TEST(Files, PathHelpersStepByCharacters) {

@@ -107,8 +107,13 @@ TEST_F(LibraryOps, RefusedOrCancelledNamesLeaveModelAndDiskAsTheyWere) {
     const int book = AddBook("甲");
     AddChapter(book, "一");
     const std::set<std::string> before = Listing(run);
-    const char* names[] = {"a\\b", "..", "CON", "名字.", "a:b", "", "    "};
-    for (const char* name : names) {
+    std::string hanzi;
+    for (int i = 0; i < 86; ++i)
+        hanzi += "章"; // 258 bytes of UTF-8: more than a native file name holds
+    const std::string names[] = {"a\\b", "..", "CON", "名字.", "a:b", "", "    ", "COM0", "LPT¹", "com³.txt",
+                                 std::string(300, 'a'), hanzi,
+                                 std::string(200, 'a')}; // fits as a name, not below the library folder
+    for (const std::string& name : names) {
         for (bool chapter : {false, true}) {
             const int item = chapter ? NewChapter(tree, book).index : NewBook(tree).index;
             const NamingResult result = FinishNaming(tree, run, item, Gbk(name));
@@ -122,6 +127,18 @@ TEST_F(LibraryOps, RefusedOrCancelledNamesLeaveModelAndDiskAsTheyWere) {
         }
     }
     EXPECT_EQ(tree.Text(1), Gbk("一"));
+}
+
+TEST_F(LibraryOps, AChapterWhoseFilesCannotBeMadeIsReportedAndLeavesNothing) {
+    const int book = AddBook("甲");
+    test::PutFile(OutlineFolderPath(run), "a file where the outline folder goes");
+    const int item = NewChapter(tree, book).index;
+    const NamingResult result = FinishNaming(tree, run, item, Gbk("一"));
+    EXPECT_EQ(result.outcome, NamingOutcome::Failed);
+    EXPECT_NE(result.message.find("情节"), std::string::npos) << result.message;
+    EXPECT_EQ(result.removed.first, item);
+    EXPECT_EQ(tree.Count(), 1);
+    EXPECT_FALSE(PathExists(ChapterFilePath(run, Gbk("甲"), Gbk("一"))));
 }
 
 TEST_F(LibraryOps, ChapterOfABookWhoseNameCannotBeAFolderIsRefused) {

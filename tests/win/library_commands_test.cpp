@@ -122,7 +122,8 @@ TEST_F(LibraryCommands, CancelledOrRefusedNamesMakeNothing) {
     Pump();
     EXPECT_EQ(w.library.Count(), 1);
     ExpectControlMatchesModel(w);
-    for (const char* bad : {"a\\b", "..", "CON", "名字.", "a:b", "a?b", "   "}) {
+    const std::string tooLong(300, 'a');
+    for (const char* bad : {"a\\b", "..", "CON", "名字.", "a:b", "a?b", "   ", "COM0", "LPT²", tooLong.c_str()}) {
         boxes.clear();
         NewChapter(w, 0, bad);
         Pump();
@@ -132,6 +133,17 @@ TEST_F(LibraryCommands, CancelledOrRefusedNamesMakeNothing) {
     ExpectControlMatchesModel(w);
     EXPECT_FALSE(FolderExists(Book("第一卷")));
     EXPECT_FALSE(PathExists(dir.Sub("配置\\情节")));
+
+    // A good name whose files cannot be made: said so, and no chapter without its files.
+    Put("配置\\便签", "a file where the notes folder goes");
+    boxes.clear();
+    NewChapter(w, 0, "一");
+    Pump();
+    EXPECT_EQ(w.library.Count(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("便签"), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(PathExists(Book("第一卷") + G("\\一.txt")));
+    ExpectControlMatchesModel(w);
 }
 
 TEST_F(LibraryCommands, SameNamedChaptersShareOutlineAndDeleteSourceRemovesIt) {

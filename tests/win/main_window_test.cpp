@@ -20,29 +20,6 @@ namespace {
 
 class MainWindowLoop : public MainWindowTest {
 protected:
-    // A book 第一卷 with the chapters 序章 and 第一章, made in the program earlier.
-    void PutLibrary(int position = 0) {
-        GbkString run = dir.path();
-        GbkString book = run + G("\\书籍\\第一卷");
-        std::string a1 = G("[章节]\r\n0=第一卷^^-1\r\n1=序章^第一卷^0\r\n2=第一章^第一卷^0\r\n[次数]\r\n次数1=4\r\n");
-        std::string a2 = G("[章节]\r\n0=") + book + "^^-1\r\n1=" + book + G("\\序章.txt^") + book + "^0\r\n2=" + book +
-                         G("\\第一章.txt^") + book + G("^0\r\n[次数]\r\n次数1=4\r\n");
-        Put("配置\\a1.ini", a1);
-        Put("配置\\a2.ini", a2);
-        Put("书籍\\第一卷\\序章.txt", G("序章的正文\r\n第二行"));
-        Put("书籍\\第一卷\\第一章.txt", G("第一章的正文"));
-        Put("配置\\情节\\序章情节.txt", G("序章大纲"));
-        Put("配置\\color.ini", G("[第几次]\r\n次数=1\r\n[树形框位置]\r\n位置=") + std::to_string(position) + "\r\n");
-    }
-    GbkString ChapterPath(const char* name) const { return dir.path() + G("\\书籍\\第一卷\\") + G(name) + ".txt"; }
-    std::wstring OpenCaption(const char* name) const {
-        return W("青灯墨伴 v1.7 测试版") + L"   " + GbkToWide(ChapterPath(name));
-    }
-    void DoubleClick(MainWindow& w, int item) {
-        SelectChapterTreeItem(w, item);
-        NMHDR h = {w.树型框1, static_cast<UINT_PTR>(kId树型框1), static_cast<UINT>(NM_DBLCLK)};
-        SendMessageW(hwnd, WM_NOTIFY, kId树型框1, reinterpret_cast<LPARAM>(&h));
-    }
     // As the author types or pastes: the box's whole text replaced through the selection,
     // then the frame that shows it.
     void Type(MainWindow& w, const wchar_t* text) {
