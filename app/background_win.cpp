@@ -8,6 +8,7 @@
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/ini.h"
+#include "services/message_box_win.h"
 #include "skin/skin_api_win.h"
 
 namespace moban {
@@ -39,7 +40,12 @@ void ApplyStoredBackground(MainWindow& w) {
                              : LoadResourceBytes(IDR_BACKGROUND_JPG);
     bg.theme = 0;
     bg.mode = kStretched;
-    ApplyBackground(bg);
+    // A stored picture that can no longer be used (damaged, replaced by hand) gives way to
+    // the built-in one.
+    if (ApplyBackground(bg) == BackgroundResult::PictureUnusable && kind == "2") {
+        bg.picture = LoadResourceBytes(IDR_BACKGROUND_JPG);
+        ApplyBackground(bg);
+    }
 }
 
 void On颜色选择器1ColorChosen(MainWindow& w) {
@@ -63,7 +69,10 @@ void OnBackgroundPictureDropped(MainWindow& w, const GbkString& path) {
     bg.picture = *bytes;
     bg.theme = 0;
     bg.mode = kStretched;
-    ApplyBackground(bg);
+    if (ApplyBackground(bg) != BackgroundResult::Applied) {
+        ShowSkinnedMessageBox(w.hwnd, "这张图片无法使用，背景没有更换。", MB_OK, "提示", true);
+        return;
+    }
     WriteFileAtomic(BackgroundPictureFile(w.run), *bytes);
     IniWriteString(ColorIniPath(w.run), "a", "a1", "2");
     RedrawCanvases(w);

@@ -66,11 +66,7 @@ void Canvas::OnPaint() {
     HGDIOBJ oldBmp = SelectObject(mem, bmp);
 
     // The skin background of the parent, lined up with this control's place on it.
-    RECT parentRc;
-    HWND parent = GetParent(hwnd_);
-    GetClientRect(parent, &parentRc);
-    MapWindowPoints(parent, hwnd_, reinterpret_cast<POINT*>(&parentRc), 2);
-    PaintSkinBackground(mem, parentRc);
+    PaintSkinBackground(hwnd_, mem);
     {
         Gdiplus::Graphics g(mem);
         g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);

@@ -1,208 +1,297 @@
 #include "skin/skin_api_win.h"
 
-#include <gdiplus.h>
-#include <shlwapi.h>
-#include <windowsx.h>
+#include <algorithm>
 
-#include <map>
-#include <memory>
-
+#include "app/resource_ids.h"
 #include "services/subclass_win.h"
+#include "skin/controls/control_families_win.h"
+#include "skin/controls/control_services_win.h"
+#include "skin/picture_win.h"
+#include "skin/skin_engine_win.h"
 
 namespace moban {
 
-namespace {
+using namespace skin;
 
-struct SkinnedWindow {
-    SkinOptions options;
-    std::function<void()> menuHandler;
-    std::string ownPicture;
-    std::optional<int> ownPictureMode;
-};
-
-struct SkinEngine {
-    SkinGlobalState globals;
-    std::map<HWND, SkinnedWindow> windows;
-    std::map<HWND, bool> containers; // value: registered as a tab control
-    ULONG_PTR gdiplusToken = 0;
-    std::unique_ptr<Gdiplus::Bitmap> decodedPicture;
-    // The picture scaled to the last size asked for: scaling is done once per size and
-    // background, every paint after that only copies the part it needs.
-    HBITMAP scaled = nullptr;
-    SIZE scaledSize = {0, 0};
-};
+namespace skin {
 
 SkinEngine& Engine() {
     static SkinEngine engine;
     return engine;
 }
 
-std::unique_ptr<Gdiplus::Bitmap> DecodePicture(const std::string& bytes) {
-    if (bytes.empty() || !Engine().gdiplusToken) return nullptr;
-    IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
-    if (!stream) return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream));
-    stream->Release();
-    if (bitmap && bitmap->GetLastStatus() != Gdiplus::Ok) bitmap.reset();
-    return bitmap;
+SkinWindow* RecordAt(int index) {
+    auto& table = Engine().skinWindows;
+    if (index < 1 || index > static_cast<int>(table.size())) return nullptr;
+    return table[static_cast<size_t>(index - 1)].get();
 }
 
-BOOL CALLBACK RepaintThreadWindow(HWND hwnd, LPARAM) {
-    if (IsWindowVisible(hwnd)) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    return TRUE;
+SkinWindow* RecordOf(HWND window) {
+    if (!window) return nullptr;
+    SkinWindow* w = RecordAt(GetPropValue<int>(window, kPropLbId));
+    return w && w->window == window ? w : nullptr;
 }
 
-constexpr UINT_PTR kSkinSubclassId = 0x534B494E;
-constexpr int kCaptionHeight = 25;
-constexpr int kCaptionButton = 22;
-
-// Caption buttons, right to left: close, minimise; the menu button sits at the left.
-enum class CaptionPart { None, Close, Minimize, Menu };
-
-CaptionPart CaptionPartAt(HWND hwnd, POINT client) {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    if (client.y < 2 || client.y >= 2 + kCaptionButton) return CaptionPart::None;
-    if (client.x >= rc.right - 4 - kCaptionButton && client.x < rc.right - 4) return CaptionPart::Close;
-    if ((GetWindowLongW(hwnd, GWL_STYLE) & WS_MINIMIZEBOX) && client.x >= rc.right - 4 - 2 * kCaptionButton &&
-        client.x < rc.right - 4 - kCaptionButton)
-        return CaptionPart::Minimize;
-    auto it = Engine().windows.find(hwnd);
-    bool menu = it != Engine().windows.end() && it->second.options.menuButton.value_or(0) &&
-                it->second.menuHandler;
-    if (menu && client.x >= 4 && client.x < 4 + kCaptionButton) return CaptionPart::Menu;
-    return CaptionPart::None;
+int IndexOf(const SkinWindow& record) {
+    auto& table = Engine().skinWindows;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].get() == &record) return static_cast<int>(i) + 1;
+    return 0;
 }
 
-void PaintCaption(HWND hwnd, HDC dc) {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    RECT band = {0, 0, rc.right, kCaptionHeight};
-    HBRUSH brush = CreateSolidBrush(Engine().globals.themeColor);
-    FillRect(dc, &band, brush);
-    DeleteObject(brush);
-    wchar_t title[256];
-    GetWindowTextW(hwnd, title, 256);
-    HFONT font = CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体");
-    HGDIOBJ old = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    RECT text = {4 + kCaptionButton + 6, 0, rc.right - 3 * kCaptionButton, kCaptionHeight};
-    DrawTextW(dc, title, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-    RECT close = {rc.right - 4 - kCaptionButton, 2, rc.right - 4, 2 + kCaptionButton};
-    DrawTextW(dc, L"×", 1, &close, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    if (GetWindowLongW(hwnd, GWL_STYLE) & WS_MINIMIZEBOX) {
-        RECT min = {close.left - kCaptionButton, 2, close.left, 2 + kCaptionButton};
-        DrawTextW(dc, L"－", 1, &min, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+void InvokeCallback(const std::function<void()>& routine) {
+    // A copy: the routine may re-enter the engine (a menu, a message box) and replace it.
+    if (!routine) return;
+    std::function<void()> call = routine;
+    call();
+}
+
+// --- Tooltip ----------------------------------------------------------------------
+
+void Tooltip::Create(HWND owner) {
+    owner_ = owner;
+    hwnd_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                            reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE)), nullptr);
+    if (hwnd_) SendMessageW(hwnd_, TTM_SETDELAYTIME, TTDT_INITIAL, 600);
+}
+
+void Tooltip::SetTool(int index, const RECT& rect, const std::wstring& text) {
+    if (!hwnd_) return;
+    TOOLINFOW info = {sizeof info};
+    // Mouse messages are relayed by the skinned window procedure: a subclassing tooltip
+    // would put itself between the window and the procedure kept in Hw_hProc.
+    info.uFlags = 0;
+    info.hwnd = owner_;
+    info.uId = static_cast<UINT_PTR>(index);
+    info.rect = rect;
+    info.lpszText = const_cast<wchar_t*>(text.c_str());
+    TOOLINFOW probe = info;
+    probe.lpszText = nullptr;
+    if (SendMessageW(hwnd_, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&probe))) {
+        SendMessageW(hwnd_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+        SendMessageW(hwnd_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    } else {
+        SendMessageW(hwnd_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     }
-    RECT menu = {4, 2, 4 + kCaptionButton, 2 + kCaptionButton};
-    auto it = Engine().windows.find(hwnd);
-    if (it != Engine().windows.end() && it->second.options.menuButton.value_or(0))
-        DrawTextW(dc, L"≡", 1, &menu, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    SelectObject(dc, old);
-    DeleteObject(font);
 }
 
-bool IsFramed(HWND hwnd) {
-    auto it = Engine().windows.find(hwnd);
-    return it != Engine().windows.end() && it->second.options.framed.value_or(1);
+void Tooltip::Relay(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!hwnd_) return;
+    MSG m = {hwnd, msg, wp, lp, GetMessageTime(), {}};
+    SendMessageW(hwnd_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
 }
 
-LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
-    switch (msg) {
-    case WM_ERASEBKGND: {
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        HDC dc = reinterpret_cast<HDC>(wp);
-        PaintSkinBackground(dc, rc);
-        if (IsFramed(hwnd)) PaintCaption(hwnd, dc);
-        return 1;
+int Tooltip::Count() const {
+    return hwnd_ ? static_cast<int>(SendMessageW(hwnd_, TTM_GETTOOLCOUNT, 0, 0)) : 0;
+}
+
+void Tooltip::Remove(int index) {
+    if (!hwnd_) return;
+    TOOLINFOW info = {sizeof info};
+    info.hwnd = owner_;
+    info.uId = static_cast<UINT_PTR>(index);
+    SendMessageW(hwnd_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+std::wstring Tooltip::Text(int index) const {
+    if (!hwnd_) return {};
+    wchar_t buffer[80] = {};
+    TOOLINFOW info = {sizeof info};
+    info.hwnd = owner_;
+    info.uId = static_cast<UINT_PTR>(index);
+    info.lpszText = buffer;
+    SendMessageW(hwnd_, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&info));
+    return buffer;
+}
+
+void Tooltip::Destroy() {
+    if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    hwnd_ = nullptr;
+}
+
+// --- Release ----------------------------------------------------------------------
+
+namespace {
+
+void Renumber() {
+    auto& table = Engine().skinWindows;
+    for (size_t i = 0; i < table.size(); ++i) {
+        SkinWindow& w = *table[i];
+        int j = static_cast<int>(i) + 1;
+        SetPropValue(w.window, kPropLbId, j);
+        for (auto* list : {&w.buttons, &w.edits, &w.listControls, &w.trackbars, &w.progressBars, &w.comboBoxes,
+                           &w.upDowns, &w.headers, &w.statics, &w.richEdits})
+            for (ControlEntry& e : *list)
+                if (e.handle && IsWindow(e.handle)) SetPropValue(e.handle, kPropFuId, j);
+        for (ControlEntry& e : w.toolbarItems)
+            if (e.handle && IsWindow(e.handle)) SetPropValue(e.handle, kPropToolbarFuId, j);
+        for (ContainerEntry& c : w.customWindows)
+            if (c.handle && IsWindow(c.handle)) SetPropValue(c.handle, kPropFuId, j);
     }
-    case WM_SETTEXT: {
-        LRESULT r = CallNextSubclass(hwnd, msg, wp, lp);
-        RECT band;
-        GetClientRect(hwnd, &band);
-        band.bottom = kCaptionHeight;
-        InvalidateRect(hwnd, &band, TRUE);
-        return r;
+}
+
+void DropRecordResources(SkinWindow& w) {
+    KillTimer(w.window, reinterpret_cast<UINT_PTR>(w.window));
+    w.fadeTimer = 0;
+    CancelFadesOf(w.window);
+    for (int i = w.tooltip.Count(); i >= 1; --i)
+        w.tooltip.Remove(i);
+    w.tooltip.Destroy();
+    for (ControlEntry& e : w.edits) {
+        if (!e.handle || !IsWindow(e.handle)) continue;
+        if (auto brush = static_cast<HBRUSH>(RemovePropW(e.handle, kPropBrush))) DeleteObject(brush);
+        if (auto bitmap = static_cast<HBITMAP>(RemovePropW(e.handle, kPropBrushBitmap))) DeleteObject(bitmap);
     }
-    case WM_NCHITTEST: {
-        LRESULT hit = CallNextSubclass(hwnd, msg, wp, lp);
-        if (hit != HTCLIENT || !IsFramed(hwnd)) return hit;
-        POINT pt = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        ScreenToClient(hwnd, &pt);
-        if (pt.y < kCaptionHeight && CaptionPartAt(hwnd, pt) == CaptionPart::None) return HTCAPTION;
-        return hit;
-    }
-    case WM_LBUTTONUP: {
-        POINT pt = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        switch (IsFramed(hwnd) ? CaptionPartAt(hwnd, pt) : CaptionPart::None) {
-        case CaptionPart::Close: PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); return 0;
-        case CaptionPart::Minimize: PostMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0); return 0;
-        case CaptionPart::Menu: InvokeMenuButton(hwnd); return 0;
-        case CaptionPart::None: break;
+    DestroyShadow(w);
+    w.composite.Reset();
+    w.captionSnapshot.Reset();
+    w.stripSnapshot.Reset();
+    w.backgroundSnapshot.Reset();
+}
+
+} // namespace
+
+void ReleaseSkinWindow(HWND window) {
+    SkinWindow* w = RecordOf(window);
+    if (!w) return;
+    DropRecordResources(*w);
+    ReleaseControlBrushes(window, true);
+    RemoveSubclass(window, SkinnedWindowProc, kSkinSubclassId);
+    RemovePropW(window, kPropProc);
+    RemovePropW(window, kPropLbId);
+    RemovePropW(window, kPropBackgroundSnapshot);
+    auto& table = Engine().skinWindows;
+    table.erase(table.begin() + (IndexOf(*w) - 1));
+    Renumber();
+}
+
+} // namespace skin
+
+// --- Start and stop ---------------------------------------------------------------------
+
+namespace {
+
+void ReleaseAllWindows() {
+    auto& table = Engine().skinWindows;
+    while (!table.empty()) {
+        HWND window = table.back()->window;
+        if (IsWindow(window)) {
+            ReleaseSkinWindow(window);
+        } else {
+            DropRecordResources(*table.back());
+            table.pop_back();
         }
-        break;
     }
-    case WM_NCRBUTTONUP:
-        // A right click on the caption opens the main menu too, as the menu button does.
-        if (wp == HTCAPTION && InvokeMenuButton(hwnd)) return 0;
-        break;
-    case WM_NCDESTROY:
-        Engine().windows.erase(hwnd);
-        RemoveSubclass(hwnd, SkinnedWindowProc, kSkinSubclassId);
-        break;
-    }
-    return CallNextSubclass(hwnd, msg, wp, lp);
 }
 
-// The skinned frame is drawn inside the window: the system's caption and borders go,
-// the window keeps its outer size.
-void UseOwnFrame(HWND hwnd) {
-    RECT wr;
-    GetWindowRect(hwnd, &wr);
-    LONG style = GetWindowLongW(hwnd, GWL_STYLE);
-    style &= ~(WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN);
-    style |= WS_POPUP;
-    SetWindowLongW(hwnd, GWL_STYLE, style);
-    SetWindowPos(hwnd, nullptr, wr.left, wr.top, wr.right - wr.left, wr.bottom - wr.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+std::unique_ptr<Gdiplus::Bitmap> LoadPngResource(int id) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HGLOBAL handle = info ? LoadResource(module, info) : nullptr;
+    const void* data = handle ? LockResource(handle) : nullptr;
+    if (!data) return nullptr;
+    return DecodePicture(std::string_view(static_cast<const char*>(data), SizeofResource(module, info)));
 }
 
-void DropScaledBackground() {
-    SkinEngine& e = Engine();
-    if (e.scaled) DeleteObject(e.scaled);
-    e.scaled = nullptr;
-    e.scaledSize = {0, 0};
+// The strip's cells lie between one-pixel key-colour columns; the image list holds them
+// side by side.
+HIMAGELIST LoadControlImageStrip() {
+    std::unique_ptr<Gdiplus::Bitmap> strip = LoadPngResource(IDR_SKIN_CONTROLS_PNG);
+    if (!strip) return nullptr;
+    const int cell = 21, height = 16;
+    std::vector<int> starts;
+    int x = 0;
+    for (UINT col = 0; col < strip->GetWidth(); ++col) {
+        Gdiplus::Color c;
+        strip->GetPixel(static_cast<INT>(col), 0, &c);
+        bool key = c.GetR() == 255 && c.GetG() == 0 && c.GetB() == 255 && c.GetA() == 255;
+        if (key) {
+            starts.push_back(x);
+            x = static_cast<int>(col) + 1;
+        }
+    }
+    starts.push_back(x);
+    Gdiplus::Bitmap cells(cell * static_cast<int>(starts.size()), height, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics g(&cells);
+        for (size_t i = 0; i < starts.size(); ++i)
+            g.DrawImage(strip.get(), Gdiplus::Rect(cell * static_cast<int>(i), 0, cell, height), starts[i], 0, cell,
+                        height, Gdiplus::UnitPixel);
+    }
+    HBITMAP raw = nullptr;
+    if (cells.GetHBITMAP(Gdiplus::Color(0, 0, 0, 0), &raw) != Gdiplus::Ok) return nullptr;
+    BitmapOwner bitmap(raw);
+    HIMAGELIST list = ImageList_Create(cell, height, ILC_COLOR32, static_cast<int>(starts.size()), 0);
+    if (list) ImageList_Add(list, bitmap.Get(), nullptr);
+    return list;
+}
+
+HICON LoadAppIcon() {
+    HMODULE module = GetModuleHandleW(nullptr);
+    if (HICON icon = LoadIconW(module, MAKEINTRESOURCEW(129))) return icon;
+    if (HICON icon = LoadIconW(module, L"DEFAULT_ICON")) return icon;
+    if (HICON icon = LoadIconW(module, MAKEINTRESOURCEW(IDI_APP))) return icon;
+    return LoadIconW(nullptr, IDI_APPLICATION);
 }
 
 } // namespace
 
 void SkinInitGlobals() {
     SkinEngine& e = Engine();
-    e.windows.clear();
+    ReleaseAllWindows();
+    e.skinnedMenus.clear();
+    e.dropListWindows.clear();
+    e.pendingContainers.clear();
+    CancelFades();
+    bool initialised = e.globals.initialised;
     e.globals = SkinGlobalState{};
+    e.globals.initialised = initialised;
+    e.firstSizeSeen = false;
 }
 
 void SkinInit() {
     SkinEngine& e = Engine();
-    if (!e.gdiplusToken) {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&e.gdiplusToken, &input, nullptr);
-    }
+    EnsureGdiplus();
+    if (!e.appIcon) e.appIcon = LoadAppIcon();
+    e.globals.themeColor = kDefaultThemeColor;
+    e.globals.frameBorder = kFrameBorder;
+    e.globals.skinControlsEnabled = 1;
+    e.globals.controlAlpha = 160;
+    e.globals.controlTransparency = 0;
+    e.globals.trackbarStyle = 1;
+    e.globals.listHoverTracking = 0;
+    e.handCursor = LoadCursorW(nullptr, IDC_HAND);
+    e.ibeamCursor = LoadCursorW(nullptr, IDC_IBEAM);
+    e.sizeWeCursor = LoadCursorW(nullptr, IDC_SIZEWE);
+    RegisterShadowClass();
+    if (!e.controlImageStrip) e.controlImageStrip = LoadControlImageStrip();
+    static const int pictures[kPictureCount] = {IDR_SKIN_HELP_PNG,     IDR_SKIN_MENU_PNG,    IDR_SKIN_MINIMIZE_PNG,
+                                                IDR_SKIN_MAXIMIZE_PNG, IDR_SKIN_RESTORE_PNG, IDR_SKIN_CLOSE_PNG};
+    for (int i = 0; i < kPictureCount; ++i)
+        if (!e.buttonPictures[i]) e.buttonPictures[i] = LoadPngResource(pictures[i]);
+    if (!e.titleFamily) e.titleFamily = std::make_unique<Gdiplus::FontFamily>(L"宋体");
+    e.dropListWindows.clear();
     e.globals.initialised = true;
 }
 
 void SkinShutdown() {
     SkinEngine& e = Engine();
-    e.decodedPicture.reset();
-    DropScaledBackground();
-    e.windows.clear();
-    if (e.gdiplusToken) {
-        Gdiplus::GdiplusShutdown(e.gdiplusToken);
-        e.gdiplusToken = 0;
-    }
-    e.globals.initialised = false;
+    ReleaseAllWindows();
+    CancelFades();
+    e.skinnedMenus.clear();
+    e.dropListWindows.clear();
+    e.pendingContainers.clear();
+    if (e.controlImageStrip) ImageList_Destroy(e.controlImageStrip);
+    e.controlImageStrip = nullptr;
+    for (auto& picture : e.buttonPictures)
+        picture.reset();
+    e.backgroundDecoded.reset();
+    e.placed.source = nullptr;
+    e.placed.buffer.Reset();
+    e.titleFamily.reset();
+    e.globals = SkinGlobalState{};
+    StopGdiplus();
 }
 
 void SkinSetControlOptions(int enabled, std::optional<int> alpha, std::optional<int> trackbarOption) {
@@ -213,123 +302,250 @@ void SkinSetControlOptions(int enabled, std::optional<int> alpha, std::optional<
     g.trackbarStyle = trackbarOption.value_or(1);
 }
 
-void ApplySkin(HWND window, const SkinOptions& options) {
-    SkinEngine& e = Engine();
-    if (e.windows.count(window)) return;
-    e.windows[window].options = options;
-    AddSubclass(window, SkinnedWindowProc, kSkinSubclassId, 0);
-    if (options.framed.value_or(1)) UseOwnFrame(window);
-}
-
-void SetMenuButtonHandler(HWND window, std::function<void()> routine) {
-    auto it = Engine().windows.find(window);
-    if (it != Engine().windows.end()) it->second.menuHandler = std::move(routine);
-}
-
-void ApplyBackground(const SkinBackground& bg) {
-    SkinEngine& e = Engine();
-    SkinGlobalState& g = e.globals;
-    ++g.applyBackgroundCalls;
-    if (!bg.theme || *bg.theme != -1) g.themeColor = bg.theme ? static_cast<COLORREF>(*bg.theme) : 0xDDCA22;
-    bool hasPicture = (bg.picture && !bg.picture->empty()) || (bg.picturePath && !bg.picturePath->empty());
-    if (!hasPicture && !bg.color) return;
-    if (hasPicture) {
-        g.backgroundPicture = bg.picture.value_or(std::string());
-        g.backgroundColor = bg.color;
-        g.backgroundMode = bg.mode.value_or(4);
-        e.decodedPicture = DecodePicture(g.backgroundPicture);
-        DropScaledBackground();
-    } else {
-        g.backgroundPicture.clear();
-        g.backgroundColor = bg.color;
-        e.decodedPicture.reset();
-        DropScaledBackground();
-    }
-    if (bg.theme && *bg.theme == -1 && g.backgroundColor) g.themeColor = *g.backgroundColor;
-    EnumThreadWindows(GetCurrentThreadId(), RepaintThreadWindow, 0);
-}
-
-const SkinGlobalState& SkinGlobals() { return Engine().globals; }
-
-std::optional<SkinOptions> SkinOptionsOf(HWND window) {
-    auto it = Engine().windows.find(window);
-    if (it == Engine().windows.end()) return std::nullopt;
-    return it->second.options;
-}
-
-int SetWindowBackground(HWND window, std::string_view picture, std::optional<int> mode) {
-    auto it = Engine().windows.find(window);
-    if (it == Engine().windows.end() || picture.empty()) return 0;
-    it->second.ownPicture.assign(picture);
-    it->second.ownPictureMode = mode;
-    return 1;
-}
-
-std::string WindowBackgroundOf(HWND window) {
-    auto it = Engine().windows.find(window);
-    return it == Engine().windows.end() ? std::string() : it->second.ownPicture;
-}
+// --- Applying the skin ---------------------------------------------------------------------
 
 namespace {
 
-void RegisterControl(HWND control, bool tab) {
-    auto& containers = Engine().containers;
-    std::erase_if(containers, [](const auto& entry) { return !IsWindow(entry.first); });
-    containers.try_emplace(control, tab);
+// Windows created with the system's caption and borders become borderless popups of the
+// same outer size: the skin draws the frame inside the window.
+void UseOwnFrame(HWND hwnd) {
+    LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    if (!(style & (WS_CAPTION | WS_THICKFRAME))) return;
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    style &= ~(WS_CAPTION | WS_THICKFRAME);
+    style |= WS_POPUP;
+    SetWindowLongW(hwnd, GWL_STYLE, style);
+    SetWindowLongW(hwnd, GWL_EXSTYLE, GetWindowLongW(hwnd, GWL_EXSTYLE) & ~(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE));
+    SetWindowPos(hwnd, nullptr, wr.left, wr.top, wr.right - wr.left, wr.bottom - wr.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void AddCaptionButton(SkinWindow& w, CaptionKind kind, const wchar_t* tooltip, ButtonPicture picture,
+                      int picture2 = -1) {
+    CaptionButton b;
+    b.kind = kind;
+    b.width = CaptionButtonWidth(kind);
+    b.height = kButtonHeight;
+    b.picture = Engine().buttonPictures[picture].get();
+    if (picture2 >= 0) b.picture2 = Engine().buttonPictures[static_cast<size_t>(picture2)].get();
+    b.tooltip = tooltip;
+    w.captionButtons.push_back(std::move(b));
+}
+
+void AdoptPendingContainers(SkinWindow& w) {
+    auto& pending = Engine().pendingContainers;
+    int index = IndexOf(w);
+    for (auto it = pending.begin(); it != pending.end();) {
+        if (!IsWindow(it->handle)) {
+            it = pending.erase(it);
+        } else if (FindOwnerSkinWindow(it->handle) == index) {
+            SetPropValue(it->handle, kPropFuId, index);
+            w.customWindows.push_back(*it);
+            SetPropValue(it->handle, kPropLbId, static_cast<int>(w.customWindows.size()));
+            it = pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 } // namespace
 
-void RegisterContainer(HWND container, std::optional<COLORREF>, std::optional<int>, std::optional<int>) {
-    RegisterControl(container, false);
+void ApplySkin(HWND window, const SkinOptions& options) {
+    SkinEngine& e = Engine();
+    if (!window || !IsWindow(window) || FindSkinWindow(window)) return;
+    if (!e.globals.initialised) SkinInit();
+    LONG style = GetWindowLongW(window, GWL_STYLE);
+    SetWindowLongW(window, GWL_STYLE, style & ~WS_CLIPCHILDREN);
+    if (options.framed.value_or(1)) UseOwnFrame(window);
+    RECT client;
+    GetClientRect(window, &client);
+
+    e.globals.frameBorder = kFrameBorder;
+    auto w = std::make_unique<SkinWindow>();
+    w->window = window;
+    w->options = options;
+    w->captionHeight = std::max(options.captionHeight.value_or(kMinCaptionHeight), kMinCaptionHeight);
+    w->framed = options.framed.value_or(1) ? 1 : 0;
+    w->resizable = options.resizable.value_or(1) ? 1 : 0;
+    w->hasHelpButton = options.helpButton.value_or(0) ? 1 : 0;
+    w->hasMenuButton = options.menuButton.value_or(0) ? 1 : 0;
+    w->showTitle = options.showTitle.value_or(1) ? 1 : 0;
+    w->captionBand = options.captionBand.value_or(0) ? 1 : 0;
+    w->stripHeight = options.stripHeight.value_or(0);
+    w->fillColor = options.fillColor.value_or(-1);
+    w->fillAlpha = options.fillAlpha.value_or(255);
+    w->hasCloseButton = w->framed && !options.noCloseButton.value_or(0) ? 1 : 0;
+    w->noIcon = options.noIcon.value_or(0) ? 1 : 0;
+    w->dragAnywhere = options.dragAnywhere.value_or(1) ? 1 : 0;
+    w->hasMinButton = (style & WS_MINIMIZEBOX) ? 1 : 0;
+    w->hasMaxButton = (style & WS_MAXIMIZEBOX) ? 1 : 0;
+    w->maxTrack = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    w->designSize = {client.right, client.bottom};
+    w->ownPictureMode = options.pictureMode.value_or(e.globals.backgroundMode);
+
+    if (w->hasHelpButton) AddCaptionButton(*w, CaptionKind::Help, L"帮助", kPictureHelp);
+    if (w->hasMenuButton) AddCaptionButton(*w, CaptionKind::Menu, L"主菜单", kPictureMenu);
+    if (w->hasMinButton) AddCaptionButton(*w, CaptionKind::Minimize, L"最小化", kPictureMinimize);
+    if (w->hasMaxButton) AddCaptionButton(*w, CaptionKind::Maximize, L"最大化", kPictureMaximize, kPictureRestore);
+    if (w->hasCloseButton) AddCaptionButton(*w, CaptionKind::Close, L"关闭", kPictureClose);
+    std::vector<CaptionKind> kinds;
+    for (const CaptionButton& b : w->captionButtons)
+        kinds.push_back(b.kind);
+    int stripWidth = CaptionStripWidth(kinds);
+    w->buttonStrip = {client.right - 3 - stripWidth - 2, 0, stripWidth, kStripHeight};
+
+    SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_SYSMENU);
+    SkinWindow& record = *w;
+    e.skinWindows.push_back(std::move(w));
+    const int index = static_cast<int>(e.skinWindows.size());
+    SetPropValue(window, kPropLbId, index);
+    if (options.picture && !options.picture->empty())
+        SetWindowBackground(window, *options.picture, options.pictureMode);
+
+    if (record.framed) {
+        record.tooltip.Create(window);
+        LayoutCaptionButtons(record);
+    }
+
+    InstallPushButtons(record, window);
+    InstallCheckBoxesAndRadios(record, window);
+    InstallEditsAndComboBoxes(record, window);
+    InstallTrackbars(record, window);
+    InstallProgressBars(record, window);
+    InstallListControls(record, window);
+    InstallUpDowns(record, window);
+    InstallHeaders(record, window);
+    InstallToolbars(record, window);
+    InstallRichEdits(record, window);
+    AdoptPendingContainers(record);
+
+    record.installed = 1;
+    record.oldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+    SetPropW(window, kPropProc, reinterpret_cast<HANDLE>(record.oldProc));
+    AddSubclass(window, SkinnedWindowProc, kSkinSubclassId, reinterpret_cast<DWORD_PTR>(&record));
+    record.dirty = 1;
+    InvalidateRect(window, nullptr, FALSE);
 }
 
-void RegisterTabControl(HWND tab, std::optional<COLORREF>, COLORREF, int) { RegisterControl(tab, true); }
+void SetMenuButtonHandler(HWND window, std::function<void()> routine) {
+    if (SkinWindow* w = RecordOf(window)) w->menuHandler = std::move(routine);
+}
 
-bool IsRegisteredContainer(HWND control) { return IsWindow(control) && Engine().containers.count(control) != 0; }
+void SetHelpButtonHandler(HWND window, std::function<void()> routine) {
+    if (SkinWindow* w = RecordOf(window)) w->helpHandler = std::move(routine);
+}
+
+void SetCloseQuery(HWND window, std::function<int()> routine) {
+    if (SkinWindow* w = RecordOf(window)) w->closeQuery = std::move(routine);
+}
+
+int RegisterSkinnedMenu(HMENU menu, std::function<void(int)> routine) {
+    auto& menus = Engine().skinnedMenus;
+    for (size_t i = 0; i < menus.size(); ++i)
+        if (menus[i].menu == menu) {
+            menus[i].handler = std::move(routine);
+            return static_cast<int>(i) + 1;
+        }
+    menus.push_back({menu, std::move(routine)});
+    return static_cast<int>(menus.size());
+}
+
+int FindSkinWindow(HWND window) {
+    auto& table = Engine().skinWindows;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i]->window == window) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+int FindOwnerSkinWindow(HWND window) {
+    for (HWND h = window; h; h = GetParent(h))
+        if (int index = FindSkinWindow(h)) return index;
+    return 0;
+}
+
+const SkinGlobalState& SkinGlobals() {
+    return Engine().globals;
+}
+
+std::optional<SkinOptions> SkinOptionsOf(HWND window) {
+    SkinWindow* w = RecordOf(window);
+    if (!w) return std::nullopt;
+    return w->options;
+}
 
 bool InvokeMenuButton(HWND window) {
-    auto it = Engine().windows.find(window);
-    if (it == Engine().windows.end() || !it->second.menuHandler) return false;
-    // Copy: the routine may pop up a menu that re-enters the engine.
-    std::function<void()> routine = it->second.menuHandler;
-    routine();
+    SkinWindow* w = RecordOf(window);
+    if (!w || !w->menuHandler) return false;
+    InvokeCallback(w->menuHandler);
     return true;
 }
 
-void PaintSkinBackground(HDC dc, const RECT& rc) {
-    SkinEngine& e = Engine();
-    int width = rc.right - rc.left, height = rc.bottom - rc.top;
-    if (width <= 0 || height <= 0) return;
-    if (e.decodedPicture && (!e.scaled || e.scaledSize.cx != width || e.scaledSize.cy != height)) {
-        DropScaledBackground();
-        HDC mem = CreateCompatibleDC(dc);
-        e.scaled = CreateCompatibleBitmap(dc, width, height);
-        HGDIOBJ old = SelectObject(mem, e.scaled);
-        {
-            Gdiplus::Graphics g(mem);
-            g.DrawImage(e.decodedPicture.get(), Gdiplus::Rect(0, 0, width, height));
-        }
-        SelectObject(mem, old);
-        DeleteDC(mem);
-        e.scaledSize = {width, height};
-    }
-    // Only the part the DC can show is copied.
-    RECT clip, part;
-    if (GetClipBox(dc, &clip) == NULLREGION) return;
-    if (!IntersectRect(&part, &clip, &rc)) return;
-    if (!e.decodedPicture) {
-        HBRUSH brush = CreateSolidBrush(e.globals.backgroundColor.value_or(RGB(0x40, 0x48, 0x50)));
-        FillRect(dc, &part, brush);
-        DeleteObject(brush);
+std::string WindowBackgroundOf(HWND window) {
+    SkinWindow* w = RecordOf(window);
+    return w ? w->ownPicture : std::string();
+}
+
+namespace {
+
+void RegisterContainerEntry(ContainerEntry entry) {
+    int index = FindOwnerSkinWindow(GetParent(entry.handle));
+    SkinWindow* w = RecordAt(index);
+    auto same = [&](const ContainerEntry& c) { return c.handle == entry.handle; };
+    if (w) {
+        if (std::any_of(w->customWindows.begin(), w->customWindows.end(), same)) return;
+        RECT rc;
+        GetClientRect(entry.handle, &rc);
+        entry.width = rc.right;
+        entry.height = rc.bottom;
+        w->customWindows.push_back(entry);
+        SetPropValue(entry.handle, kPropFuId, index);
+        SetPropValue(entry.handle, kPropLbId, static_cast<int>(w->customWindows.size()));
         return;
     }
-    HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, e.scaled);
-    BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, mem, part.left - rc.left,
-           part.top - rc.top, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteDC(mem);
+    auto& pending = Engine().pendingContainers;
+    std::erase_if(pending, [](const ContainerEntry& c) { return !IsWindow(c.handle); });
+    if (std::none_of(pending.begin(), pending.end(), same)) pending.push_back(entry);
+}
+
+} // namespace
+
+void RegisterContainer(HWND container, std::optional<COLORREF> panelColor, std::optional<int> opacity,
+                       std::optional<int> inset) {
+    if (!container || !IsWindow(container)) return;
+    ContainerEntry entry;
+    entry.handle = container;
+    entry.panelColor = panelColor.value_or(0);
+    entry.opacity = opacity.value_or(255);
+    entry.inset = inset.value_or(0);
+    RegisterContainerEntry(entry);
+}
+
+void RegisterTabControl(HWND tab, std::optional<COLORREF> keyColor, COLORREF panelColor, int panelOpacity) {
+    if (!tab || !IsWindow(tab)) return;
+    ContainerEntry entry;
+    entry.handle = tab;
+    entry.tab = true;
+    entry.keyColor = keyColor.value_or(0);
+    entry.panelColor = panelColor;
+    entry.opacity = panelOpacity;
+    RegisterContainerEntry(entry);
+}
+
+bool IsRegisteredContainer(HWND control) {
+    if (!control || !IsWindow(control)) return false;
+    for (auto& w : Engine().skinWindows)
+        if (ContainerIndexOf(*w, control)) return true;
+    for (const ContainerEntry& c : Engine().pendingContainers)
+        if (c.handle == control) return true;
+    return false;
+}
+
+void PaintSkinBackground(HWND control, HDC dc) {
+    BackBuffer behind;
+    ComposeControlBackground(control, behind);
+    if (behind) BitBlt(dc, 0, 0, behind.Width(), behind.Height(), behind.Dc(), 0, 0, SRCCOPY);
 }
 
 } // namespace moban

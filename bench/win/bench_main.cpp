@@ -1,5 +1,5 @@
 // Figures for the window paths that run while the author writes: the keystroke handler
-// of the chapter text, and opening and saving a chapter. A report, not a test: it prints
+// of the chapter text, opening and saving a chapter, and the skin's painting. A report, not a test: it prints
 // each figure beside the floor it is held against and always exits 0.
 #include <windows.h>
 
@@ -12,9 +12,7 @@
 #include "skin/skin_api_win.h"
 #include "support/temp_dir.h"
 
-// An argument names the one group to run ("keystroke", "chapter" or "cards"); none runs all.
-int main(int argc, char** argv) {
-    const std::string only = argc > 1 ? argv[1] : "";
+int main() {
     using namespace moban;
     SkinInitGlobals();
     SkinInit();
@@ -33,9 +31,16 @@ int main(int argc, char** argv) {
     MainWindow& w = *MainWindowFromHwnd(hwnd);
     std::printf("main window with %d tree items ready after %.0f ms\n", w.library.Count(), bench::NowMs() - start);
 
-    if (only.empty() || only == "keystroke") bench::BenchKeystroke(w);
-    if (only.empty() || only == "chapter") bench::BenchChapterFiles(w);
-    if (only.empty() || only == "cards") bench::BenchCards(hwnd);
+    // MOBAN_BENCH_ONLY=skin or =cards runs that group's figures alone.
+    wchar_t only[16] = {};
+    GetEnvironmentVariableW(L"MOBAN_BENCH_ONLY", only, 16);
+    const std::wstring group = only;
+    if (group.empty()) {
+        bench::BenchKeystroke(w);
+        bench::BenchChapterFiles(w);
+    }
+    if (group.empty() || group == L"skin") bench::BenchSkin(w);
+    if (group.empty() || group == L"cards") bench::BenchCards(hwnd);
 
     DestroyWindow(hwnd);
     bench::Pump(100);

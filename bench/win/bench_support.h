@@ -71,6 +71,7 @@ void PrintRatio(const char* what, const Timing& t, const Timing& floor, double t
 // The benchmarks, each over the open main window of a prepared program folder.
 void BenchKeystroke(MainWindow& w);
 void BenchChapterFiles(MainWindow& w);
+void BenchSkin(MainWindow& w);
 // The card window over its own program folder, owned by `owner`.
 void BenchCards(HWND owner);
 

@@ -7,6 +7,8 @@
 #include "app/main_window_ids_win.h"
 #include "app/tray_win.h"
 #include "app/background_win.h"
+#include "app/resource_ids.h"
+#include "app/resources_win.h"
 #include "base/files.h"
 #include "base/ini.h"
 #include "editor/chapter_editor_win.h"
@@ -295,9 +297,19 @@ TEST_F(MainWindowLoop, BackgroundColourAndPictureAreStored) {
     Put("pic.png", "png bytes");
     OnBackgroundPictureDropped(again, dir.Sub("pic.png"));
     EXPECT_EQ(ColorIni("a", "a1"), "1");
+    // A file that is no picture is refused with a message and nothing is stored.
+    boxes.clear();
     OnBackgroundPictureDropped(again, dir.Sub("pic.JPG"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "这张图片无法使用，背景没有更换。");
+    EXPECT_EQ(ColorIni("a", "a1"), "1");
+    EXPECT_FALSE(FileExists(dir.Sub("配置\\beijing.jpg")));
+    const std::string jpeg = LoadResourceBytes(IDR_BACKGROUND_JPG);
+    Put("real.JPG", jpeg);
+    OnBackgroundPictureDropped(again, dir.Sub("real.JPG"));
     EXPECT_EQ(ColorIni("a", "a1"), "2");
-    EXPECT_EQ(Read("配置\\beijing.jpg"), "not really a jpeg");
+    EXPECT_EQ(Read("配置\\beijing.jpg"), jpeg);
+    EXPECT_FALSE(SkinGlobals().backgroundPicture.empty());
 }
 
 TEST_F(MainWindowLoop, AFailedSaveKeepsTheMarkerAndTellsTheAuthorOnce) {

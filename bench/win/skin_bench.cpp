@@ -1,0 +1,246 @@
+// Figures of the skin engine over the open main window: a paint of a clean window, a full
+// render, one hover-fade frame of a caption button, ApplyBackground with a large JPEG,
+// and the GDI and USER object levels after long runs of each.
+#include <windows.h>
+#include <psapi.h>
+
+#include "app/resource_ids.h"
+#include "app/resources_win.h"
+#include "bench_support.h"
+#include "skin/picture_win.h"
+#include "skin/skin_engine_win.h"
+#include "win/gui_counts.h"
+
+namespace moban::bench {
+
+namespace {
+
+using namespace moban::skin;
+
+std::string LargeJpeg(int width, int height) {
+    Gdiplus::Bitmap bitmap(width, height, PixelFormat24bppRGB);
+    {
+        Gdiplus::Graphics g(&bitmap);
+        Gdiplus::LinearGradientBrush sky(Gdiplus::Point(0, 0), Gdiplus::Point(width, height),
+                                         Gdiplus::Color(255, 200, 220, 240), Gdiplus::Color(255, 40, 60, 90));
+        g.FillRectangle(&sky, 0, 0, width, height);
+        Gdiplus::SolidBrush hill(Gdiplus::Color(255, 70, 90, 80));
+        for (int i = 0; i < 40; ++i)
+            g.FillEllipse(&hill, i * width / 40, height / 2 + (i * 37) % 300, 400, 900);
+    }
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, size, codecs);
+    for (UINT i = 0; i < count; ++i) {
+        if (lstrcmpiW(codecs[i].MimeType, L"image/jpeg") != 0) continue;
+        IStream* stream = nullptr;
+        CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+        bitmap.Save(stream, &codecs[i].Clsid, nullptr);
+        STATSTG stat{};
+        stream->Stat(&stat, STATFLAG_NONAME);
+        std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
+        LARGE_INTEGER zero{};
+        stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+        ULONG read = 0;
+        stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+        stream->Release();
+        return bytes;
+    }
+    return {};
+}
+
+double PeakPrivateMb() {
+    PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<double>(counters.PeakPagefileUsage) / (1024.0 * 1024.0);
+}
+
+double PrivateMb() {
+    PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<double>(counters.PagefileUsage) / (1024.0 * 1024.0);
+}
+
+// Counted once the window has handled its repaints: the colour messages' brushes are let go
+// by a background change and made again by the next paint of each control.
+long GdiLevel() {
+    Pump(100);
+    return test::GdiObjectsInUse();
+}
+
+void PrintLevel(const char* what, long before, long after) {
+    std::printf("  %-58s before %ld, after %ld: %s\n", what, before, after,
+                before == after ? "back to its level" : "LEAKED");
+}
+
+} // namespace
+
+void BenchSkin(MainWindow& m) {
+    SkinWindow* w = RecordOf(m.hwnd);
+    if (!w) {
+        std::printf("the main window is not skinned\n");
+        return;
+    }
+    HWND hwnd = m.hwnd;
+    SkinBackground standard;
+    standard.picture = LoadResourceBytes(IDR_BACKGROUND_JPG);
+    standard.theme = 0;
+    standard.mode = 3;
+    ApplyBackground(standard);
+    Pump(50);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    const int W = rc.right, H = rc.bottom;
+    PrintHeading("Skin engine (main window, default picture, mode 3)");
+    std::printf("  client area %d x %d\n", W, H);
+
+    // A paint of a clean window against a bare blit of the same area from a memory DC.
+    Timing floor = Measure(200, [&] {
+        WindowDc dc(hwnd);
+        BitBlt(dc.Get(), 0, 0, W, H, w->composite.Dc(), 0, 0, SRCCOPY);
+        GdiFlush();
+    });
+    Timing paint = Measure(200, [&] {
+        w->dirty = 0;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        SendMessageW(hwnd, WM_PAINT, 0, 0);
+        GdiFlush();
+    });
+    Timing cycle = Measure(200, [&] {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        PaintDc dc(hwnd);
+    });
+    Timing clipped = Measure(200, [&] {
+        ChildlessDc dc(hwnd);
+        BitBlt(dc.Get(), 0, 0, W, H, w->composite.Dc(), 0, 0, SRCCOPY);
+        GdiFlush();
+    });
+    PrintRow("bare BitBlt of the client area (floor)", floor);
+    PrintRow("WM_PAINT of a clean window", paint);
+    PrintRow("  part: invalidate, BeginPaint and EndPaint alone", cycle);
+    PrintRow("  part: the blit with the children left out of the clip", clipped);
+    PrintRatio("clean paint / bare blit", paint, floor, 1.5);
+
+    // A full render against one GDI+ DrawImage of the picture scaled to the client size.
+    std::unique_ptr<Gdiplus::Bitmap> picture = DecodePicture(standard.picture.value());
+    BackBuffer target;
+    target.EnsureDib(W, H);
+    std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(target);
+    Timing draw = Measure(30, [&] {
+        Gdiplus::Graphics g(surface.get());
+        g.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
+        g.DrawImage(picture.get(), 0, 0, W, H);
+    });
+    Timing render = Measure(30, [&] {
+        RenderWindow(*w, nullptr, true);
+        GdiFlush();
+    });
+    PrintRow("GDI+ DrawImage of the picture scaled to the client (floor)", draw);
+    PrintRow("full render of the window", render);
+    PrintRatio("full render / DrawImage", render, draw, 3.0);
+
+    // One hover-fade frame of the close button against restoring and blitting its rectangle.
+    const int close = static_cast<int>(w->captionButtons.size());
+    const CaptionButton& b = w->captionButtons.back();
+    const int x = static_cast<int>(b.rect.x) - 2, y = static_cast<int>(b.rect.y), bw = b.width + 2, bh = b.height + 1;
+    Timing copy = Measure(300, [&] {
+        BitBlt(w->composite.Dc(), x, y, bw, bh, w->captionSnapshot.Dc(), x, y, SRCCOPY);
+        WindowDc dc(hwnd);
+        BitBlt(dc.Get(), x, y, bw, bh, w->composite.Dc(), x, y, SRCCOPY);
+        GdiFlush();
+    });
+    int step = 0;
+    Timing frame = Measure(300, [&] {
+        DrawCaptionButton(*w, close, false, true, 30 * (1 + step++ % 8));
+        GdiFlush();
+    });
+    DrawCaptionButton(*w, close, false, true, 0);
+    PrintRow("button rectangle from the caption snapshot, blitted (floor)", copy);
+    PrintRow("hover-fade frame of the close button", frame);
+    PrintRatio("fade frame / snapshot copy", frame, copy, 2.0);
+
+    // ApplyBackground with a 4000 x 3000 JPEG.
+    std::string jpeg = LargeJpeg(4000, 3000);
+    std::printf("  4000 x 3000 JPEG of %.1f MB made\n", static_cast<double>(jpeg.size()) / (1024.0 * 1024.0));
+    for (int mode : {3, 0}) {
+        const double privateBefore = PrivateMb(), peakBefore = PeakPrivateMb();
+        SkinBackground big;
+        big.picture = jpeg;
+        big.theme = 0;
+        big.mode = mode;
+        const double start = NowMs();
+        BackgroundResult result = ApplyBackground(big);
+        const double ms = NowMs() - start;
+        std::printf("  ApplyBackground 4000 x 3000 JPEG, mode %d: %.0f ms, %s; private memory %.0f MB before, peak "
+                    "%.0f MB (was %.0f), %.0f MB after\n",
+                    mode, ms, result == BackgroundResult::Applied ? "applied" : "refused", privateBefore,
+                    PeakPrivateMb(), peakBefore, PrivateMb());
+        Timing repaint = Measure(10, [&] {
+            w->dirty = 1;
+            InvalidateRect(hwnd, nullptr, FALSE);
+            UpdateWindow(hwnd);
+        });
+        PrintRow(mode == 0 ? "  full repaint afterwards (mode 0, faded once)" : "  full repaint afterwards (mode 3)",
+                 repaint);
+    }
+    ApplyBackground(standard);
+    Pump(50);
+
+    // Object levels after long runs.
+    PrintHeading("GDI and USER objects (Wine: GDI level is minus the free handle slots)");
+    long gdi = GdiLevel(), user = test::UserObjectsInUse();
+    for (int i = 0; i < 1000; ++i)
+        RenderWindow(*w, nullptr, true);
+    long after = GdiLevel();
+    PrintLevel("GDI after 1000 full renders", gdi, after);
+    gdi = after;
+    std::string small = standard.picture.value();
+    for (int i = 0; i < 200; ++i) {
+        SkinBackground bg;
+        if (i % 2)
+            bg.color = RGB(i, 255 - i, 128);
+        else
+            bg.picture = small;
+        bg.mode = i % 4 == 0 ? 0 : 3;
+        ApplyBackground(bg);
+    }
+    ApplyBackground(standard);
+    after = GdiLevel();
+    PrintLevel("GDI after 200 ApplyBackground (colour and picture)", gdi, after);
+    gdi = after;
+    for (int i = 0; i < 1000; ++i) {
+        const int button = 1 + i % static_cast<int>(w->captionButtons.size());
+        SendMessageW(hwnd, WM_MOUSEMOVE, 0,
+                     MAKELPARAM(static_cast<int>(w->captionButtons[size_t(button - 1)].rect.x) + 3, 5));
+        SendMessageW(hwnd, WM_MOUSEHOVER, 0, 0);
+        for (int t = 0; t < 8; ++t)
+            SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
+    }
+    SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+    for (int t = 0; t < 10; ++t)
+        SendMessageW(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0);
+    after = GdiLevel();
+    PrintLevel("GDI after 1000 hover fades (8 frames each)", gdi, after);
+    PrintLevel("USER after the fades", user, test::UserObjectsInUse());
+    gdi = after;
+    const double start = NowMs();
+    for (int i = 0; i < 100; ++i) {
+        HWND other = CreateWindowExW(0, L"STATIC", L"阴影窗口", WS_POPUP | WS_MINIMIZEBOX, 200, 150, 300, 200, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+        ApplySkin(other);
+        ShowWindow(other, SW_SHOWNOACTIVATE);
+        UpdateWindow(other);
+        AttachShadow(other);
+        SetWindowPos(other, nullptr, 220, 170, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        DestroyWindow(other);
+    }
+    Pump(50);
+    after = GdiLevel();
+    PrintLevel("GDI after 100 skinned windows with shadows made and destroyed", gdi, after);
+    PrintLevel("USER after them", user, test::UserObjectsInUse());
+    std::printf("  (100 windows with shadows in %.0f ms)\n", NowMs() - start);
+}
+
+} // namespace moban::bench

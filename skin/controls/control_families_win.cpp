@@ -1,0 +1,31 @@
+#include "skin/controls/control_families_win.h"
+
+#include "skin/controls/control_services_win.h"
+
+namespace moban::skin {
+
+// The families' painters come with the control skins; until then their installers leave
+// the controls to the system's drawing, over the pattern brushes of the colour messages.
+void InstallPushButtons(SkinWindow&, HWND) {}
+void InstallCheckBoxesAndRadios(SkinWindow&, HWND) {}
+void InstallEditsAndComboBoxes(SkinWindow&, HWND) {}
+void InstallTrackbars(SkinWindow&, HWND) {}
+void InstallProgressBars(SkinWindow&, HWND) {}
+void InstallListControls(SkinWindow&, HWND) {}
+void InstallUpDowns(SkinWindow&, HWND) {}
+void InstallHeaders(SkinWindow&, HWND) {}
+void InstallToolbars(SkinWindow&, HWND) {}
+
+// Rich edit boxes have no list entry: they only carry the window's index and colours.
+void InstallRichEdits(SkinWindow& w, HWND parent) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        std::wstring name = ClassNameOf(child);
+        if (name == L"RichEdit20W" || name == L"RichEdit20A") RegisterSkinnedControl(child, ControlFamily::RichEdits);
+    }
+}
+
+bool FamilyAnswersColor(HWND, UINT, HDC, LRESULT*) {
+    return false;
+}
+
+} // namespace moban::skin

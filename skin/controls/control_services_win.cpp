@@ -1,0 +1,321 @@
+#include "skin/controls/control_services_win.h"
+
+#include <algorithm>
+
+#include "services/subclass_win.h"
+
+namespace moban::skin {
+
+namespace {
+
+constexpr UINT_PTR kControlSubclassId = 0x534B4354;
+
+LRESULT CALLBACK SharedControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    return ControlSubclassDefault(hwnd, msg, wp, lp);
+}
+
+struct FadeRecord {
+    bool layered = false;
+    bool keepSource = false;
+    int step = 0;
+    UINT_PTR timer = 0;
+    HWND window = nullptr;
+    HDC destination = nullptr;
+    bool ownsDestination = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    HDC source = nullptr;
+    int sourceX = 0, sourceY = 0;
+};
+
+std::vector<FadeRecord>& Fades() {
+    static std::vector<FadeRecord> fades;
+    return fades;
+}
+
+void EndFade(FadeRecord& f) {
+    KillTimer(nullptr, f.timer);
+    if (f.ownsDestination && f.window && !f.layered) ReleaseDC(f.window, f.destination);
+    // The source is a memory DC with its own bitmap selected: both go.
+    if (!f.keepSource && f.source) {
+        // Deleting the DC first leaves its bitmap free to be deleted; the stock bitmap of a DC
+        // that never had its own is not deleted (DeleteObject refuses stock objects).
+        HGDIOBJ bitmap = GetCurrentObject(f.source, OBJ_BITMAP);
+        DeleteDC(f.source);
+        if (bitmap) DeleteObject(bitmap);
+    }
+}
+
+void CALLBACK FadeTimerProc(HWND, UINT, UINT_PTR timer, DWORD) {
+    FadeTick(timer);
+}
+
+} // namespace
+
+std::vector<ControlEntry>& FamilyList(SkinWindow& w, ControlFamily family) {
+    switch (family) {
+    case ControlFamily::Buttons:
+        return w.buttons;
+    case ControlFamily::Edits:
+        return w.edits;
+    case ControlFamily::ListControls:
+        return w.listControls;
+    case ControlFamily::Trackbars:
+        return w.trackbars;
+    case ControlFamily::ProgressBars:
+        return w.progressBars;
+    case ControlFamily::ComboBoxes:
+        return w.comboBoxes;
+    case ControlFamily::UpDowns:
+        return w.upDowns;
+    case ControlFamily::Headers:
+        return w.headers;
+    case ControlFamily::ToolbarItems:
+        return w.toolbarItems;
+    case ControlFamily::Statics:
+        return w.statics;
+    case ControlFamily::RichEdits:
+        break;
+    }
+    return w.richEdits;
+}
+
+int RegisterSkinnedControl(HWND control, ControlFamily family, ChainedProc proc) {
+    const int windowIndex = FindOwnerSkinWindow(control);
+    SkinWindow* w = RecordAt(windowIndex);
+    if (!w || !control) return 0;
+    std::vector<ControlEntry>& list = FamilyList(*w, family);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].handle == control) return static_cast<int>(i) + 1;
+    ControlEntry entry;
+    entry.handle = control;
+    entry.oldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
+    list.push_back(entry);
+    const int index = static_cast<int>(list.size());
+    const bool toolbar = family == ControlFamily::ToolbarItems;
+    SetPropValue(control, toolbar ? kPropToolbarFuId : kPropFuId, windowIndex);
+    SetPropValue(control, toolbar ? kPropToolbarLbId : kPropLbId, family == ControlFamily::RichEdits ? 0 : index);
+    SetPropW(control, kPropProc, reinterpret_cast<HANDLE>(entry.oldProc));
+    SetPropValue(control, kPropTextColor, 0);
+    SetPropValue(control, kPropDisabledTextColor, RGB(96, 96, 96));
+    AddSubclass(control, proc ? proc : SharedControlProc, kControlSubclassId, 0);
+    return index;
+}
+
+LRESULT ControlSubclassDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_WINDOWPOSCHANGING:
+        MarkContainerDirty(hwnd);
+        break;
+    case WM_NCDESTROY:
+        if (auto brush = static_cast<HBRUSH>(RemovePropW(hwnd, kPropBrush))) DeleteObject(brush);
+        if (auto bitmap = static_cast<HBITMAP>(RemovePropW(hwnd, kPropBrushBitmap))) DeleteObject(bitmap);
+        for (const wchar_t* name : {kPropFuId, kPropLbId, kPropProc, kPropTextColor, kPropDisabledTextColor,
+                                    kPropToolbarFuId, kPropToolbarLbId})
+            RemovePropW(hwnd, name);
+        RemoveSubclass(hwnd, SharedControlProc, kControlSubclassId);
+        break;
+    }
+    return CallNextSubclass(hwnd, msg, wp, lp);
+}
+
+int ContainerIndexOf(const SkinWindow& w, HWND control) {
+    for (size_t i = 0; i < w.customWindows.size(); ++i)
+        if (w.customWindows[i].handle == control) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+void MarkContainerDirty(HWND control) {
+    HWND parent = GetParent(control);
+    SkinWindow* w = RecordAt(FindOwnerSkinWindow(parent));
+    if (!w) return;
+    if (int i = ContainerIndexOf(*w, parent)) w->customWindows[static_cast<size_t>(i - 1)].backgroundStale = true;
+}
+
+void AddRoundRectInt(Gdiplus::GraphicsPath& path, int x, int y, int w, int h, int d) {
+    d = std::clamp(d, 1, 100);
+    path.AddArc(x + w - d, y, d, d, 270, 90);
+    path.AddArc(x + w - d - 1, y + h - d - 1, d + 1, d + 1, 0, 90);
+    path.AddArc(x, y + h - d, d, d, 90, 90);
+    path.AddArc(x, y, d, d, 180, 90);
+    path.AddLine(x + d, y, x + w - d / 2, y);
+    path.CloseFigure();
+}
+
+void InnerGlow(Gdiplus::Graphics& g, Gdiplus::GraphicsPath& path, int count, COLORREF color, int opacity) {
+    g.SetClip(&path);
+    for (int width = 1; width <= count; ++width) {
+        Gdiplus::Pen pen(Gdiplus::Color(ArgbFromColorref(color, opacity)), float(width));
+        g.DrawPath(&pen, &path);
+    }
+    g.ResetClip();
+}
+
+void ComposeControlBackground(HWND control, BackBuffer& out, int inset, bool shaped, int radius, bool plain) {
+    RECT client;
+    GetClientRect(control, &client);
+    if (!out.EnsureDib(client.right, client.bottom)) return;
+    memset(out.Bits(), 0, static_cast<size_t>(out.Width()) * out.Height() * 4);
+    SkinWindow* w = nullptr;
+    int container = 0;
+    for (HWND h = control; h && !w; h = GetParent(h)) {
+        w = RecordOf(h);
+        if (!w) w = RecordAt(FindSkinWindow(h));
+    }
+    if (!w) return;
+    for (HWND h = control; h && h != w->window && !container; h = GetParent(h))
+        container = ContainerIndexOf(*w, h);
+    if (!w->backgroundSnapshot) return;
+    // The control's client area in the window's client coordinates.
+    POINT origin = {0, 0};
+    MapWindowPoints(control, w->window, &origin, 1);
+    BitBlt(out.Dc(), 0, 0, out.Width(), out.Height(), w->backgroundSnapshot.Dc(), origin.x, origin.y, SRCCOPY);
+    if (!container) return;
+    const ContainerEntry& c = w->customWindows[static_cast<size_t>(container - 1)];
+    if (!c.panelColor) return;
+    std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(out);
+    Gdiplus::Graphics g(surface.get());
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    RECT cr;
+    GetClientRect(c.handle, &cr);
+    POINT at = {0, 0};
+    MapWindowPoints(c.handle, control, &at, 1);
+    Gdiplus::GraphicsPath panel;
+    if (!c.tab && ClassNameOf(c.handle) == L"Button") {
+        AddRoundRect(panel, float(at.x), float(at.y + 5), float(cr.right), float(cr.bottom - 6), 5);
+    } else if (c.tab) {
+        RECT page = cr;
+        TabCtrl_AdjustRect(c.handle, FALSE, &page);
+        AddRoundRect(panel, float(at.x + page.left), float(at.y + page.top), float(page.right - page.left),
+                     float(page.bottom - page.top), 5);
+    } else if (shaped && !plain) {
+        AddRoundRect(panel, float(at.x + inset), float(at.y + inset), float(cr.right - 2 * inset),
+                     float(cr.bottom - 2 * inset), float(radius));
+    } else {
+        panel.AddRectangle(Gdiplus::RectF(float(at.x), float(at.y), float(cr.right), float(cr.bottom)));
+    }
+    g.SetClip(&panel);
+    Gdiplus::SolidBrush fill(Gdiplus::Color(ArgbFromColorref(c.panelColor, c.opacity)));
+    g.FillPath(&fill, &panel);
+}
+
+void CommitToWindowCache(HWND control, HDC picture, bool tabIndex, bool wholeWindow) {
+    int index = GetPropValue<int>(control, tabIndex ? kPropToolbarFuId : kPropFuId);
+    if (!index) index = GetPropValue<int>(control, kPropLbId);
+    SkinWindow* w = RecordAt(index);
+    if (!w || !w->composite) return;
+    HDC composite = w->composite.Dc();
+    RECT rc;
+    if (wholeWindow) {
+        GetWindowRect(control, &rc);
+        MapWindowPoints(nullptr, w->window, reinterpret_cast<POINT*>(&rc), 2);
+    } else {
+        GetClientRect(control, &rc);
+        MapWindowPoints(control, w->window, reinterpret_cast<POINT*>(&rc), 2);
+    }
+    for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child) || IsTransparentEx(child)) continue;
+        RECT cr;
+        GetWindowRect(child, &cr);
+        MapWindowPoints(nullptr, w->window, reinterpret_cast<POINT*>(&cr), 2);
+        ExcludeClipRect(composite, cr.left, cr.top, cr.right, cr.bottom);
+    }
+    BitBlt(composite, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, picture, 0, 0, SRCCOPY);
+    SelectClipRgn(composite, nullptr);
+}
+
+void StartFadeIn(HWND window, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                 HDC destination, bool layered, bool keepSource) {
+    CancelFades();
+    FadeRecord f;
+    f.layered = layered;
+    f.keepSource = keepSource;
+    f.window = window;
+    f.destination = destination ? destination : GetDC(window);
+    f.ownsDestination = destination == nullptr;
+    f.x = x;
+    f.y = y;
+    f.width = width;
+    f.height = height;
+    f.source = source;
+    f.sourceX = sourceX;
+    f.sourceY = sourceY;
+    f.timer = SetTimer(nullptr, 0, 20, FadeTimerProc);
+    if (!f.timer) {
+        EndFade(f);
+        return;
+    }
+    Fades().push_back(f);
+}
+
+void FadeTick(UINT_PTR timer) {
+    auto& fades = Fades();
+    auto it = std::find_if(fades.begin(), fades.end(), [timer](const FadeRecord& f) { return f.timer == timer; });
+    if (it == fades.end()) return;
+    FadeRecord& f = *it;
+    // A window destroyed before the last tick ends its fade there.
+    if (f.window && !IsWindow(f.window)) {
+        FadeRecord done = f;
+        fades.erase(it);
+        done.ownsDestination = false;
+        EndFade(done);
+        return;
+    }
+    ++f.step;
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(f.step * 25), 0};
+    AlphaBlend(f.destination, f.x, f.y, f.width, f.height, f.source, f.sourceX, f.sourceY, f.width, f.height, blend);
+    if (f.step >= 10) {
+        FadeRecord done = f;
+        fades.erase(it);
+        EndFade(done);
+    }
+}
+
+void CancelFades() {
+    std::vector<FadeRecord> fades;
+    fades.swap(Fades());
+    for (FadeRecord& f : fades)
+        EndFade(f);
+}
+
+void CancelFadesOf(HWND window) {
+    auto& fades = Fades();
+    for (auto it = fades.begin(); it != fades.end();) {
+        if (it->window == window) {
+            FadeRecord done = *it;
+            it = fades.erase(it);
+            EndFade(done);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t RunningFades() {
+    return Fades().size();
+}
+
+UINT_PTR CurrentFadeTimer() {
+    return Fades().empty() ? 0 : Fades().back().timer;
+}
+
+std::wstring ClassNameOf(HWND window) {
+    wchar_t name[256] = {};
+    if (!window) return {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+bool HasVScroll(HWND window) {
+    return (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0;
+}
+bool HasHScroll(HWND window) {
+    return (GetWindowLongW(window, GWL_STYLE) & WS_HSCROLL) != 0;
+}
+bool IsVisibleStyle(HWND window) {
+    return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+bool IsTransparentEx(HWND window) {
+    return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0;
+}
+
+} // namespace moban::skin

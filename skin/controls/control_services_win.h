@@ -1,0 +1,67 @@
+#pragma once
+// What every skinned control shares: how it is registered and subclassed, the background
+// it is painted over, how its finished picture goes back into the window's image, and the
+// hover fade-in.
+#include <windows.h>
+
+#include "services/subclass_win.h"
+#include "skin/skin_engine_win.h"
+
+namespace moban::skin {
+
+enum class ControlFamily {
+    Buttons,
+    Edits,
+    ListControls,
+    Trackbars,
+    ProgressBars,
+    ComboBoxes,
+    UpDowns,
+    Headers,
+    ToolbarItems,
+    Statics,
+    RichEdits
+};
+std::vector<ControlEntry>& FamilyList(SkinWindow& w, ControlFamily family);
+
+// Enters a control in its window's family list and subclasses it with `proc` (null: the
+// shared procedure that only keeps containers informed). Sets Hw_FuID, Hw_lbID (0 for rich
+// edits), Hw_hProc, Kj_Ztys 0 and Kj_Jzzts RGB(96, 96, 96). Returns the entry's index, or
+// the existing one when the control is already in the list.
+int RegisterSkinnedControl(HWND control, ControlFamily family, ChainedProc proc = nullptr);
+// The shared part of a control's subclass procedure: call first from each family's.
+LRESULT ControlSubclassDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// A new 32-bit memory picture of the control's client size holding what the skinned
+// window shows behind it (black where no skinned window is found). Caller owns it.
+void ComposeControlBackground(HWND control, BackBuffer& out, int inset = 0, bool shaped = false, int radius = 5,
+                              bool plain = true);
+// Copies a finished control picture into the window's composite image.
+void CommitToWindowCache(HWND control, HDC picture, bool tabIndex = false, bool wholeWindow = false);
+
+// Hover fade-in: at most one runs; ten 20 ms ticks at opacity 25, 50 ... 250.
+void StartFadeIn(HWND window, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                 HDC destination = nullptr, bool layered = false, bool keepSource = false);
+void CancelFades();
+// Ends the fades drawing into a window that is going away.
+void CancelFadesOf(HWND window);
+size_t RunningFades();
+// One tick of the fade with that timer (tests and the timer procedure).
+void FadeTick(UINT_PTR timer);
+UINT_PTR CurrentFadeTimer();
+
+void MarkContainerDirty(HWND control);
+
+// Rounded rectangles of the control painters, and the inner glow.
+void AddRoundRectInt(Gdiplus::GraphicsPath& path, int x, int y, int w, int h, int d);
+void InnerGlow(Gdiplus::Graphics& g, Gdiplus::GraphicsPath& path, int count, COLORREF color, int opacity);
+
+// Small class tests.
+std::wstring ClassNameOf(HWND window);
+bool HasVScroll(HWND window);
+bool HasHScroll(HWND window);
+bool IsVisibleStyle(HWND window);
+bool IsTransparentEx(HWND window);
+int ContainerIndexOf(const SkinWindow& w, HWND control);
+
+} // namespace moban::skin

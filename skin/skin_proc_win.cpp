@@ -1,0 +1,413 @@
+#include <windowsx.h>
+
+#include "services/subclass_win.h"
+#include "skin/controls/control_families_win.h"
+#include "skin/controls/control_services_win.h"
+#include "skin/skin_engine_win.h"
+
+namespace moban::skin {
+
+namespace {
+
+LRESULT PassOn(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return CallNextSubclass(hwnd, msg, wp, lp);
+}
+
+bool RegisteredControl(HWND control) {
+    return control && GetPropValue<int>(control, kPropFuId) >= 1;
+}
+
+// The brush of a colour message: the skin behind the control as a pattern, so the child
+// draws its text over an exact copy of what lies under it. The previous one goes first.
+HBRUSH PatternBrushBehind(HWND control) {
+    if (auto old = static_cast<HBRUSH>(RemovePropW(control, kPropBrush))) DeleteObject(old);
+    if (auto old = static_cast<HBITMAP>(RemovePropW(control, kPropBrushBitmap))) DeleteObject(old);
+    BackBuffer behind;
+    ComposeControlBackground(control, behind);
+    if (!behind) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    const int w = behind.Width(), h = behind.Height();
+    std::vector<BYTE> packed(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(w) * h * 4);
+    auto* info = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());
+    info->biSize = sizeof(BITMAPINFOHEADER);
+    info->biWidth = w;
+    info->biHeight = -h;
+    info->biPlanes = 1;
+    info->biBitCount = 32;
+    info->biCompression = BI_RGB;
+    memcpy(packed.data() + sizeof(BITMAPINFOHEADER), behind.Bits(), static_cast<size_t>(w) * h * 4);
+    HBRUSH brush = CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
+    if (!brush) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    SetPropW(control, kPropBrush, brush);
+    return brush;
+}
+
+void SetControlTextColors(HWND control, HDC dc) {
+    COLORREF color = IsWindowEnabled(control) ? GetPropValue<COLORREF>(control, kPropTextColor)
+                                              : GetPropValue<COLORREF>(control, kPropDisabledTextColor);
+    SetTextColor(dc, color);
+    SetBkMode(dc, TRANSPARENT);
+}
+
+void OnSize(SkinWindow& w, WPARAM wp) {
+    if (wp != SIZE_MINIMIZED) MarkChildBackgroundsStale(w);
+    w.hoveredButton = 0;
+    SkinEngine& e = Engine();
+    if (!e.firstSizeSeen) {
+        e.firstSizeSeen = true;
+        w.dirty = 0;
+    } else if (!w.keepCleanOnSize) {
+        w.dirty = 1;
+    }
+}
+
+void OnPaint(SkinWindow& w, HWND hwnd) {
+    PaintDc paint(hwnd);
+    // A window never rendered has nothing to blit, whatever its flags say.
+    if (w.dirty || !w.composite) {
+        RenderWindow(w, paint.Get(), true);
+        if (w.refreshListViews) {
+            w.refreshListViews = 0;
+            for (ControlEntry& c : w.listControls)
+                if (IsWindowVisible(c.handle) && ClassNameOf(c.handle) == L"SysListView32") {
+                    c.backgroundStale = true;
+                    InvalidateRect(c.handle, nullptr, TRUE);
+                }
+        }
+        w.childrenErased = 0;
+        w.shownPainted = 0;
+        w.dirty = 0;
+        return;
+    }
+    BlitComposite(w, paint.Get());
+    w.dirty = 0;
+    // See-through children were drawn over by the blit only when it did not leave them out.
+    if (Engine().globals.controlTransparency) return;
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsTransparentEx(child)) {
+            InvalidateRect(child, nullptr, TRUE);
+            UpdateWindow(child);
+        }
+}
+
+LRESULT OnEraseBackground(SkinWindow& w, HDC dc) {
+    SetBkMode(dc, TRANSPARENT);
+    if (w.dirty && !w.sizing && w.backgroundSnapshot && !w.shownPainted && !w.childrenErased) {
+        ChildlessDc clip(w.window, dc);
+        BitBlt(clip.Get(), 0, 0, w.backgroundSnapshot.Width(), w.backgroundSnapshot.Height(), w.backgroundSnapshot.Dc(),
+               0, 0, SRCCOPY);
+        w.childrenErased = 1;
+    }
+    return 1;
+}
+
+void OnShowWindow(SkinWindow& w, bool show) {
+    if (show) {
+        RenderWindow(w, nullptr, true);
+        w.shownPainted = 1;
+        w.dirty = 0;
+        if (!w.maximized) {
+            ShowShadow(w, true);
+            MoveShadow(w, false);
+        }
+        w.hidden = 0;
+    } else {
+        w.hidden = 1;
+        w.shownPainted = 0;
+        ShowShadow(w, false);
+    }
+}
+
+void OnSysCommand(SkinWindow& w, WPARAM wp) {
+    switch (wp & 0xFFF0) {
+    case SC_MAXIMIZE:
+        w.maximized = 1;
+        w.dirty = 1;
+        SetMaximizeTooltip(w);
+        ShowShadow(w, false);
+        break;
+    case SC_RESTORE:
+        w.dirty = 1;
+        // Restoring a minimised window brings back the state it had; restoring a maximised
+        // one ends the maximised state, whether the button or the system menu asked.
+        if (IsIconic(w.window)) {
+            w.minimized = 0;
+        } else {
+            w.maximized = 0;
+            SetMaximizeTooltip(w);
+        }
+        w.minimized = 0;
+        if (!w.maximized) ShowShadow(w, true);
+        break;
+    case SC_MINIMIZE:
+        w.dirty = 1;
+        w.minimized = 1;
+        ShowShadow(w, false);
+        break;
+    }
+}
+
+void OnGetMinMaxInfo(SkinWindow& w, MINMAXINFO* info) {
+    if (w.maximized) {
+        RECT work;
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        info->ptMinTrackSize = {w.minTrack.cx, w.minTrack.cy};
+        info->ptMaxTrackSize = {work.right - work.left, work.bottom - work.top};
+    } else if (w.limitToScreen) {
+        info->ptMinTrackSize = {w.minTrack.cx, w.minTrack.cy};
+        info->ptMaxTrackSize = {w.maxTrack.cx, w.maxTrack.cy};
+    }
+}
+
+void OnWindowPosChanged(SkinWindow& w) {
+    RECT client;
+    GetClientRect(w.window, &client);
+    if (w.hasMaxButton && client.right == GetSystemMetrics(SM_CXSCREEN) &&
+        client.bottom == GetSystemMetrics(SM_CYSCREEN)) {
+        RECT work;
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        if (work.right - work.left != client.right || work.bottom - work.top != client.bottom)
+            SetWindowPos(w.window, nullptr, 0, 0, work.right - work.left, work.bottom - work.top,
+                         SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+        w.maximized = 1;
+        SetMaximizeTooltip(w);
+    }
+    LayoutCaptionButtons(w);
+}
+
+void OnCommand(SkinWindow& w, WPARAM wp, LPARAM lp) {
+    SkinEngine& e = Engine();
+    if (lp == 0) {
+        if (std::optional<MenuCommand> c = DecodeMenuCommand(LOWORD(wp))) {
+            if (c->menu <= static_cast<int>(e.skinnedMenus.size())) {
+                std::function<void(int)> handler = e.skinnedMenus[static_cast<size_t>(c->menu - 1)].handler;
+                if (handler) handler(c->item);
+            }
+        }
+        return;
+    }
+    if (!e.globals.controlTransparency || !e.globals.skinControlsEnabled) return;
+    auto control = reinterpret_cast<HWND>(lp);
+    if (!RegisteredControl(control)) return;
+    const WORD code = HIWORD(wp);
+    std::wstring name = ClassNameOf(control);
+    if (name == L"Edit") {
+        if (code == EN_CHANGE || code == EN_UPDATE || code == EN_VSCROLL || code == EN_HSCROLL)
+            InvalidateRect(control, nullptr, TRUE);
+    } else if (name == L"ListBox" || name == L"ComboLBox") {
+        if (code == LBN_SELCHANGE || code == LBN_SELCANCEL) InvalidateRect(control, nullptr, TRUE);
+    } else if (name == L"ComboBox") {
+        if (code == CBN_SELCHANGE || code == CBN_KILLFOCUS) InvalidateRect(control, nullptr, TRUE);
+    }
+}
+
+void MarkTabStale(HWND tab) {
+    SkinWindow* owner = RecordAt(GetPropValue<int>(tab, kPropFuId));
+    int entry = GetPropValue<int>(tab, kPropLbId);
+    if (owner && entry >= 1 && entry <= static_cast<int>(owner->customWindows.size()))
+        owner->customWindows[static_cast<size_t>(entry - 1)].backgroundStale = true;
+}
+
+void OnNotify(const NMHDR* header) {
+    if (!header || !header->hwndFrom) return;
+    const int code = static_cast<int>(header->code);
+    if (code == -405 || code == -406 || code == static_cast<int>(TVN_ITEMEXPANDINGW) ||
+        code == static_cast<int>(TVN_ITEMEXPANDEDW)) {
+        InvalidateRect(header->hwndFrom, nullptr, TRUE);
+    } else if (code == -552) {
+        MarkTabStale(header->hwndFrom);
+    } else if (code == -722) {
+        HWND parent = GetParent(header->hwndFrom);
+        if (parent && ClassNameOf(parent) == L"SysTabControl32") MarkTabStale(parent);
+    }
+}
+
+LRESULT OnColorMessage(UINT msg, WPARAM wp, LPARAM lp, bool* answered) {
+    *answered = false;
+    SkinGlobalState& g = Engine().globals;
+    auto dc = reinterpret_cast<HDC>(wp);
+    auto control = reinterpret_cast<HWND>(lp);
+    if (!control || !g.skinControlsEnabled) return 0;
+    LRESULT family = 0;
+    if (FamilyAnswersColor(control, msg, dc, &family)) {
+        *answered = true;
+        return family;
+    }
+    switch (msg) {
+    case WM_CTLCOLOREDIT:
+        // Only edit boxes the skin draws are see-through; the others keep their window's colours.
+        if (!g.controlTransparency || !RegisteredControl(control)) return 0;
+        if (ClassNameOf(GetParent(control)) == L"ComboBox") return 0;
+        break;
+    case WM_CTLCOLORLISTBOX: {
+        if (!RegisteredControl(control)) return 0;
+        std::wstring name = ClassNameOf(control);
+        if (name == L"ComboLBox") {
+            if (!g.controlTransparency) return 0;
+            if (GetParent(control) == GetDesktopWindow() || GetParent(control) == nullptr) {
+                SetWindowLongW(control, GWL_EXSTYLE, GetWindowLongW(control, GWL_EXSTYLE) | WS_EX_LAYERED);
+                SetLayeredWindowAttributes(control, 0, 220, LWA_ALPHA);
+                auto& lists = Engine().dropListWindows;
+                if (std::find(lists.begin(), lists.end(), control) == lists.end()) lists.push_back(control);
+            }
+        } else if (name != L"ListBox") {
+            return 0;
+        }
+        SetTextColor(dc, GetPropValue<COLORREF>(control, kPropTextColor));
+        SetBkMode(dc, TRANSPARENT);
+        *answered = true;
+        return reinterpret_cast<LRESULT>(PatternBrushBehind(control));
+    }
+    case WM_CTLCOLORBTN: {
+        if (!g.controlTransparency) return 0;
+        SetControlTextColors(control, dc);
+        if (auto old = static_cast<HBRUSH>(RemovePropW(control, kPropBrush))) DeleteObject(old);
+        auto brush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+        SetPropW(control, kPropBrush, brush);
+        *answered = true;
+        return reinterpret_cast<LRESULT>(brush);
+    }
+    case WM_CTLCOLORSTATIC:
+        if (!g.controlTransparency) return 0;
+        break;
+    default:
+        return 0;
+    }
+    SetControlTextColors(control, dc);
+    *answered = true;
+    return reinterpret_cast<LRESULT>(PatternBrushBehind(control));
+}
+
+} // namespace
+
+LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    // The record rides with the subclass: no property look-up per message.
+    auto* w = reinterpret_cast<SkinWindow*>(ref);
+    if (!w) return PassOn(hwnd, msg, wp, lp);
+    switch (msg) {
+    case WM_SIZE:
+        OnSize(*w, wp);
+        break;
+    case WM_ACTIVATE:
+        w->active = LOWORD(wp) >= 1 ? 1 : 0;
+        break;
+    case WM_ACTIVATEAPP:
+        w->active = wp ? 1 : 0;
+        break;
+    case WM_ENABLE:
+        if (w->shadow && !w->maximized) EnableWindow(w->shadow, static_cast<BOOL>(wp));
+        break;
+    case WM_SETTEXT:
+        if (w->showTitle && w->framed && w->composite)
+            DrawTitle(*w, nullptr, true, reinterpret_cast<const wchar_t*>(lp));
+        break;
+    case WM_PAINT:
+        if (w->minimized || IsIconic(hwnd)) {
+            w->dirty = 0;
+            break;
+        }
+        OnPaint(*w, hwnd);
+        return 0;
+    case WM_ERASEBKGND:
+        return OnEraseBackground(*w, reinterpret_cast<HDC>(wp));
+    case WM_SHOWWINDOW:
+        OnShowWindow(*w, wp != 0);
+        break;
+    case WM_CLOSE:
+        if (w->closeQuery) {
+            std::function<int()> query = w->closeQuery;
+            if (query() != 1) return 0;
+            w = RecordOf(hwnd);
+            if (!w) return 0;
+        }
+        DestroyShadow(*w);
+        break;
+    case WM_QUERYOPEN:
+        w->minimized = 0;
+        w->refreshListViews = 1;
+        ShowShadow(*w, !w->maximized);
+        break;
+    case WM_SYSCOMMAND:
+        OnSysCommand(*w, wp);
+        break;
+    case WM_GETMINMAXINFO:
+        OnGetMinMaxInfo(*w, reinterpret_cast<MINMAXINFO*>(lp));
+        break;
+    case WM_WINDOWPOSCHANGING: {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+        if (!(pos->flags & SWP_NOSIZE) && !(pos->flags & SWP_NOMOVE) && pos->cx >= 1 && pos->cy >= 1) {
+            RECT target = {pos->x, pos->y, pos->x + pos->cx, pos->y + pos->cy};
+            MoveShadow(*w, false, &target);
+        } else if (!(pos->flags & SWP_NOMOVE) || !(pos->flags & SWP_NOSIZE)) {
+            RECT now;
+            GetWindowRect(hwnd, &now);
+            if (!(pos->flags & SWP_NOMOVE)) OffsetRect(&now, pos->x - now.left, pos->y - now.top);
+            if (!(pos->flags & SWP_NOSIZE)) {
+                now.right = now.left + pos->cx;
+                now.bottom = now.top + pos->cy;
+            }
+            if (now.right - now.left >= 1 && now.bottom - now.top >= 1) MoveShadow(*w, false, &now);
+        }
+        break;
+    }
+    case WM_WINDOWPOSCHANGED:
+        OnWindowPosChanged(*w);
+        break;
+    case WM_TIMER:
+        if (wp == reinterpret_cast<WPARAM>(hwnd)) OnCaptionTimer(*w);
+        break;
+    case WM_MOUSEMOVE:
+        w->tooltip.Relay(hwnd, msg, wp, lp);
+        OnCaptionMouseMove(*w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        break;
+    case WM_LBUTTONDOWN:
+        w->tooltip.Relay(hwnd, msg, wp, lp);
+        OnCaptionButtonDown(*w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        if (RecordOf(hwnd) != w) return 0;
+        break;
+    case WM_LBUTTONUP:
+        OnCaptionButtonUp(*w);
+        if (!IsWindow(hwnd)) return 0;
+        break;
+    case WM_LBUTTONDBLCLK:
+        OnCaptionDoubleClick(*w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        break;
+    case WM_MOUSEHOVER:
+        w->mouseInside = 1;
+        break;
+    case WM_MOUSELEAVE:
+        OnCaptionMouseLeave(*w);
+        break;
+    case WM_SIZING:
+        w->sizing = 1;
+        break;
+    case WM_MOVING:
+        w->moving = 1;
+        break;
+    case WM_EXITSIZEMOVE:
+        w->sizing = w->moving = 0;
+        break;
+    case WM_COMMAND:
+        OnCommand(*w, wp, lp);
+        if (!IsWindow(hwnd)) return 0;
+        break;
+    case WM_NOTIFY:
+        OnNotify(reinterpret_cast<const NMHDR*>(lp));
+        break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC: {
+        bool answered = false;
+        LRESULT brush = OnColorMessage(msg, wp, lp, &answered);
+        if (answered) return brush;
+        break;
+    }
+    case WM_NCDESTROY: {
+        ReleaseSkinWindow(hwnd);
+        return PassOn(hwnd, msg, wp, lp);
+    }
+    }
+    return PassOn(hwnd, msg, wp, lp);
+}
+
+} // namespace moban::skin
