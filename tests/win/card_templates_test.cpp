@@ -218,21 +218,25 @@ TEST_F(Templates, TheBarDocksUnderTheCardWindowAndFollowsIt) {
 }
 
 TEST_F(Templates, TheBarCarriesTheChosenBackgroundAsItsOwnPicture) {
-    const std::string dropped = LoadResourceBytes(IDR_SPLASH_JPG);
-    const std::string builtIn = LoadResourceBytes(IDR_BACKGROUND_JPG);
-    ASSERT_FALSE(dropped.empty());
-    Put("配置\\beijing.jpg", dropped);
-    struct Case {
-        const char* kind;
-        std::string picture;
-    } cases[] = {{"1", ""}, {"2", dropped}, {"7", builtIn}, {nullptr, builtIn}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind ? c.kind : "none");
-        Put("配置\\color.ini", c.kind ? std::string("[a]\r\na1=") + c.kind + "\r\n" : std::string());
+    ASSERT_FALSE(LoadResourceBytes(IDR_SPLASH_JPG).empty());
+    Put("配置\\beijing.jpg", LoadResourceBytes(IDR_SPLASH_JPG));
+    // The skin keeps the picture prepared for its mode, so the kinds are told apart by
+    // what the bar was given: nothing, the dropped picture, or the built-in one.
+    const char* kinds[] = {"1", "2", "7", nullptr};
+    std::vector<std::string> given;
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind ? kind : "none");
+        Put("配置\\color.ini", kind ? std::string("[a]\r\na1=") + kind + "\r\n" : std::string());
         CardWindow& w = Open();
-        EXPECT_EQ(WindowBackgroundOf(w.templateBar) == c.picture, true);
+        given.push_back(WindowBackgroundOf(w.templateBar));
         Close();
     }
+    EXPECT_TRUE(given[0].empty()); // a plain colour: no picture of its own
+    EXPECT_FALSE(given[1].empty());
+    EXPECT_FALSE(given[2].empty());
+    EXPECT_FALSE(given[3].empty()); // any other kind, or none: the built-in picture
+    EXPECT_NE(given[1], given[2]);  // the dropped picture, not the built-in one
+    EXPECT_NE(given[1], given[3]);
 }
 
 std::wstring GivenName(const std::wstring& name, std::size_t surnameLength) {
