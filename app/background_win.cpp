@@ -1,13 +1,13 @@
 #include "app/background_win.h"
 
 #include "app/canvas_win.h"
-#include "app/color_picker_win.h"
-#include "app/resources_win.h"
-#include "app/resource_ids.h"
-#include "app/settings_paths.h"
+#include "skin/resources_win.h"
+#include "services/resource_ids.h"
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/ini.h"
+#include "base/settings_paths.h"
+#include "services/color_picker_win.h"
 #include "services/message_box_win.h"
 #include "skin/skin_api_win.h"
 
@@ -76,18 +76,6 @@ void OnBackgroundPictureDropped(MainWindow& w, const GbkString& path) {
     WriteFileAtomic(BackgroundPictureFile(w.run), *bytes);
     IniWriteString(ColorIniPath(w.run), "a", "a1", "2");
     RedrawCanvases(w);
-}
-
-void OnFilesDropped(HDROP drop, const std::function<void(const GbkString&)>& onPath) {
-    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        UINT len = DragQueryFileW(drop, i, nullptr, 0);
-        std::wstring path(len + 1, L'\0');
-        DragQueryFileW(drop, i, path.data(), len + 1);
-        path.resize(len);
-        onPath(WideToGbk(path));
-    }
-    DragFinish(drop);
 }
 
 } // namespace moban

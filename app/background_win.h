@@ -1,10 +1,6 @@
 #pragma once
 // The background colour and picture of the skin, chosen in the main window.
 #include <windows.h>
-#include <shellapi.h>
-
-#include <functional>
-
 #include "app/main_window_win.h"
 
 namespace moban {
@@ -14,8 +10,5 @@ void ApplyStoredBackground(MainWindow& w);
 void On颜色选择器1ColorChosen(MainWindow& w);
 // A file dropped on 画板2: .jpg, .bmp and .gif (any letter case) become the background.
 void OnBackgroundPictureDropped(MainWindow& w, const GbkString& path);
-
-// Calls onPath with the GBK path of every file of a drop, then releases the drop.
-void OnFilesDropped(HDROP drop, const std::function<void(const GbkString&)>& onPath);
 
 } // namespace moban

@@ -3,6 +3,8 @@
 #include <gdiplus.h>
 
 #include "base/codepage.h"
+#include "services/app_messages_win.h"
+#include "services/window_class_win.h"
 #include "skin/skin_api_win.h"
 
 namespace moban {
@@ -20,53 +22,38 @@ void AddRoundRect(Gdiplus::GraphicsPath& path, float x, float y, float w, float 
     path.CloseFigure();
 }
 
-bool RegisterCanvasClass(HINSTANCE instance, WNDPROC proc) {
-    WNDCLASSEXW wc = {sizeof wc};
-    if (GetClassInfoExW(instance, kCanvasClass, &wc)) return true;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kCanvasClass;
-    return RegisterClassExW(&wc) != 0;
-}
-
 } // namespace
+
+Canvas::Canvas() : font_(CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体")) {}
 
 Canvas* Canvas::Create(HWND parent, int id, int x, int y, int width, int height) {
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
-    if (!RegisterCanvasClass(instance, Proc)) return nullptr;
-    auto* canvas = new Canvas;
-    HWND hwnd = CreateWindowExW(WS_EX_CONTROLPARENT, kCanvasClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, x, y,
-                                width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                                canvas);
-    if (!hwnd) {
-        delete canvas;
-        return nullptr;
-    }
-    return canvas;
+    if (!RegisterObjectWindowClass<Canvas>(instance, {kCanvasClass})) return nullptr;
+    HWND hwnd = CreateObjectWindow(std::make_unique<Canvas>(), WS_EX_CONTROLPARENT, kCanvasClass, L"",
+                                   WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, x, y, width, height, parent,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance);
+    return hwnd ? FromHwnd(hwnd) : nullptr;
 }
 
-Canvas* Canvas::FromHwnd(HWND hwnd) { return reinterpret_cast<Canvas*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+Canvas* Canvas::FromHwnd(HWND hwnd) { return WindowObject<Canvas>(hwnd); }
 
 void Canvas::DrawTextAt(const std::string& textUtf8, int x, int y) {
     texts_.push_back({Utf8ToWide(textUtf8), x, y});
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-void Canvas::Redraw() { InvalidateRect(hwnd_, nullptr, FALSE); }
+void Canvas::Redraw() { InvalidateRect(hwnd, nullptr, FALSE); }
 
 void Canvas::OnPaint() {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd_, &ps);
+    PaintDc paint(hwnd);
     RECT rc;
-    GetClientRect(hwnd_, &rc);
+    GetClientRect(hwnd, &rc);
     int w = rc.right, h = rc.bottom;
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
-    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    if (!buffer_.Ensure(paint.Get(), w, h)) return;
+    HDC mem = buffer_.Dc();
 
     // The skin background of the parent, lined up with this control's place on it.
-    PaintSkinBackground(hwnd_, mem);
+    PaintSkinBackground(hwnd, mem);
     {
         Gdiplus::Graphics g(mem);
         g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
@@ -88,26 +75,17 @@ void Canvas::OnPaint() {
     }
     SetBkMode(mem, TRANSPARENT);
     SetTextColor(mem, RGB(255, 255, 255));
-    HGDIOBJ oldFont = SelectObject(mem, font_);
-    for (const TextItem& t : texts_) TextOutW(mem, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
-    SelectObject(mem, oldFont);
-    BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, oldBmp);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    EndPaint(hwnd_, &ps);
+    {
+        Selection font(mem, font_.Get());
+        for (const TextItem& t : texts_)
+            TextOutW(mem, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
+    }
+    BitBlt(paint.Get(), 0, 0, w, h, mem, 0, 0, SRCCOPY);
 }
 
-LRESULT CALLBACK Canvas::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<Canvas*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        self->font_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体");
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    Canvas* self = FromHwnd(hwnd);
+LRESULT Canvas::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_PAINT: self->OnPaint(); return 0;
+    case WM_PAINT: OnPaint(); return 0;
     case WM_ERASEBKGND: return 1;
     // The controls on the canvas belong to the window that holds it.
     case WM_COMMAND:
@@ -117,16 +95,8 @@ LRESULT CALLBACK Canvas::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
     case WM_DRAWITEM:
-    case WM_MEASUREITEM:
-        return SendMessageW(GetParent(hwnd), msg, wp, lp);
+    case WM_MEASUREITEM: return SendMessageW(GetParent(hwnd), msg, wp, lp);
     case WM_DROPFILES: return SendMessageW(GetParent(hwnd), kCanvasDropMessage, wp, reinterpret_cast<LPARAM>(hwnd));
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        if (self) {
-            DeleteObject(self->font_);
-            delete self;
-        }
-        break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/app_messages_win.h"
+#include "services/gdi_win.h"
 
 namespace moban {
 
@@ -17,11 +17,12 @@ public:
     static Canvas* Create(HWND parent, int id, int x, int y, int width, int height);
     static Canvas* FromHwnd(HWND hwnd);
 
-    HWND hwnd() const { return hwnd_; }
+    Canvas();
     // Draws text (UTF-8) at (x, y) in "宋体" 12, white, now and at every repaint.
     void DrawTextAt(const std::string& textUtf8, int x, int y);
     // Marks the canvas to be painted again, without erasing.
     void Redraw();
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
     struct TextItem {
         std::wstring text;
@@ -29,12 +30,13 @@ public:
     };
     const std::vector<TextItem>& texts() const { return texts_; }
 
+    HWND hwnd = nullptr;
+
 private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void OnPaint();
 
-    HWND hwnd_ = nullptr;
-    HFONT font_ = nullptr;
+    FontOwner font_;
+    BackBuffer buffer_; // kept between paints; remade only when the size changes
     std::vector<TextItem> texts_;
 };
 

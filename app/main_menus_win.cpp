@@ -3,8 +3,6 @@
 #include "app/main_window_ids_win.h"
 #include "app/tray_win.h"
 #include "base/codepage.h"
-#include "editor/chapter_editor_win.h"
-#include "library/chapter_tree_win.h"
 #include "library/library_commands_win.h"
 #include "tools/about_win.h"
 #include "tools/help_window_win.h"
@@ -15,7 +13,8 @@ namespace {
 
 HMENU MakeMenu(std::initializer_list<std::pair<int, const char*>> items) {
     HMENU menu = CreatePopupMenu();
-    for (const auto& [id, text] : items) AppendMenuW(menu, MF_STRING, id, Utf8ToWide(text).c_str());
+    for (const auto& [id, text] : items)
+        AppendMenuW(menu, MF_STRING, id, Utf8ToWide(text).c_str());
     return menu;
 }
 
@@ -54,17 +53,17 @@ void PopUpTrayMenu(MainWindow& w) { PopUpAtCursor(w, w.托盘菜单); }
 
 void OnMenuCommand(MainWindow& w, int id) {
     switch (id) {
-    case kMenu保存: SaveChapter(w); break;
+    case kMenu保存: SaveChapter(*w.editor); break;
     case kMenu关于: ShowAbout(w.hwnd); break;
     case kMenu帮助: OpenHelp(w.hwnd, w.run); break;
     case kMenu显示窗口: ShowFromTray(w); break;
     case kMenu退出: ExitProgram(w); break;
-    case kMenu新建书籍:
-    case kMenu新建章节:
-    case kMenu读入文件:
-    case kMenu删除:
-    case kMenu删除源文件:
-    case kMenu打开文本位置: OnListMenuCommand(w, id); break;
+    case kMenu新建书籍: On新建书籍(*w.tree); break;
+    case kMenu新建章节: On新建章节(*w.tree); break;
+    case kMenu读入文件: On读入文件(*w.tree); break;
+    case kMenu删除: On删除(*w.tree); break;
+    case kMenu删除源文件: On删除源文件(*w.tree); break;
+    case kMenu打开文本位置: On打开文本位置(*w.tree); break;
     }
 }
 

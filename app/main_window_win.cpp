@@ -6,24 +6,23 @@
 #include "app/app_texts.h"
 #include "app/background_win.h"
 #include "app/canvas_win.h"
-#include "app/color_picker_win.h"
 #include "app/main_menus_win.h"
 #include "app/main_window_controls_win.h"
 #include "app/main_window_ids_win.h"
-#include "app/settings_paths.h"
 #include "app/single_instance_win.h"
+#include "app/start_recovery_win.h"
 #include "app/tray_win.h"
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/ini.h"
+#include "base/settings_paths.h"
 #include "cards/card_window_win.h"
-#include "editor/chapter_editor_win.h"
-#include "editor/format_bar_win.h"
-#include "library/chapter_tree_win.h"
-#include "library/library_commands_win.h"
 #include "library/tree_file.h"
+#include "services/color_picker_win.h"
+#include "services/file_drop_win.h"
 #include "services/hotkey_win.h"
 #include "services/message_box_win.h"
+#include "services/window_class_win.h"
 #include "services/working_set_win.h"
 #include "skin/skin_api_win.h"
 #include "tools/help_window_win.h"
@@ -38,23 +37,38 @@ constexpr int kMainTop = 50;
 constexpr int kMainWidth = 998;
 constexpr int kMainHeight = 623;
 
-struct CreateParams {
-    MainWindow* self;
-};
-
 void RestoreTreePosition(MainWindow& w) {
-    SetFocus(w.树型框1);
-    SelectChapterTreeItem(w, IniReadInt(ColorIniPath(w.run), Gbk("树形框位置"), Gbk("位置"), 0));
+    SetFocus(w.tree->树型框1);
+    SelectChapterTreeItem(*w.tree, IniReadInt(ColorIniPath(w.run), Gbk("树形框位置"), Gbk("位置"), 0));
 }
 
 // Asked once the main window is on screen, so the help window it may open stays in front.
 void AskFirstStartQuestion(MainWindow& w) {
     GbkString colorIni = ColorIniPath(w.run);
     if (IniReadInt(colorIni, Gbk("第几次"), Gbk("次数"), 0) == 0) {
-        int answer = ShowSkinnedMessageBox(w.hwnd, "第一次启动是否打开帮助？\r\nESC键即可关闭", MB_OKCANCEL, "提示", true);
+        int answer =
+            ShowSkinnedMessageBox(w.hwnd, "第一次启动是否打开帮助？\r\nESC键即可关闭", MB_OKCANCEL, "提示", true);
         if (answer == kAnswerOk) OpenHelp(w.hwnd, w.run);
     }
     IniWriteString(colorIni, Gbk("第几次"), Gbk("次数"), "1");
+}
+
+// The parts over the controls, and the wires between them: the tree opens chapters in
+// the editor, the editor's clean caption names the tree's selected item.
+void ComposeParts(MainWindow& w, const MainWindowControls& controls) {
+    MainWindow* self = &w;
+    w.editor = std::make_unique<ChapterEditor>(
+        controls.editor, w.run, w.library,
+        ChapterEditorCallbacks{
+            [self] { return SelectedChapterTreeItem(*self->tree); },
+            [self](const std::string& text) {
+                ShowSkinnedMessageBox(self->hwnd, text, MB_OK | MB_ICONWARNING, "提示", true);
+            },
+            [self](const std::vector<GbkString>& paths) { RecoverFilesBeforeReading(self->run, paths); }});
+    w.tree = std::make_unique<ChapterTreeView>(
+        controls.tree, w.run, w.library,
+        ChapterTreeCallbacks{[self](int item) { OpenChapter(*self->editor, item); }, [self] { PopUpListMenu(*self); }});
+    w.format = std::make_unique<FormatStrip>(controls.format, w.run, *w.editor);
 }
 
 void OnCreate(MainWindow& w) {
@@ -62,18 +76,18 @@ void OnCreate(MainWindow& w) {
     SkinSetControlOptions(1, 200, 0);
     RECT wr;
     GetWindowRect(w.hwnd, &wr);
-    w.state.fixedHeight = wr.bottom - wr.top;
-    w.state.fixedWidth = wr.right - wr.left;
-    CreateMainWindowControls(w);
-    AttachChapterTextBox(w);
-    AttachTreeSearchBox(w);
+    w.fixedHeight = wr.bottom - wr.top;
+    w.fixedWidth = wr.right - wr.left;
+    ComposeParts(w, CreateMainWindowControls(w));
     if (!FolderExists(ConfigFolder(w.run))) CreateDirectoryPath(ConfigFolder(w.run));
-    w.state.targetReachedShown = false;
     DragAcceptFiles(w.画板2, TRUE);
-    DragAcceptFiles(w.树型框1, TRUE);
-    窗口_热键注册(w.hwnd, true, MOD_CONTROL, 0x53, [hwnd = w.hwnd] {
-        if (MainWindow* m = MainWindowFromHwnd(hwnd)) SaveChapter(*m);
-    }, "cs");
+    DragAcceptFiles(w.tree->树型框1, TRUE);
+    窗口_热键注册(
+        w.hwnd, true, MOD_CONTROL, 0x53,
+        [hwnd = w.hwnd] {
+            if (MainWindow* m = MainWindowFromHwnd(hwnd)) SaveChapter(*m->editor);
+        },
+        "cs");
     ApplyStoredBackground(w);
     SkinOptions skin;
     skin.framed = 1;
@@ -88,12 +102,11 @@ void OnCreate(MainWindow& w) {
         if (MainWindow* m = MainWindowFromHwnd(hwnd)) PopUpMainMenu(*m);
     });
     w.library = LoadTreeFiles(ChapterTreeFile(w.run), PathTreeFile(w.run));
-    FillChapterTree(w);
+    FillChapterTree(*w.tree);
     WorkingSetTrimmer(w.hwnd, 0, false);
-    FillFontList(w);
-    w.state.namingNewItem = false;
+    FillFontList(*w.format);
     AddTrayIcon(w);
-    RestoreFormatSettings(w);
+    RestoreFormatSettings(*w.format);
     RestoreTreePosition(w);
     PostMessageW(w.hwnd, kFirstStartQuestionMessage, 0, 0);
     RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -101,7 +114,7 @@ void OnCreate(MainWindow& w) {
 
 void OnDestroy(MainWindow& w) {
     ForgetMainWindowOfRunFolder(w.hwnd);
-    SaveChapter(w);
+    SaveChapter(*w.editor);
     RemoveTrayIcon(w);
     HotKeyForgetWindow(w.hwnd);
     WorkingSetTrimmerForget(w.hwnd);
@@ -110,132 +123,118 @@ void OnDestroy(MainWindow& w) {
 
 // The window keeps the size it was created with: dragging or maximising changes nothing.
 void OnWindowPosChanging(MainWindow& w, WINDOWPOS* pos) {
-    if (w.state.fixedWidth == 0 || (pos->flags & SWP_NOSIZE) || IsIconic(w.hwnd)) return;
-    pos->cx = w.state.fixedWidth;
-    pos->cy = w.state.fixedHeight;
+    if (w.fixedWidth == 0 || (pos->flags & SWP_NOSIZE) || IsIconic(w.hwnd)) return;
+    pos->cx = w.fixedWidth;
+    pos->cy = w.fixedHeight;
 }
 
 void OnSize(MainWindow& w) {
-    if (w.state.fixedWidth == 0 || IsIconic(w.hwnd)) return;
+    if (w.fixedWidth == 0 || IsIconic(w.hwnd)) return;
     RECT wr;
     GetWindowRect(w.hwnd, &wr);
-    if (wr.right - wr.left != w.state.fixedWidth || wr.bottom - wr.top != w.state.fixedHeight)
-        SetWindowPos(w.hwnd, nullptr, 0, 0, w.state.fixedWidth, w.state.fixedHeight,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (wr.right - wr.left != w.fixedWidth || wr.bottom - wr.top != w.fixedHeight)
+        SetWindowPos(w.hwnd, nullptr, 0, 0, w.fixedWidth, w.fixedHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void On按钮清空Clicked(MainWindow& w) { ClearChapterText(*w.editor); }
+void On按钮1Clicked(MainWindow& w) { StartAutoSave(*w.editor); }
+void On按钮2Clicked(MainWindow& w) { StopAutoSave(*w.editor); }
+
 void OnCommand(MainWindow& w, int id, int code, HWND control) {
+    // Notifications can come while the controls are being made, before the parts are.
+    if (!w.format) return;
+    if (control && (OnChapterEditorCommand(*w.editor, control, code) || OnFormatStripCommand(*w.format, control, code)))
+        return;
     switch (id) {
-    case kId编辑框文本:
-        if (code == EN_CHANGE && !w.settingChapterText) On编辑框文本Changed(w);
+    case kId按钮人物:
+        if (code == BN_CLICKED) OpenCardWindow(w.hwnd, w.run);
         return;
-    case kId编辑框单张大纲:
-    case kId编辑框便签:
-        if (code == EN_CHANGE) ++w.editCount;
+    case kId按钮清空:
+        if (code == BN_CLICKED) On按钮清空Clicked(w);
         return;
-    case kId按钮人物: if (code == BN_CLICKED) OpenCardWindow(w.hwnd, w.run); return;
-    case kId按钮清空: if (code == BN_CLICKED) On按钮清空Clicked(w); return;
-    case kId按钮1: if (code == BN_CLICKED) On按钮1Clicked(w); return;
-    case kId按钮2: if (code == BN_CLICKED) On按钮2Clicked(w); return;
-    case kId按钮4: if (code == BN_CLICKED) On按钮4Clicked(w); return;
-    case kId颜色选择器1: if (code == kColorChosen) On颜色选择器1ColorChosen(w); return;
-    case kId组合框字体:
-    case kId组合框字体大小:
-    case kId颜色选择器字体颜色:
-    case kId组合框对齐:
-    case kId组合框大小写:
-    case kId图片框粗:
-    case kId图片框斜:
-        OnFormatBarCommand(w, id, code);
+    case kId按钮1:
+        if (code == BN_CLICKED) On按钮1Clicked(w);
+        return;
+    case kId按钮2:
+        if (code == BN_CLICKED) On按钮2Clicked(w);
+        return;
+    case kId按钮4:
+        if (code == BN_CLICKED) On按钮4Clicked(w);
+        return;
+    case kId颜色选择器1:
+        if (code == kColorChosen) On颜色选择器1ColorChosen(w);
         return;
     }
     if (!control) OnMenuCommand(w, id);
 }
 
 LRESULT OnCtlColorStatic(MainWindow& w, HDC dc, HWND control) {
-    if (control == w.编辑框已有字数) return DefWindowProcW(w.hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                                         reinterpret_cast<LPARAM>(control));
+    if (w.editor && control == w.editor->编辑框已有字数)
+        return DefWindowProcW(w.hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                              reinterpret_cast<LPARAM>(control));
     // Labels are transparent: the skin background shows through. Ink on the light
     // pictures, white on a dark colour.
     SetBkMode(dc, TRANSPARENT);
     const SkinGlobalState& skin = SkinGlobals();
-    bool dark = skin.backgroundPicture.empty() && skin.backgroundColor &&
-                GetRValue(*skin.backgroundColor) * 3 + GetGValue(*skin.backgroundColor) * 6 +
-                        GetBValue(*skin.backgroundColor) <
-                    1280;
+    bool dark =
+        skin.backgroundPicture.empty() && skin.backgroundColor &&
+        GetRValue(*skin.backgroundColor) * 3 + GetGValue(*skin.backgroundColor) * 6 + GetBValue(*skin.backgroundColor) <
+            1280;
     SetTextColor(dc, dark ? RGB(255, 255, 255) : RGB(0x22, 0x22, 0x22));
     return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
 }
 
-LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    MainWindow* self = MainWindowFromHwnd(hwnd);
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    MainWindow& w = *self;
+LRESULT OnTimer(MainWindow& w, UINT_PTR id) {
+    if (w.editor) OnChapterEditorTimer(*w.editor, id);
+    return 0;
+}
+
+} // namespace
+
+MainWindow::MainWindow(HINSTANCE instance_, GbkString run_) : instance(instance_), run(std::move(run_)) {
+    uiFont.Reset(CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体"));
+    CreateMainMenus(*this);
+}
+
+MainWindow::~MainWindow() { DestroyMainMenus(*this); }
+
+LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    MainWindow& w = *this;
     switch (msg) {
     case WM_CREATE: OnCreate(w); return 0;
     case WM_WINDOWPOSCHANGING: OnWindowPosChanging(w, reinterpret_cast<WINDOWPOS*>(lp)); break;
     case WM_SIZE: OnSize(w); break;
     case WM_COMMAND: OnCommand(w, LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp)); return 0;
-    case WM_NOTIFY: return OnChapterTreeNotify(w, reinterpret_cast<NMHDR*>(lp));
-    case WM_TIMER:
-        if (wp == kTimer时钟保存) On时钟保存Tick(w);
-        else if (wp == kChapterLoadTimer) OnChapterLoadPiece(w);
-        return 0;
+    case WM_NOTIFY: return w.tree ? OnChapterTreeNotify(*w.tree, reinterpret_cast<NMHDR*>(lp)) : 0;
+    case WM_TIMER: return OnTimer(w, wp);
     case WM_CTLCOLORSTATIC: return OnCtlColorStatic(w, reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_CTLCOLOREDIT:
-        if (LRESULT brush = OnEditorBoxColor(w, reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp))) return brush;
+        if (!w.format) break;
+        if (LRESULT brush = OnEditorBoxColor(*w.format, reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)))
+            return brush;
         break;
-    case WM_DRAWITEM: return OnFormatBarDrawItem(w, reinterpret_cast<DRAWITEMSTRUCT*>(lp));
+    case WM_DRAWITEM: return w.format ? OnFormatStripDrawItem(*w.format, reinterpret_cast<DRAWITEMSTRUCT*>(lp)) : FALSE;
     case WM_CLOSE:
         if (!OnCloseQuery(w)) return 0;
         break;
     case WM_DESTROY: OnDestroy(w); return 0;
     case WM_ENDSESSION:
         // Windows is shutting down or the author logs off: no destroy handler will run.
-        if (wp) SaveChapter(w);
+        if (wp) SaveChapter(*w.editor);
         return 0;
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        DeleteObject(w.uiFont);
-        if (w.editorFont) DeleteObject(w.editorFont);
-        DestroyMainMenus(w);
-        delete self;
-        return DefWindowProcW(hwnd, msg, wp, lp);
     case kTrayMessage: OnTrayEvent(w, static_cast<UINT>(lp)); return 0;
     case kShowRunningInstanceMessage: BringMainWindowForward(hwnd); return 0;
     case kFirstStartQuestionMessage: AskFirstStartQuestion(w); return 0;
-    case kSaveDoneMessage: OnSaveDone(w, lp); return 0;
+    case kSaveDoneMessage: OnSaveDone(*w.editor, lp); return 0;
     case kCanvasDropMessage:
-        OnFilesDropped(reinterpret_cast<HDROP>(wp), [&](const GbkString& path) { OnBackgroundPictureDropped(w, path); });
-        return 0;
-    case kChapterTreeDropMessage:
-        OnFilesDropped(reinterpret_cast<HDROP>(wp), [&](const GbkString& path) { OnChapterTreeFileDropped(w, path); });
+        OnFilesDropped(reinterpret_cast<HDROP>(wp),
+                       [&](const GbkString& path) { OnBackgroundPictureDropped(w, path); });
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-bool RegisterMainWindowClass(HINSTANCE instance) {
-    WNDCLASSEXW wc = {sizeof wc};
-    if (GetClassInfoExW(instance, kMainWindowClass, &wc)) return true;
-    wc.lpfnWndProc = MainWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    wc.lpszClassName = kMainWindowClass;
-    return RegisterClassExW(&wc) != 0;
-}
-
-} // namespace
-
-MainWindow* MainWindowFromHwnd(HWND hwnd) {
-    return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
+MainWindow* MainWindowFromHwnd(HWND hwnd) { return WindowObject<MainWindow>(hwnd); }
 
 GbkString ProgramFolder() {
     std::wstring path(32768, L'\0');
@@ -247,17 +246,15 @@ GbkString ProgramFolder() {
 }
 
 HWND CreateMainWindow(HINSTANCE instance, const GbkString& run, int showCommand) {
-    if (!RegisterMainWindowClass(instance)) return nullptr;
-    auto* self = new MainWindow;
-    self->instance = instance;
-    self->run = run;
-    self->uiFont = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体");
-    CreateMainMenus(*self);
+    WindowClassSpec spec{kMainWindowClass};
+    spec.icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    if (!RegisterObjectWindowClass<MainWindow>(instance, spec)) return nullptr;
     std::wstring caption = Utf8ToWide(kMainCaption);
-    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kMainWindowClass, caption.c_str(),
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, kMainLeft, kMainTop,
-                                kMainWidth, kMainHeight, nullptr, nullptr, instance, self);
-    if (!hwnd) return nullptr; // WM_NCDESTROY has released the record
+    // On failure the window has freed the record.
+    HWND hwnd = CreateObjectWindow(std::make_unique<MainWindow>(instance, run), WS_EX_APPWINDOW, kMainWindowClass,
+                                   caption.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, kMainLeft,
+                                   kMainTop, kMainWidth, kMainHeight, nullptr, nullptr, instance);
+    if (!hwnd) return nullptr;
     ShowWindow(hwnd, showCommand);
     UpdateWindow(hwnd);
     return hwnd;

@@ -113,9 +113,7 @@ void MarkMainWindowOfRunFolder(HWND hwnd, GbkView run) {
     SetPropW(hwnd, kRunFolderProperty, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(RunFolderKey(run))));
 }
 
-void ForgetMainWindowOfRunFolder(HWND hwnd) {
-    RemovePropW(hwnd, kRunFolderProperty);
-}
+void ForgetMainWindowOfRunFolder(HWND hwnd) { RemovePropW(hwnd, kRunFolderProperty); }
 
 void BringMainWindowForward(HWND hwnd) {
     ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);

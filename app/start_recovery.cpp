@@ -1,6 +1,6 @@
 #include "app/start_recovery.h"
 
-#include "app/settings_paths.h"
+#include "base/settings_paths.h"
 #include "base/codepage.h"
 #include "base/leftovers.h"
 #include "cards/card_kind.h"
@@ -10,7 +10,8 @@ namespace moban {
 
 std::vector<GbkString> StartDataFiles() {
     std::vector<GbkString> files = {ColorIniPath(""), ChapterTreeFile(""), PathTreeFile(""), BackgroundPictureFile("")};
-    for (CardKind kind : kAllCardKinds) files.push_back(CardFileRelativePath(kind));
+    for (CardKind kind : kAllCardKinds)
+        files.push_back(CardFileRelativePath(kind));
     files.push_back(TemplateFileRelativePath());
     return files;
 }
@@ -33,7 +34,8 @@ GbkString ShownPath(GbkView run, GbkView path) {
 std::string RecoveryMessage(const std::vector<GbkString>& recovered) {
     if (recovered.empty()) return "";
     std::string text = "上次保存被中断，以下文件已从保存时留下的完整临时文件恢复：\r\n";
-    for (const GbkString& file : recovered) text += "\r\n" + GbkToUtf8(file);
+    for (const GbkString& file : recovered)
+        text += "\r\n" + GbkToUtf8(file);
     return text;
 }
 

@@ -5,7 +5,6 @@
 #include "app/main_menus_win.h"
 #include "app/main_window_ids_win.h"
 #include "base/codepage.h"
-#include "editor/chapter_editor_win.h"
 #include "services/hotkey_win.h"
 #include "services/message_box_win.h"
 
@@ -55,9 +54,10 @@ namespace {
 // The window is about to go with the author's text: save first, and when that fails
 // let the author stay rather than lose what the boxes hold.
 bool SavedOrAuthorAgrees(MainWindow& w) {
-    if (SaveChapter(w)) return true;
-    int answer = ShowSkinnedMessageBox(w.hwnd, "章节没有保存成功，现在退出会丢失未保存的文字。\r\n确定仍然退出，取消回到编辑",
-                                       MB_OKCANCEL | MB_ICONWARNING, "提示", true);
+    if (SaveChapter(*w.editor)) return true;
+    int answer =
+        ShowSkinnedMessageBox(w.hwnd, "章节没有保存成功，现在退出会丢失未保存的文字。\r\n确定仍然退出，取消回到编辑",
+                              MB_OKCANCEL | MB_ICONWARNING, "提示", true);
     return answer == kAnswerOk;
 }
 

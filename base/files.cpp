@@ -17,9 +17,7 @@ bool IsDriveLetterPiece(GbkView s) {
     return s.size() == 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
 }
 
-bool EndsWithSeparator(GbkView path) {
-    return !path.empty() && FindLastByteChar(path, kSep) == path.size() - 1;
-}
+bool EndsWithSeparator(GbkView path) { return !path.empty() && FindLastByteChar(path, kSep) == path.size() - 1; }
 
 std::vector<GbkView> SplitPath(GbkView path) {
     std::vector<GbkView> pieces;

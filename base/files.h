@@ -24,8 +24,8 @@ std::optional<std::string> ReadFileBytes(GbkView path);
 bool WriteFileAtomic(GbkView path, std::string_view bytes);
 
 bool FolderExists(GbkView path);
-bool FileExists(GbkView path);   // a file, not a folder
-bool PathExists(GbkView path);   // file or folder
+bool FileExists(GbkView path); // a file, not a folder
+bool PathExists(GbkView path); // file or folder
 
 // Size and last write time of a file, to tell whether it changed since it was written.
 struct FileStamp {
@@ -94,9 +94,9 @@ inline constexpr std::size_t kMaxNameLength = 255 - kTemporarySuffixLength;
 std::string PathProblem(GbkView path);
 
 // Path helpers that step by whole characters.
-GbkString JoinPath(GbkView folder, GbkView name);   // folder + "\" + name
-GbkString ParentFolder(GbkView path);              // part before the last "\" ("" when none)
-GbkString LastComponent(GbkView path);             // part after the last "\"
+GbkString JoinPath(GbkView folder, GbkView name); // folder + "\" + name
+GbkString ParentFolder(GbkView path);             // part before the last "\" ("" when none)
+GbkString LastComponent(GbkView path);            // part after the last "\"
 // Extension of the last component: from its last dot, dot included; "" when none.
 GbkString ExtensionOf(GbkView path);
 

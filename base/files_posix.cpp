@@ -16,13 +16,9 @@ namespace moban {
 
 namespace {
 
-std::string Native(GbkView path) {
-    return PathToNative(path);
-}
+std::string Native(GbkView path) { return PathToNative(path); }
 
-bool StatOf(GbkView path, struct stat& st) {
-    return ::stat(Native(path).c_str(), &st) == 0;
-}
+bool StatOf(GbkView path, struct stat& st) { return ::stat(Native(path).c_str(), &st) == 0; }
 
 std::string SwapSlashes(std::string utf8) {
     for (char& c : utf8) {
@@ -159,17 +155,11 @@ GbkString PathFromNative(std::string_view nativeUtf8) {
     return Utf8ToGbk(SwapSlashes(std::string(nativeUtf8)));
 }
 
-std::string PathToNative(GbkView path) {
-    return SwapSlashes(GbkToUtf8(path));
-}
+std::string PathToNative(GbkView path) { return SwapSlashes(GbkToUtf8(path)); }
 
-bool PathsIgnoreCase() {
-    return false;
-}
+bool PathsIgnoreCase() { return false; }
 
-GbkString ComparablePath(GbkView path) {
-    return GbkString(path);
-}
+GbkString ComparablePath(GbkView path) { return GbkString(path); }
 
 std::optional<GbkString> RealPath(GbkView path) {
     if (path.empty()) return std::nullopt;
@@ -180,17 +170,11 @@ std::optional<GbkString> RealPath(GbkView path) {
     return out;
 }
 
-std::size_t NameLength(GbkView name) {
-    return GbkToUtf8(name).size();
-}
+std::size_t NameLength(GbkView name) { return GbkToUtf8(name).size(); }
 
-bool CreateOneFolder(GbkView path) {
-    return ::mkdir(Native(path).c_str(), 0777) == 0;
-}
+bool CreateOneFolder(GbkView path) { return ::mkdir(Native(path).c_str(), 0777) == 0; }
 
-bool RemoveEmptyFolder(GbkView path) {
-    return ::rmdir(Native(path).c_str()) == 0;
-}
+bool RemoveEmptyFolder(GbkView path) { return ::rmdir(Native(path).c_str()) == 0; }
 
 bool OpenAndSetLength(GbkView path, std::int64_t length) {
     int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);

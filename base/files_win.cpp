@@ -20,13 +20,9 @@ namespace {
 constexpr int kReplaceAttempts = 5;
 constexpr DWORD kReplaceRetryMs = 50;
 
-std::wstring Wide(GbkView path) {
-    return GbkToWide(path);
-}
+std::wstring Wide(GbkView path) { return GbkToWide(path); }
 
-DWORD AttributesOf(GbkView path) {
-    return GetFileAttributesW(Wide(path).c_str());
-}
+DWORD AttributesOf(GbkView path) { return GetFileAttributesW(Wide(path).c_str()); }
 
 class Handle {
 public:
@@ -88,8 +84,8 @@ void TakeOverTargetTraits(HANDLE temp, const WIN32_FILE_ATTRIBUTE_DATA& target) 
     FILE_BASIC_INFO info = {};
     info.CreationTime.LowPart = target.ftCreationTime.dwLowDateTime;
     info.CreationTime.HighPart = static_cast<LONG>(target.ftCreationTime.dwHighDateTime);
-    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    constexpr DWORD kKept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     // Zero times and attributes are left as they are; NORMAL stands alone.
     DWORD kept = target.dwFileAttributes & kKept;
     info.FileAttributes = kept ? kept : FILE_ATTRIBUTE_NORMAL;
@@ -127,8 +123,9 @@ std::optional<std::wstring> FinalPathOf(HANDLE h) {
 // Opened without following a link where the system allows it; any access the caller
 // needs besides reading attributes.
 HANDLE OpenEntry(const std::wstring& path, DWORD access) {
-    return CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
 std::optional<std::wstring> FinalPathOf(const std::wstring& path) {
@@ -192,14 +189,16 @@ template <typename Visit>
 bool ForEachChild(HANDLE h, const std::wstring& path, const std::wstring& finalPath, Visit visit) {
     std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t)); // aligned for the records
     for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;; kind = FileIdBothDirectoryInfo) {
-        if (!GetFileInformationByHandleEx(h, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof buffer[0]))) {
+        if (!GetFileInformationByHandleEx(h, kind, buffer.data(),
+                                          static_cast<DWORD>(buffer.size() * sizeof buffer[0]))) {
             return GetLastError() == ERROR_NO_MORE_FILES;
         }
         const char* at = reinterpret_cast<const char*>(buffer.data());
         for (;;) {
             const auto* record = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
             std::wstring name(record->FileName, record->FileNameLength / sizeof(wchar_t));
-            if (name != L"." && name != L"..") visit(path + L"\\" + name, JoinWide(finalPath, name), record->FileAttributes);
+            if (name != L"." && name != L"..")
+                visit(path + L"\\" + name, JoinWide(finalPath, name), record->FileAttributes);
             if (record->NextEntryOffset == 0) break;
             at += record->NextEntryOffset;
         }
@@ -214,16 +213,18 @@ DeleteResult RemoveEntry(const std::wstring& path, const std::wstring& expected,
     if (!entry.ok) return DeleteResult::Failed;
     bool ok = true;
     if (IsFolderToEnter(entry.attributes)) {
-        ok = ForEachChild(h.get(), path, entry.finalPath, [&](const std::wstring& child, const std::wstring& childExpected,
-                                                       DWORD listed) {
-            if (RemoveEntry(child, childExpected, listed) != DeleteResult::Deleted) ok = false;
-        }) && ok;
+        ok = ForEachChild(h.get(), path, entry.finalPath,
+                          [&](const std::wstring& child, const std::wstring& childExpected, DWORD listed) {
+                              if (RemoveEntry(child, childExpected, listed) != DeleteResult::Deleted) ok = false;
+                          }) &&
+             ok;
     }
     if (!ok) return DeleteResult::Failed;
     if (entry.attributes & FILE_ATTRIBUTE_READONLY) {
         FILE_BASIC_INFO basic = {};
-        basic.FileAttributes = entry.attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY |
-                                                                      FILE_ATTRIBUTE_REPARSE_POINT);
+        basic.FileAttributes =
+            entry.attributes &
+            ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
         if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
         SetFileInformationByHandle(h.get(), FileBasicInfo, &basic, sizeof basic);
     }
@@ -242,10 +243,10 @@ bool HoldsLink(const std::wstring& path, const std::wstring& expected, DWORD lis
     if (!entry.ok || (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
     if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     bool found = false;
-    bool listed = ForEachChild(h.get(), path, entry.finalPath, [&](const std::wstring& child, const std::wstring& childExpected,
-                                                          DWORD childListed) {
-        if (!found && HoldsLink(child, childExpected, childListed)) found = true;
-    });
+    bool listed = ForEachChild(h.get(), path, entry.finalPath,
+                               [&](const std::wstring& child, const std::wstring& childExpected, DWORD childListed) {
+                                   if (!found && HoldsLink(child, childExpected, childListed)) found = true;
+                               });
     return found || !listed;
 }
 
@@ -301,9 +302,7 @@ bool FileExists(GbkView path) {
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool PathExists(GbkView path) {
-    return AttributesOf(path) != INVALID_FILE_ATTRIBUTES;
-}
+bool PathExists(GbkView path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
 
 std::optional<FileStamp> FileStampOf(GbkView path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -312,8 +311,8 @@ std::optional<FileStamp> FileStampOf(GbkView path) {
         return std::nullopt;
     FileStamp stamp;
     stamp.size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    stamp.writeTime = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                      data.ftLastWriteTime.dwLowDateTime;
+    stamp.writeTime =
+        (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
     return stamp;
 }
 
@@ -325,17 +324,11 @@ bool DeleteFileAt(GbkView path) {
     return DeleteFileW(w.c_str()) != 0;
 }
 
-GbkString PathFromNative(std::string_view nativeUtf8) {
-    return Utf8ToGbk(nativeUtf8);
-}
+GbkString PathFromNative(std::string_view nativeUtf8) { return Utf8ToGbk(nativeUtf8); }
 
-std::string PathToNative(GbkView path) {
-    return GbkToUtf8(path);
-}
+std::string PathToNative(GbkView path) { return GbkToUtf8(path); }
 
-bool PathsIgnoreCase() {
-    return true;
-}
+bool PathsIgnoreCase() { return true; }
 
 GbkString ComparablePath(GbkView path) {
     std::wstring w = Wide(path);
@@ -366,17 +359,11 @@ std::optional<GbkString> RealPath(GbkView path) {
     return gbk;
 }
 
-std::size_t NameLength(GbkView name) {
-    return GbkToUtf16(name).size();
-}
+std::size_t NameLength(GbkView name) { return GbkToUtf16(name).size(); }
 
-bool CreateOneFolder(GbkView path) {
-    return CreateDirectoryW(Wide(path).c_str(), nullptr) != 0;
-}
+bool CreateOneFolder(GbkView path) { return CreateDirectoryW(Wide(path).c_str(), nullptr) != 0; }
 
-bool RemoveEmptyFolder(GbkView path) {
-    return RemoveDirectoryW(Wide(path).c_str()) != 0;
-}
+bool RemoveEmptyFolder(GbkView path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }
 
 bool OpenAndSetLength(GbkView path, std::int64_t length) {
     Handle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr));
@@ -402,7 +389,8 @@ DeleteResult RecycleTree(GbkView path) {
     op.wFunc = FO_DELETE;
     op.pFrom = from.c_str();
     op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    if (SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted && GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted &&
+        GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES)
         return DeleteResult::Deleted;
     return RemoveTree(path);
 }

@@ -3,12 +3,8 @@
 namespace moban {
 
 namespace {
-bool IsTrailByte(unsigned char b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE);
-}
-bool IsFourByteSecond(unsigned char b) {
-    return b >= 0x30 && b <= 0x39;
-}
+bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE); }
+bool IsFourByteSecond(unsigned char b) { return b >= 0x30 && b <= 0x39; }
 } // namespace
 
 std::size_t CharLengthAt(GbkView text, std::size_t pos) {

@@ -30,9 +30,7 @@ GbkView Trim(GbkView s) {
     return s.substr(b, e - b);
 }
 
-GbkString NameKey(GbkView name) {
-    return AsciiLower(Trim(name));
-}
+GbkString NameKey(GbkView name) { return AsciiLower(Trim(name)); }
 
 // A section or key name, or a value, must stay on its line.
 GbkView FirstLineOf(GbkView s) {
@@ -227,9 +225,7 @@ std::size_t IniFile::LineCount() const {
     return lines;
 }
 
-void IniFile::SetInt(GbkView section, GbkView key, long long value) {
-    SetString(section, key, std::to_string(value));
-}
+void IniFile::SetInt(GbkView section, GbkView key, long long value) { SetString(section, key, std::to_string(value)); }
 
 std::string IniFile::ToBytes() const {
     std::size_t total = 0;
@@ -248,9 +244,7 @@ std::string IniFile::ToBytes() const {
     return out;
 }
 
-bool IniFile::Save(GbkView path) const {
-    return WriteFileAtomic(path, ToBytes());
-}
+bool IniFile::Save(GbkView path) const { return WriteFileAtomic(path, ToBytes()); }
 
 GbkString IniReadString(GbkView file, GbkView section, GbkView key, GbkView defaultValue) {
     IniFile ini;

@@ -60,9 +60,7 @@ std::vector<GbkView> SplitFields(GbkView token, std::size_t count) {
     return fields;
 }
 
-bool SameName(GbkView a, GbkView b) {
-    return PathsIgnoreCase() ? AsciiLower(a) == AsciiLower(b) : a == b;
-}
+bool SameName(GbkView a, GbkView b) { return PathsIgnoreCase() ? AsciiLower(a) == AsciiLower(b) : a == b; }
 
 } // namespace
 
@@ -91,7 +89,8 @@ std::optional<LeftoverName> ParseLeftoverName(GbkView fileName) {
     if (token.starts_with("~")) {
         std::vector<GbkView> f = SplitFields(token.substr(1), 4);
         if (!tmp || f.empty() || f[3].size() != 8) return std::nullopt;
-        auto writer = ParseHex(f[0], 8), sequence = ParseHex(f[1], 8), size = ParseHex(f[2], 16), crc = ParseHex(f[3], 8);
+        auto writer = ParseHex(f[0], 8), sequence = ParseHex(f[1], 8), size = ParseHex(f[2], 16),
+             crc = ParseHex(f[3], 8);
         if (!writer || !sequence || !size || !crc) return std::nullopt;
         n.kind = LeftoverKind::Temporary;
         n.size = *size;

@@ -31,8 +31,8 @@ enum class LeftoverKind {
 struct LeftoverName {
     GbkString target; // the file name it was written for
     LeftoverKind kind = LeftoverKind::Temporary;
-    std::uint64_t size = 0;  // Temporary only
-    std::uint32_t crc = 0;   // Temporary only
+    std::uint64_t size = 0; // Temporary only
+    std::uint32_t crc = 0;  // Temporary only
 };
 // A file name (no folder) that matches one of the writer's namings exactly; nullopt otherwise.
 std::optional<LeftoverName> ParseLeftoverName(GbkView fileName);

@@ -83,9 +83,7 @@ BENCHMARK(BM_MemchrFloor)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 // Starts with a common lead byte, so the byte search keeps stopping, but ends in 丂,
 // whose lead byte 0x81 the generator never writes.
-std::string RareNeedle() {
-    return Gbk("墨伴丂");
-}
+std::string RareNeedle() { return Gbk("墨伴丂"); }
 
 void BM_FindNextAbsent(benchmark::State& state) {
     const std::string& text = Text(10);

@@ -12,16 +12,10 @@ namespace moban {
 
 namespace {
 
-GbkString CountSection() {
-    return Gbk("次数");
-}
-GbkString CountKey() {
-    return Gbk("次数1");
-}
+GbkString CountSection() { return Gbk("次数"); }
+GbkString CountKey() { return Gbk("次数1"); }
 
-GbkString KeyText(int key) {
-    return std::to_string(key);
-}
+GbkString KeyText(int key) { return std::to_string(key); }
 
 IniFile LoadIni(GbkView run, CardKind kind) {
     IniFile ini;
@@ -70,9 +64,7 @@ void WriteCard(IniFile& ini, CardKind kind, int key, GbkView name, GbkView conte
     WriteScrambled(ini, CardSection(kind), KeyText(key), JoinCard(name, content));
 }
 
-void WriteCardCount(IniFile& ini, const CardList& list) {
-    ini.SetInt(CountSection(), CountKey(), list.nextKey);
-}
+void WriteCardCount(IniFile& ini, const CardList& list) { ini.SetInt(CountSection(), CountKey(), list.nextKey); }
 
 bool InsertCard(IniFile& ini, CardList& list, GbkView name, GbkView content) {
     if (list.nextKey > kLastCardKey) return false;
@@ -91,13 +83,9 @@ bool SaveCardEdit(IniFile& ini, CardList& list, std::size_t position, GbkView na
     return true;
 }
 
-CardList LoadCardList(GbkView run, CardKind kind) {
-    return ReadCardList(LoadIni(run, kind), kind);
-}
+CardList LoadCardList(GbkView run, CardKind kind) { return ReadCardList(LoadIni(run, kind), kind); }
 
-Card LoadCard(GbkView run, CardKind kind, int key) {
-    return ReadCard(LoadIni(run, kind), kind, key);
-}
+Card LoadCard(GbkView run, CardKind kind, int key) { return ReadCard(LoadIni(run, kind), kind, key); }
 
 bool StoreInsertedCard(GbkView run, CardList& list, GbkView name, GbkView content) {
     CardList updated = list;

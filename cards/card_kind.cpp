@@ -30,20 +30,12 @@ std::optional<CardKind> CardKindFromTab(int tabIndex) {
     return std::nullopt;
 }
 
-Utf8View CardTabText(CardKind kind) {
-    return NamesOf(kind).tab;
-}
+Utf8View CardTabText(CardKind kind) { return NamesOf(kind).tab; }
 
-GbkString CardFileRelativePath(CardKind kind) {
-    return Gbk(NamesOf(kind).file);
-}
+GbkString CardFileRelativePath(CardKind kind) { return Gbk(NamesOf(kind).file); }
 
-GbkString CardFilePath(GbkView run, CardKind kind) {
-    return GbkString(run) + CardFileRelativePath(kind);
-}
+GbkString CardFilePath(GbkView run, CardKind kind) { return GbkString(run) + CardFileRelativePath(kind); }
 
-GbkString CardSection(CardKind kind) {
-    return Gbk(NamesOf(kind).section);
-}
+GbkString CardSection(CardKind kind) { return Gbk(NamesOf(kind).section); }
 
 } // namespace moban

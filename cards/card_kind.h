@@ -13,9 +13,7 @@ enum class CardKind { Character = 0, Prop = 1, Backup = 2 };
 inline constexpr std::array<CardKind, 3> kAllCardKinds = {CardKind::Character, CardKind::Prop, CardKind::Backup};
 
 // The tab of the card window that shows the kind.
-constexpr int CardTabIndex(CardKind kind) {
-    return static_cast<int>(kind);
-}
+constexpr int CardTabIndex(CardKind kind) { return static_cast<int>(kind); }
 // The kind shown by a tab; nullopt for any other index.
 std::optional<CardKind> CardKindFromTab(int tabIndex);
 

@@ -7,34 +7,24 @@
 
 namespace moban {
 
-GbkString TemplateFileRelativePath() {
-    return Gbk("\\配置\\格式配置.ini");
-}
+GbkString TemplateFileRelativePath() { return Gbk("\\配置\\格式配置.ini"); }
 
-GbkString TemplateFilePath(GbkView run) {
-    return GbkString(run) + TemplateFileRelativePath();
-}
+GbkString TemplateFilePath(GbkView run) { return GbkString(run) + TemplateFileRelativePath(); }
 
 GbkString TemplateSection(CardKind kind) {
     switch (kind) {
-    case CardKind::Character:
-        return Gbk("人物格式");
-    case CardKind::Prop:
-        return Gbk("道具格式");
-    case CardKind::Backup:
-        return Gbk("备份格式");
+    case CardKind::Character: return Gbk("人物格式");
+    case CardKind::Prop: return Gbk("道具格式");
+    case CardKind::Backup: return Gbk("备份格式");
     }
     return {};
 }
 
 GbkString TemplateKey(CardKind kind) {
     switch (kind) {
-    case CardKind::Character:
-        return Gbk("格式1");
-    case CardKind::Prop:
-        return Gbk("格式2");
-    case CardKind::Backup:
-        return Gbk("格式3");
+    case CardKind::Character: return Gbk("格式1");
+    case CardKind::Prop: return Gbk("格式2");
+    case CardKind::Backup: return Gbk("格式3");
     }
     return {};
 }

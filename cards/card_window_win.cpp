@@ -16,6 +16,7 @@
 #include "services/app_messages_win.h"
 #include "services/message_box_win.h"
 #include "services/window_class_win.h"
+#include "services/window_text_win.h"
 #include "skin/skin_api_win.h"
 
 namespace moban {
@@ -38,20 +39,9 @@ constexpr char kCardFileNotRead[] = "卡片文件无法读取，为了不损坏�
 
 HWND g_openCardWindow = nullptr;
 
-std::wstring TextOf(HWND control) {
-    int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
-    return text;
-}
+GbkString GbkTextOf(HWND control) { return WideToGbk(WindowText(control)); }
 
-GbkString GbkTextOf(HWND control) {
-    return WideToGbk(TextOf(control));
-}
-
-std::size_t KindIndex(CardKind kind) {
-    return static_cast<std::size_t>(CardTabIndex(kind));
-}
+std::size_t KindIndex(CardKind kind) { return static_cast<std::size_t>(CardTabIndex(kind)); }
 
 HWND MakeControl(CardWindow& w, HWND parent, DWORD exStyle, const wchar_t* cls, Utf8View text, DWORD style, int x,
                  int y, int width, int height, int id) {
@@ -83,8 +73,7 @@ LRESULT CALLBACK TabPageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_COMMAND:
     case WM_CTLCOLORLISTBOX:
-    case WM_CONTEXTMENU:
-        return SendMessageW(GetParent(GetParent(hwnd)), msg, wp, lp);
+    case WM_CONTEXTMENU: return SendMessageW(GetParent(GetParent(hwnd)), msg, wp, lp);
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -219,9 +208,7 @@ void OnDestroy(CardWindow& w) {
     if (g_openCardWindow == w.hwnd) g_openCardWindow = nullptr;
 }
 
-void On选择夹1Changed(CardWindow& w) {
-    ShowTab(w, static_cast<int>(SendMessageW(w.选择夹1, TCM_GETCURSEL, 0, 0)));
-}
+void On选择夹1Changed(CardWindow& w) { ShowTab(w, static_cast<int>(SendMessageW(w.选择夹1, TCM_GETCURSEL, 0, 0))); }
 
 void OnCardSelected(CardWindow& w, CardKind kind) {
     std::size_t k = KindIndex(kind);
@@ -335,18 +322,10 @@ void OnCommand(CardWindow& w, int id, int code) {
     case kId列表框人名:
         if (code == LBN_DBLCLK) CopyName(w);
         return;
-    case kId菜单编辑格式:
-        OpenTemplateEditor(w.run);
-        return;
-    case kId菜单人物格式:
-        ApplyTemplate(w, CardKind::Character);
-        return;
-    case kId菜单道具格式:
-        ApplyTemplate(w, CardKind::Prop);
-        return;
-    case kId菜单备份格式:
-        ApplyTemplate(w, CardKind::Backup);
-        return;
+    case kId菜单编辑格式: OpenTemplateEditor(w.run); return;
+    case kId菜单人物格式: ApplyTemplate(w, CardKind::Character); return;
+    case kId菜单道具格式: ApplyTemplate(w, CardKind::Prop); return;
+    case kId菜单备份格式: ApplyTemplate(w, CardKind::Backup); return;
     }
 }
 
@@ -374,24 +353,15 @@ POINT PlaceOver(HWND owner) {
 
 LRESULT CardWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE:
-        OnCreate(*this);
-        return 0;
-    case WM_COMMAND:
-        OnCommand(*this, LOWORD(wp), HIWORD(wp));
-        return 0;
-    case WM_NOTIFY:
-        return OnNotify(*this, reinterpret_cast<const NMHDR*>(lp));
-    case WM_CTLCOLORSTATIC:
-        return OnCtlColorStatic(*this, reinterpret_cast<HDC>(wp));
-    case WM_CONTEXTMENU:
-        return 0; // a right click on the lists does nothing
+    case WM_CREATE: OnCreate(*this); return 0;
+    case WM_COMMAND: OnCommand(*this, LOWORD(wp), HIWORD(wp)); return 0;
+    case WM_NOTIFY: return OnNotify(*this, reinterpret_cast<const NMHDR*>(lp));
+    case WM_CTLCOLORSTATIC: return OnCtlColorStatic(*this, reinterpret_cast<HDC>(wp));
+    case WM_CONTEXTMENU: return 0; // a right click on the lists does nothing
     case WM_TIMER:
         if (wp == kCopyBalloonTimer) HideCopyBalloon(*this);
         return 0;
-    case WM_DESTROY:
-        OnDestroy(*this);
-        return 0;
+    case WM_DESTROY: OnDestroy(*this); return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -419,9 +389,7 @@ HWND OpenCardWindow(HWND owner, GbkView run) {
     return hwnd;
 }
 
-HWND OpenedCardWindow() {
-    return g_openCardWindow && IsWindow(g_openCardWindow) ? g_openCardWindow : nullptr;
-}
+HWND OpenedCardWindow() { return g_openCardWindow && IsWindow(g_openCardWindow) ? g_openCardWindow : nullptr; }
 
 CardWindow* CardWindowFromHwnd(HWND hwnd) {
     wchar_t name[64] = {};

@@ -24,19 +24,13 @@ const GbkString& SurnameBytes() {
     return kTable;
 }
 
-int Draw(const RandomSource& random, int low, int high) {
-    return std::clamp(random(low, high), low, high);
-}
+int Draw(const RandomSource& random, int low, int high) { return std::clamp(random(low, high), low, high); }
 
 } // namespace
 
-GbkView SurnameTable::operator[](std::size_t index) const {
-    return bytes().substr(index * 2, 2);
-}
+GbkView SurnameTable::operator[](std::size_t index) const { return bytes().substr(index * 2, 2); }
 
-GbkView SurnameTable::bytes() const {
-    return SurnameBytes();
-}
+GbkView SurnameTable::bytes() const { return SurnameBytes(); }
 
 RandomSource MakeClockSeededRandom() {
     auto engine = std::make_shared<std::mt19937>(

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "app/resource_ids.h"
-#include "app/resources_win.h"
-#include "app/settings_paths.h"
+#include "services/resource_ids.h"
+#include "skin/resources_win.h"
+#include "base/settings_paths.h"
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/ini.h"
@@ -71,18 +71,10 @@ void Apply(TemplateBar& bar, CardKind kind) {
 void OnCommand(TemplateBar& bar, int id, int code) {
     if (code != BN_CLICKED) return;
     switch (id) {
-    case kIdBar按钮1:
-        OpenTemplateEditor(bar.run);
-        return;
-    case kIdBar按钮2:
-        Apply(bar, CardKind::Character);
-        return;
-    case kIdBar按钮3:
-        Apply(bar, CardKind::Prop);
-        return;
-    case kIdBar按钮4:
-        Apply(bar, CardKind::Backup);
-        return;
+    case kIdBar按钮1: OpenTemplateEditor(bar.run); return;
+    case kIdBar按钮2: Apply(bar, CardKind::Character); return;
+    case kIdBar按钮3: Apply(bar, CardKind::Prop); return;
+    case kIdBar按钮4: Apply(bar, CardKind::Backup); return;
     }
 }
 
@@ -90,18 +82,12 @@ void OnCommand(TemplateBar& bar, int id, int code) {
 
 LRESULT TemplateBar::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE:
-        OnCreate(*this);
-        return 0;
-    case WM_COMMAND:
-        OnCommand(*this, LOWORD(wp), HIWORD(wp));
-        return 0;
+    case WM_CREATE: OnCreate(*this); return 0;
+    case WM_COMMAND: OnCommand(*this, LOWORD(wp), HIWORD(wp)); return 0;
     case WM_TIMER:
         if (wp == kTemplateBarDockTimer) DockTemplateBar(*this);
         return 0;
-    case WM_DESTROY:
-        KillTimer(hwnd, kTemplateBarDockTimer);
-        return 0;
+    case WM_DESTROY: KillTimer(hwnd, kTemplateBarDockTimer); return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }

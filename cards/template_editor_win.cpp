@@ -11,6 +11,7 @@
 #include "cards/card_window_win.h"
 #include "services/message_box_win.h"
 #include "services/window_class_win.h"
+#include "services/window_text_win.h"
 #include "skin/skin_api_win.h"
 
 namespace moban {
@@ -51,10 +52,7 @@ void On按钮1Clicked(TemplateEditor& e) {
         ShowSkinnedMessageBox(e.hwnd, kNoCardWindow);
         return;
     }
-    int length = GetWindowTextLengthW(e.编辑框1);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(e.编辑框1, text.data(), length + 1)));
-    if (!StoreTemplateForTab(e.run, CardTabIndex(CurrentCardKind(*card)), WideToGbk(text))) {
+    if (!StoreTemplateForTab(e.run, CardTabIndex(CurrentCardKind(*card)), WideToGbk(WindowText(e.编辑框1)))) {
         ShowSkinnedMessageBox(e.hwnd, kTemplateNotWritten);
         return;
     }
@@ -65,9 +63,7 @@ void On按钮1Clicked(TemplateEditor& e) {
 
 LRESULT TemplateEditor::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE:
-        OnCreate(*this);
-        return 0;
+    case WM_CREATE: OnCreate(*this); return 0;
     case WM_COMMAND:
         if (LOWORD(wp) == kIdEditor按钮1 && HIWORD(wp) == BN_CLICKED) On按钮1Clicked(*this);
         return 0;

@@ -23,7 +23,7 @@ int CmdIniSet(const Args& args);
 int CmdNames(const Args& args);
 
 // Shared helpers.
-int Usage(const std::string& message);          // prints "moban-cli: " + message, returns 2
+int Usage(const std::string& message);                         // prints "moban-cli: " + message, returns 2
 bool ReadArgFile(const std::string& path, std::string& bytes); // raw bytes of a file named on the command line
 // Whole-file write of a file named on the command line (atomic on both builds).
 bool WriteArgFile(const std::string& path, std::string_view bytes);

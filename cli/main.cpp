@@ -34,7 +34,8 @@ bool ReadArgFile(const std::string& path, std::string& bytes) {
     bytes.clear();
     char buf[65536];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.append(buf, n);
     bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
@@ -54,9 +55,7 @@ std::string ReadStdin() {
     return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
 }
 
-void WriteOut(std::string_view bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-}
+void WriteOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
 bool ParseInt(const std::string& text, long long& value) {
     if (text.empty() || text.size() > 19) return false;
@@ -79,15 +78,23 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"count", CmdCount},           {"card-encode", CmdCardEncode}, {"card-decode", CmdCardDecode},
-    {"find", CmdFind},             {"replace-at", CmdReplaceAt},   {"replace-all", CmdReplaceAll},
-    {"decode-web", CmdDecodeWeb},  {"tree", CmdTree},              {"ini-get", CmdIniGet},
-    {"ini-set", CmdIniSet},        {"names", CmdNames},
+    {"count", CmdCount},
+    {"card-encode", CmdCardEncode},
+    {"card-decode", CmdCardDecode},
+    {"find", CmdFind},
+    {"replace-at", CmdReplaceAt},
+    {"replace-all", CmdReplaceAll},
+    {"decode-web", CmdDecodeWeb},
+    {"tree", CmdTree},
+    {"ini-get", CmdIniGet},
+    {"ini-set", CmdIniSet},
+    {"names", CmdNames},
 };
 
 int Run(const Args& all) {
-    if (all.empty()) return Usage("missing command (count, card-encode, card-decode, find, replace-at, replace-all, "
-                                  "decode-web, tree, ini-get, ini-set, names)");
+    if (all.empty())
+        return Usage("missing command (count, card-encode, card-decode, find, replace-at, replace-all, "
+                     "decode-web, tree, ini-get, ini-set, names)");
     for (const Command& c : kCommands) {
         if (all[0] == c.name) return c.run(Args(all.begin() + 1, all.end()));
     }
@@ -102,7 +109,8 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
     moban::cli::Args args;
-    for (int i = 1; i < argc; ++i) args.push_back(moban::WideToGbk(argv[i]));
+    for (int i = 1; i < argc; ++i)
+        args.push_back(moban::WideToGbk(argv[i]));
     int rc = moban::cli::Run(args);
     std::fflush(stdout);
     return rc;

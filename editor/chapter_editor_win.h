@@ -1,53 +1,150 @@
 #pragma once
-// The chapter editor of the main window: opening and saving a chapter, the modified
-// marker, the word count and daily target, emptying the text, and auto-save.
+// The chapter editor: the chapter text, outline and notes boxes of one chapter, opening
+// it (a long chapter by pieces), saving it (the snapshot and its writing), the modified
+// marker, the word count and daily target, emptying the text and auto-save.
+//
+// What other windows use (the find, card and research windows take a ChapterEditor):
+//   ChapterBox(editor)                the chapter text box
+//   SetChapterText(editor, text)      sets the text as a program change: marker, count
+//                                     and distance follow, as after typing
+//   editor.lastProgramSelStart        where the program last put the selection start
+//   SaveChapter(editor)               saves the chapter and both tree files now
 #include <windows.h>
 
-#include "app/main_window_win.h"
-#include "services/app_messages_win.h"
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gbk.h"
+#include "editor/chapter_change.h"
+#include "editor/letter_case.h"
+#include "editor/save_queue.h"
+#include "library/library_tree.h"
 
 namespace moban {
 
+// The controls the editor works with, made by the window that holds them.
+struct ChapterEditorControls {
+    HWND window = nullptr;         // holds the boxes: its caption, timers and messages
+    HWND 编辑框文本 = nullptr;     // chapter text
+    HWND 编辑框单张大纲 = nullptr; // outline
+    HWND 编辑框便签 = nullptr;     // notes
+    HWND 标签当前数字 = nullptr;   // count label
+    HWND 编辑框预计字数 = nullptr; // daily target
+    HWND 编辑框已有字数 = nullptr; // distance to the target
+    HWND 透明标签8 = nullptr;      // auto-save countdown
+    HWND 透明标签更新 = nullptr;   // version text, the start of the caption
+};
+
+struct ChapterEditorCallbacks {
+    // The tree item whose path a clean caption shows.
+    std::function<int()> selectedItem;
+    // A save failed; the text (UTF-8) lists the files and is shown once per failing run.
+    std::function<void(const std::string& text)> saveFailed;
+    // The chapter's files are about to be read: a save killed half-way may have left one
+    // only in its leftovers, which this recovers.
+    std::function<void(const std::vector<GbkString>& paths)> beforeReading;
+};
+
+struct ChapterEditor : ChapterEditorControls {
+    ChapterEditor(const ChapterEditorControls& controls, GbkString run, LibraryTree& library,
+                  ChapterEditorCallbacks callbacks);
+    ~ChapterEditor();
+    ChapterEditor(const ChapterEditor&) = delete;
+    ChapterEditor& operator=(const ChapterEditor&) = delete;
+
+    GbkString run; // the program's folder
+    LibraryTree& library;
+    ChapterEditorCallbacks callbacks;
+
+    GbkString chapterFilePath;
+    GbkString plotFilePath;
+    GbkString noteFilePath;
+    ChapterChangeState change; // caption marker and target message
+    int currentWordCount = 0;
+    // Applied to what the author types or pastes into the chapter text, never to text the
+    // program puts there: the platform's case styles would rewrite every chapter opened.
+    LetterCase chapterCase = LetterCase::None;
+    int autoSaveCountdown = 0;
+    // Byte position in the chapter text where the program last put the selection start
+    // (the find window sets it); a double-click in the text selects from there.
+    std::size_t lastProgramSelStart = 0;
+
+    // The library as the last save's snapshot took it; shared while it is unchanged.
+    std::shared_ptr<const LibraryTree> savedTree;
+    std::shared_ptr<SaveQueue> saves = std::make_shared<SaveQueue>();
+    // Edits of the three boxes since start; a finished save marks the caption clean
+    // only when nothing changed after its snapshot was taken.
+    std::uint64_t editCount = 0;
+    bool saveFailureShown = false;
+    bool settingChapterText = false; // the program is setting the chapter text itself
+    // A long chapter comes into its box a piece at a time, so the window stays alive;
+    // until the last piece is in, the box is read-only and saves leave its file alone.
+    bool loadingChapter = false;
+    std::wstring pendingChapterText;
+    std::size_t pendingChapterPos = 0;
+    std::vector<wchar_t> chapterTextBuffer; // reused by the word count at every keystroke
+    // The distance and count texts worked out by the last change, shown at the chapter
+    // box's next paint: a burst of changes between two frames sets them once.
+    bool chapterStatusPending = false;
+    std::wstring pendingDistanceText; // empty: the distance box keeps its text
+    std::wstring pendingCountLabel;
+    // The three boxes' bytes of the last synchronous save, kept so the next one reuses
+    // their memory instead of touching megabytes of fresh pages.
+    std::string saveBytes[3];
+};
+
+inline HWND ChapterBox(const ChapterEditor& e) { return e.编辑框文本; }
+// A new chapter text box (the formatting strip makes one for a new alignment): it takes
+// the old box's place in the editor and gets the editor's handling.
+void ReplaceChapterBox(ChapterEditor& e, HWND box);
+
+// ES_LEFT, ES_CENTER or ES_RIGHT for the chapter text. The box takes an alignment only when
+// it is created, so a new one replaces it, carrying over its text, selection, scroll
+// position, font, limit, read-only state, modified flag, handlers and place in the tab order.
+void SetChapterTextAlignment(ChapterEditor& e, DWORD alignment);
+
 // Saves the open chapter's three boxes and both tree files now, on the GUI thread.
 // False when a file could not be written (the author has been told).
-bool SaveChapter(MainWindow& w);
+bool SaveChapter(ChapterEditor& e);
 // Saves on a worker thread from a snapshot taken now; the result comes back as kSaveDoneMessage.
-void SaveChapterInBackground(MainWindow& w);
-void OnSaveDone(MainWindow& w, LPARAM result);
+void SaveChapterInBackground(ChapterEditor& e);
+void OnSaveDone(ChapterEditor& e, LPARAM result);
 // The two halves of a save on the GUI thread: the snapshot of the boxes and the library,
 // and handing its byte buffers back to be reused by the next save once it is written.
-SaveSnapshot TakeSaveSnapshot(MainWindow& w);
-void KeepSnapshotBuffers(MainWindow& w, SaveSnapshot& snapshot);
+SaveSnapshot TakeSaveSnapshot(ChapterEditor& e);
+void KeepSnapshotBuffers(ChapterEditor& e, SaveSnapshot& snapshot);
 
 // Opens the chapter at the item index; a long chapter finishes coming in on
 // kChapterLoadTimer ticks, one piece per tick.
-void OpenChapter(MainWindow& w, int item);
-void OnChapterLoadPiece(MainWindow& w);
+void OpenChapter(ChapterEditor& e, int item);
+void OnChapterLoadPiece(ChapterEditor& e);
 
-void On编辑框文本Changed(MainWindow& w);
+// The window's WM_COMMAND from one of the boxes; false when the control is not the editor's.
+bool OnChapterEditorCommand(ChapterEditor& e, HWND control, int code);
+// The window's WM_TIMER; false when the timer is not the editor's.
+bool OnChapterEditorTimer(ChapterEditor& e, UINT_PTR id);
+
+void On编辑框文本Changed(ChapterEditor& e);
 // Puts the distance and count texts of the last change on screen; the chapter box's paint
 // calls it, so call it only where the texts are needed before the next frame.
-void ShowChapterStatus(MainWindow& w);
-void On按钮清空Clicked(MainWindow& w);
-void On编辑框文本DoubleClicked(MainWindow& w);
+void ShowChapterStatus(ChapterEditor& e);
+void On编辑框文本DoubleClicked(ChapterEditor& e);
 
-void On按钮1Clicked(MainWindow& w);
-void On按钮2Clicked(MainWindow& w);
-void On时钟保存Tick(MainWindow& w);
+// The buttons of the window that drive the editor: 清空 empties the text, 开始 and 停止
+// start and stop auto-save.
+void ClearChapterText(ChapterEditor& e);
+void StartAutoSave(ChapterEditor& e);
+void StopAutoSave(ChapterEditor& e);
+void On时钟保存Tick(ChapterEditor& e);
 
 // Text of a box as GBK bytes, and back.
 GbkString BoxText(HWND box);
 void SetBoxText(HWND box, GbkView text);
 // Sets the chapter text as the program does (open, empty, replace) and runs its change handler.
-void SetChapterText(MainWindow& w, GbkView text);
-void SetChapterText(MainWindow& w, const std::wstring& text);
-
-// Subclasses the chapter text box so a double-click selects as the editor wants and what
-// the author types or pastes follows the case mode.
-void AttachChapterTextBox(MainWindow& w);
-// ES_LEFT, ES_CENTER or ES_RIGHT for the chapter text. The box takes an alignment only when
-// it is created, so a new one replaces it, carrying over its text, selection, scroll
-// position, font, limit, read-only state, modified flag, handlers and place in the tab order.
-void SetChapterTextAlignment(MainWindow& w, DWORD alignment);
+void SetChapterText(ChapterEditor& e, GbkView text);
+void SetChapterText(ChapterEditor& e, const std::wstring& text);
 
 } // namespace moban

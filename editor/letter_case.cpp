@@ -19,7 +19,8 @@ wchar_t ConvertLetter(wchar_t c, LetterCase mode) {
 
 void ConvertLetters(std::wstring& text, LetterCase mode) {
     if (mode == LetterCase::None) return;
-    for (wchar_t& c : text) c = ConvertLetter(c, mode);
+    for (wchar_t& c : text)
+        c = ConvertLetter(c, mode);
 }
 
 } // namespace moban

@@ -32,8 +32,8 @@ struct SaveSnapshot {
 
 struct SaveOutcome {
     std::uint64_t generation = 0;
-    bool superseded = false;         // a newer snapshot was already written; nothing done
-    std::vector<GbkString> failed;   // files that could not be written (old content intact)
+    bool superseded = false;       // a newer snapshot was already written; nothing done
+    std::vector<GbkString> failed; // files that could not be written (old content intact)
     bool ok() const { return failed.empty(); }
 };
 

@@ -66,9 +66,7 @@ inline unsigned BitCount(std::uint32_t x) {
     return (x * 0x01010101u) >> 24;
 }
 
-inline unsigned Mask(__m128i v) {
-    return static_cast<unsigned>(_mm_movemask_epi8(v));
-}
+inline unsigned Mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
 
 // Signed compares: ASCII bytes are positive and every byte of 0x80 or more negative,
 // so an ASCII range never admits a high byte.
@@ -77,9 +75,7 @@ inline __m128i InRange(__m128i v, char first, char last) {
                          _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(last + 1))));
 }
 
-inline __m128i FullWidthRow(__m128i v) {
-    return InRange(v, static_cast<char>(0xA1), static_cast<char>(0xA3));
-}
+inline __m128i FullWidthRow(__m128i v) { return InRange(v, static_cast<char>(0xA1), static_cast<char>(0xA3)); }
 
 inline std::uint64_t SumBytes(__m128i counters) {
     const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());

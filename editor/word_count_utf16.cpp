@@ -24,12 +24,8 @@ constexpr unsigned kTallied = kHanzi + 1;
 
 using Tally = std::uint64_t[kTallied];
 
-constexpr bool IsHighSurrogate(char16_t u) {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-constexpr bool IsLowSurrogate(char16_t u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
+constexpr bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // CountWords' stepping rule: a lead 0x81..0xFE before a digit byte starts a four-byte step.
 constexpr bool StartsFourByteStep(unsigned char lead, unsigned char second) {
@@ -148,9 +144,7 @@ std::size_t CountOneChar(std::u16string_view text, std::size_t p, const KindTabl
 }
 
 #ifdef MOBAN_HAVE_SSE2
-inline unsigned Mask(__m128i v) {
-    return static_cast<unsigned>(_mm_movemask_epi8(v));
-}
+inline unsigned Mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
 
 // For bytes 0..0x7F, where signed compares are exact.
 inline __m128i InRange(__m128i v, char first, char last) {

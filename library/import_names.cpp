@@ -1,7 +1,5 @@
 #include "library/import_names.h"
 
-#include "library/text_steps.h"
-
 namespace moban {
 
 GbkString LastPathComponent(GbkString& path) {
@@ -11,9 +9,7 @@ GbkString LastPathComponent(GbkString& path) {
     return path.substr(slash + 1);
 }
 
-GbkString DisplayNameOfTextFile(GbkView fileName) {
-    return GbkString(fileName.substr(0, FindByteChar(fileName, '.')));
-}
+GbkString DisplayNameOfTextFile(GbkView fileName) { return GbkString(fileName.substr(0, FindByteChar(fileName, '.'))); }
 
 GbkString FileNameWithoutExtension(GbkView path) {
     const std::size_t slash = FindLastByteChar(path, '\\');

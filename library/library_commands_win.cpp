@@ -2,13 +2,13 @@
 
 #include <shlobj.h>
 
-#include "app/main_window_ids_win.h"
 #include "base/codepage.h"
 #include "library/chapter_tree_win.h"
 #include "library/import.h"
 #include "library/library_ops.h"
 #include "services/message_box_win.h"
 #include "services/subclass_win.h"
+#include "services/window_text_win.h"
 
 namespace moban {
 
@@ -17,11 +17,11 @@ namespace {
 constexpr UINT_PTR kSearchSubclassId = 0x53524348;
 const GbkString* g_folderChoice = nullptr;
 
-GbkString ChooseFolder(MainWindow& w) {
+GbkString ChooseFolder(ChapterTreeView& w) {
     if (g_folderChoice) return *g_folderChoice;
     std::wstring title = Utf8ToWide("请选择文件夹");
     BROWSEINFOW bi = {};
-    bi.hwndOwner = w.hwnd;
+    bi.hwndOwner = w.window;
     bi.lpszTitle = title.c_str();
     bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
@@ -33,7 +33,7 @@ GbkString ChooseFolder(MainWindow& w) {
 }
 
 LRESULT CALLBACK SearchBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-    auto& w = *reinterpret_cast<MainWindow*>(ref);
+    auto& w = *reinterpret_cast<ChapterTreeView*>(ref);
     switch (msg) {
     case WM_KEYDOWN:
         if (wp == VK_RETURN) {
@@ -54,8 +54,8 @@ LRESULT CALLBACK SearchBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
 
 void SetFolderChoiceForTests(const GbkString* folder) { g_folderChoice = folder; }
 
-void On新建书籍(MainWindow& w) {
-    w.state.namingNewItem = true;
+void On新建书籍(ChapterTreeView& w) {
+    w.namingNewItem = true;
     AddedItem added = NewBook(w.library);
     InsertChapterTreeItem(w, added.index);
     HTREEITEM item = ChapterTreeItemAt(w, added.index);
@@ -64,20 +64,20 @@ void On新建书籍(MainWindow& w) {
     TreeView_EditLabel(w.树型框1, item);
 }
 
-void On新建章节(MainWindow& w) {
+void On新建章节(ChapterTreeView& w) {
     AddedItem added = NewChapter(w.library, SelectedChapterTreeItem(w));
     // Nothing selected: nothing is being named, so label editing stays refused.
     if (added.index == kNoItem) return;
-    w.state.namingNewItem = true;
+    w.namingNewItem = true;
     InsertChapterTreeItem(w, added.index);
     TreeView_Expand(w.树型框1, ChapterTreeItemAt(w, added.parent), TVE_EXPAND);
     SetFocus(w.树型框1);
     TreeView_EditLabel(w.树型框1, ChapterTreeItemAt(w, added.index));
 }
 
-LRESULT On树型框1LabelEdited(MainWindow& w, NMTVDISPINFOW* info) {
-    if (!w.state.namingNewItem) return FALSE;
-    w.state.namingNewItem = false;
+LRESULT On树型框1LabelEdited(ChapterTreeView& w, NMTVDISPINFOW* info) {
+    if (!w.namingNewItem) return FALSE;
+    w.namingNewItem = false;
     int index = ChapterTreeIndexOf(w, info->item.hItem);
     if (index == kNoItem) return FALSE;
     // A cancelled edit keeps the item's current text, the placeholder.
@@ -86,36 +86,36 @@ LRESULT On树型框1LabelEdited(MainWindow& w, NMTVDISPINFOW* info) {
     if (result.outcome == NamingOutcome::Named) return TRUE;
     RemoveChapterTreeItems(w, result.removed, true);
     if (result.outcome == NamingOutcome::Refused || result.outcome == NamingOutcome::Failed)
-        ShowSkinnedMessageBox(w.hwnd, result.message, MB_OK, "提示", true);
+        ShowSkinnedMessageBox(w.window, result.message, MB_OK, "提示", true);
     return FALSE;
 }
 
-void On读入文件(MainWindow& w) { ImportIntoLibrary(w, ChooseFolder(w)); }
+void On读入文件(ChapterTreeView& w) { ImportIntoLibrary(w, ChooseFolder(w)); }
 
-void ImportIntoLibrary(MainWindow& w, const GbkString& path) {
+void ImportIntoLibrary(ChapterTreeView& w, const GbkString& path) {
     HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     ImportResult result = ImportPath(w.library, path, SelectedChapterTreeItem(w));
     InsertChapterTreeItems(w, result.added);
     SetCursor(old);
 }
 
-void OnChapterTreeFileDropped(MainWindow& w, const GbkString& path) { ImportIntoLibrary(w, path); }
+void OnChapterTreeFileDropped(ChapterTreeView& w, const GbkString& path) { ImportIntoLibrary(w, path); }
 
-void On删除(MainWindow& w) {
+void On删除(ChapterTreeView& w) {
     int selected = SelectedChapterTreeItem(w);
     if (selected == kNoItem) return;
     if (ShowPlainMessageBox("确定删除？", MB_OKCANCEL) != IDOK) return;
     RemoveChapterTreeItems(w, w.library.Remove(selected));
 }
 
-void On删除源文件(MainWindow& w) {
+void On删除源文件(ChapterTreeView& w) {
     int selected = SelectedChapterTreeItem(w);
     if (selected == kNoItem) return;
     if (ShowPlainMessageBox("是否删除源文件？", MB_OKCANCEL) != IDOK) return;
     RemoveChapterTreeItems(w, DeleteItemFiles(w.library, w.run, selected).removed);
 }
 
-void On打开文本位置(MainWindow& w) {
+void On打开文本位置(ChapterTreeView& w) {
     int selected = SelectedChapterTreeItem(w);
     if (selected == kNoItem) return;
     GbkString line = ExplorerCommandLine(w.library.Path(selected));
@@ -130,31 +130,17 @@ void On打开文本位置(MainWindow& w) {
     }
 }
 
-void On编辑框查找树形框Enter(MainWindow& w) {
-    int len = GetWindowTextLengthW(w.编辑框查找树形框);
-    std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(w.编辑框查找树形框, text.data(), len + 1)));
-    SearchResult found = FindByName(w.library, WideToGbk(text));
+void On编辑框查找树形框Enter(ChapterTreeView& w) {
+    SearchResult found = FindByName(w.library, WideToGbk(WindowText(w.编辑框查找树形框)));
     if (found.index == kNoItem) {
-        ShowSkinnedMessageBox(w.hwnd, found.message, MB_OK, "提示", true);
+        ShowSkinnedMessageBox(w.window, found.message, MB_OK, "提示", true);
         return;
     }
     SetFocus(w.树型框1);
     SelectChapterTreeItem(w, found.index);
 }
 
-void OnListMenuCommand(MainWindow& w, int id) {
-    switch (id) {
-    case kMenu新建书籍: On新建书籍(w); break;
-    case kMenu新建章节: On新建章节(w); break;
-    case kMenu读入文件: On读入文件(w); break;
-    case kMenu删除: On删除(w); break;
-    case kMenu删除源文件: On删除源文件(w); break;
-    case kMenu打开文本位置: On打开文本位置(w); break;
-    }
-}
-
-void AttachTreeSearchBox(MainWindow& w) {
+void AttachTreeSearchBox(ChapterTreeView& w) {
     AddSubclass(w.编辑框查找树形框, SearchBoxProc, kSearchSubclassId, reinterpret_cast<DWORD_PTR>(&w));
 }
 

@@ -36,18 +36,13 @@ NamingResult TakeBack(LibraryTree& tree, int item, NamingOutcome outcome, std::s
 
 } // namespace
 
-AddedItem NewBook(LibraryTree& tree) {
-    return tree.AddLastChild(kNoItem, kPlaceholderName, "");
-}
+AddedItem NewBook(LibraryTree& tree) { return tree.AddLastChild(kNoItem, kPlaceholderName, ""); }
 
 AddedItem NewChapter(LibraryTree& tree, int selected) {
     switch (tree.Level(selected)) {
-    case 1:
-        return tree.AddLastChild(selected, kPlaceholderName, "");
-    case 2:
-        return tree.AddLastChild(tree.Parent(selected), kPlaceholderName, "");
-    default:
-        return {};
+    case 1: return tree.AddLastChild(selected, kPlaceholderName, "");
+    case 2: return tree.AddLastChild(tree.Parent(selected), kPlaceholderName, "");
+    default: return {};
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "base/codepage.h"
 #include "base/files.h"
-#include "library/text_steps.h"
 
 namespace moban {
 
@@ -14,13 +13,9 @@ GbkString ChapterFilePath(GbkView run, GbkView bookName, GbkView chapterName) {
     return BookFolderPath(run, bookName) + "\\" + GbkString(chapterName) + ".txt";
 }
 
-GbkString OutlineFolderPath(GbkView run) {
-    return GbkString(run) + Gbk("\\配置\\情节");
-}
+GbkString OutlineFolderPath(GbkView run) { return GbkString(run) + Gbk("\\配置\\情节"); }
 
-GbkString NotesFolderPath(GbkView run) {
-    return GbkString(run) + Gbk("\\配置\\便签");
-}
+GbkString NotesFolderPath(GbkView run) { return GbkString(run) + Gbk("\\配置\\便签"); }
 
 GbkString OutlineFilePath(GbkView run, GbkView chapterName) {
     return OutlineFolderPath(run) + "\\" + GbkString(chapterName) + Gbk("情节.txt");
@@ -30,22 +25,16 @@ GbkString NotesFilePath(GbkView run, GbkView chapterName) {
     return NotesFolderPath(run) + "\\" + GbkString(chapterName) + Gbk("便签.txt");
 }
 
-GbkString ImportedBookPath(GbkView folder) {
-    return GbkString(folder) + kImportedBookMarker;
-}
+GbkString ImportedBookPath(GbkView folder) { return GbkString(folder) + kImportedBookMarker; }
 
-bool IsImportedBookPath(GbkView path) {
-    return EndsWithChar(path, kImportedBookMarker);
-}
+bool IsImportedBookPath(GbkView path) { return EndsWithChar(path, kImportedBookMarker); }
 
 GbkString ImportedBookFolder(GbkView path) {
     if (!IsImportedBookPath(path)) return {};
     return GbkString(path.substr(0, path.size() - 1));
 }
 
-bool HasTextExtension(GbkView path) {
-    return AsciiLower(ExtensionOf(path)) == ".txt";
-}
+bool HasTextExtension(GbkView path) { return AsciiLower(ExtensionOf(path)) == ".txt"; }
 
 bool OpensAsChapter(const LibraryTree& tree, int item) {
     const int level = tree.Level(item);

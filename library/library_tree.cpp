@@ -50,25 +50,15 @@ void LibraryTree::Touch() {
     revision_ = ++revisions;
 }
 
-const GbkString& LibraryTree::Text(int i) const {
-    return IsItem(i) ? items_[i].text : kEmpty;
-}
+const GbkString& LibraryTree::Text(int i) const { return IsItem(i) ? items_[i].text : kEmpty; }
 
-const GbkString& LibraryTree::Path(int i) const {
-    return IsItem(i) ? items_[i].path : kEmpty;
-}
+const GbkString& LibraryTree::Path(int i) const { return IsItem(i) ? items_[i].path : kEmpty; }
 
-int LibraryTree::Level(int i) const {
-    return IsItem(i) ? items_[i].level : 0;
-}
+int LibraryTree::Level(int i) const { return IsItem(i) ? items_[i].level : 0; }
 
-int LibraryTree::Parent(int i) const {
-    return IsItem(i) ? items_[i].parent : kNoItem;
-}
+int LibraryTree::Parent(int i) const { return IsItem(i) ? items_[i].parent : kNoItem; }
 
-int LibraryTree::SubtreeSize(int i) const {
-    return IsItem(i) ? items_[i].size : 0;
-}
+int LibraryTree::SubtreeSize(int i) const { return IsItem(i) ? items_[i].size : 0; }
 
 std::vector<int> LibraryTree::Children(int parent) const {
     std::vector<int> children;

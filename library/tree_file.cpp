@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "base/codepage.h"
-#include "library/text_steps.h"
 
 namespace moban {
 

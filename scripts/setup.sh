@@ -9,6 +9,7 @@ PACKAGES=(
   wine wine64
   xvfb xdotool x11-utils xauth imagemagick
   fonts-wqy-microhei
+  clang-format
 )
 
 missing=()

@@ -13,34 +13,33 @@ inline constexpr UINT_PTR kSplashFadeTimer = 1;  // 时钟1, 10 ms
 inline constexpr UINT_PTR kSplashPauseTimer = 2; // the pause before the main window opens
 
 // Main window and its parts.
-inline constexpr UINT kCanvasDropMessage = WM_APP + 40;       // wParam: the HDROP
-inline constexpr UINT kSaveDoneMessage = WM_APP + 41;         // lParam owns a SaveOutcome
-inline constexpr UINT kTrayMessage = WM_APP + 42;             // the tray icon's callback
-inline constexpr UINT kChapterTreeDropMessage = WM_APP + 43;  // wParam: the HDROP
-inline constexpr UINT kRemoveItemLaterMessage = WM_APP + 44;  // a tree item removed outside its notification
+inline constexpr UINT kCanvasDropMessage = WM_APP + 40;      // wParam: the HDROP
+inline constexpr UINT kSaveDoneMessage = WM_APP + 41;        // lParam owns a SaveOutcome
+inline constexpr UINT kTrayMessage = WM_APP + 42;            // the tray icon's callback
+inline constexpr UINT kRemoveItemLaterMessage = WM_APP + 44; // a tree item removed outside its notification
 inline constexpr UINT kFirstStartQuestionMessage = WM_APP + 45;
-inline constexpr UINT kUsageTextMessage = WM_APP + 46;        // the usage label's text from the online check
-inline constexpr UINT kNewVersionMessage = WM_APP + 47;       // the online check found a newer version
-inline constexpr UINT kNoticeMessage = WM_APP + 48;           // the notice page's text
+inline constexpr UINT kUsageTextMessage = WM_APP + 46;           // the usage label's text from the online check
+inline constexpr UINT kNewVersionMessage = WM_APP + 47;          // the online check found a newer version
+inline constexpr UINT kNoticeMessage = WM_APP + 48;              // the notice page's text
 inline constexpr UINT kShowRunningInstanceMessage = WM_APP + 49; // a second start asks this one to come forward
-inline constexpr UINT_PTR kTimer时钟保存 = 3001;               // auto-save tick, 1000 ms
-inline constexpr UINT_PTR kChapterLoadTimer = 0x4C4F4144;     // the next piece of a long chapter
+inline constexpr UINT_PTR kTimer时钟保存 = 3001;                 // auto-save tick, 1000 ms
+inline constexpr UINT_PTR kChapterLoadTimer = 0x4C4F4144;        // the next piece of a long chapter
 inline constexpr UINT_PTR kWorkingSetTrimTimer = 0x4D454D31;
 
 // Card window and templates.
-inline constexpr UINT kCardWindowMessageBase = WM_APP + 60;   // WM_APP + 60 ... 69
-inline constexpr UINT_PTR kTemplateBarDockTimer = 4001;       // 时钟1 of the template bar, 500 ms
-inline constexpr UINT_PTR kCopyBalloonTimer = 4002;           // hides 气球提示框1 after a copy
+inline constexpr UINT kCardWindowMessageBase = WM_APP + 60; // WM_APP + 60 ... 69
+inline constexpr UINT_PTR kTemplateBarDockTimer = 4001;     // 时钟1 of the template bar, 500 ms
+inline constexpr UINT_PTR kCopyBalloonTimer = 4002;         // hides 气球提示框1 after a copy
 
 // Find and replace, research window.
-inline constexpr UINT kFindWindowMessageBase = WM_APP + 70;   // WM_APP + 70 ... 79
+inline constexpr UINT kFindWindowMessageBase = WM_APP + 70; // WM_APP + 70 ... 79
 inline constexpr UINT kResearchNavigateLaterMessage = WM_APP + 80;
-inline constexpr UINT_PTR kResearchClockTimer = 5001;         // 时钟1 of the research window, 1000 ms
-inline constexpr UINT_PTR kResearchHistoryTimer = 5002;       // the navigation 100 ms after a history pick
+inline constexpr UINT_PTR kResearchClockTimer = 5001;   // 时钟1 of the research window, 1000 ms
+inline constexpr UINT_PTR kResearchHistoryTimer = 5002; // the navigation 100 ms after a history pick
 
 // Skin engine and skinned controls.
-inline constexpr UINT kSkinMessageBase = WM_APP + 100;        // WM_APP + 100 ... 139
-inline constexpr UINT_PTR kButtonFadeTimer = 6001;            // a push button's hover fade, 20 ms
+inline constexpr UINT kSkinMessageBase = WM_APP + 100; // WM_APP + 100 ... 139
+inline constexpr UINT_PTR kButtonFadeTimer = 6001;     // a push button's hover fade, 20 ms
 inline constexpr UINT_PTR kMessageBoxFadeTimer = 6002;
 
 } // namespace moban

@@ -9,8 +9,7 @@ namespace moban {
 
 // One GDI object (font, brush, pen, bitmap, region), deleted with its owner.
 // It must not be selected into a DC when the owner ends: a Selection restores first.
-template <class Handle>
-class GdiObject {
+template <class Handle> class GdiObject {
 public:
     GdiObject() = default;
     explicit GdiObject(Handle h) : h_(h) {}

@@ -84,7 +84,7 @@ bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == st
 } // namespace
 
 int 窗口_热键注册(HWND window, bool useGivenWindow, UINT modifiers, UINT virtualKey, HotKeyCallback callback,
-                 const std::string& identifierUtf8) {
+                  const std::string& identifierUtf8) {
     HotKeyRegistry& r = Registry();
     for (const HotKeyEntry& e : r.entries)
         if (e.identifier == identifierUtf8) UnregisterHotKey(e.window, e.systemId);

@@ -13,7 +13,7 @@ using HotKeyCallback = std::function<void()>;
 // process's first visible top-level window). 1 on success, 0 on failure; an identifier
 // that is empty after trimming spaces is refused with a message box.
 int 窗口_热键注册(HWND window, bool useGivenWindow, UINT modifiers, UINT virtualKey, HotKeyCallback callback,
-                 const std::string& identifierUtf8);
+                  const std::string& identifierUtf8);
 
 } // namespace moban
 

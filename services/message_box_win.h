@@ -8,8 +8,15 @@
 namespace moban {
 
 // Answer codes: the platform's button code minus one.
-enum MessageAnswer : int { kAnswerOk = 0, kAnswerCancel = 1, kAnswerAbort = 2, kAnswerRetry = 3, kAnswerIgnore = 4,
-                           kAnswerYes = 5, kAnswerNo = 6 };
+enum MessageAnswer : int {
+    kAnswerOk = 0,
+    kAnswerCancel = 1,
+    kAnswerAbort = 2,
+    kAnswerRetry = 3,
+    kAnswerIgnore = 4,
+    kAnswerYes = 5,
+    kAnswerNo = 6
+};
 
 // The skinned box, owned by `owner`; caption "提示" unless one is given. Texts are UTF-8.
 int ShowSkinnedMessageBox(HWND owner, const std::string& textUtf8, UINT style, const std::string& captionUtf8,

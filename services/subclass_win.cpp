@@ -106,7 +106,8 @@ LRESULT CallNextSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     // Restored afterwards, so a proc may pass one message on more than once.
     const int start = chain.next;
     int i = start;
-    while (i >= 0 && chain.entries[static_cast<std::size_t>(i)].removed) --i;
+    while (i >= 0 && chain.entries[static_cast<std::size_t>(i)].removed)
+        --i;
     LRESULT result;
     if (i < 0) {
         chain.next = -1;

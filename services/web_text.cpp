@@ -1,7 +1,7 @@
 #include "services/web_text.h"
 
 #include "base/codepage.h"
-#include "tools/find_replace.h"
+#include "base/gbk_search.h"
 
 namespace moban {
 namespace {

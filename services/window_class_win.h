@@ -22,14 +22,12 @@ struct WindowClassSpec {
 
 namespace detail {
 
-template <class T>
-struct CreationParam {
+template <class T> struct CreationParam {
     T* object;
     bool attached;
 };
 
-template <class T>
-LRESULT CALLBACK ObjectWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+template <class T> LRESULT CALLBACK ObjectWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     T* self;
     if (msg == WM_NCCREATE) {
         auto* param = static_cast<CreationParam<T>*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
@@ -53,8 +51,7 @@ LRESULT CALLBACK ObjectWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 } // namespace detail
 
 // Registers the class for objects of type T (once per process; later calls only check).
-template <class T>
-bool RegisterObjectWindowClass(HINSTANCE instance, const WindowClassSpec& spec) {
+template <class T> bool RegisterObjectWindowClass(HINSTANCE instance, const WindowClassSpec& spec) {
     WNDCLASSEXW wc = {sizeof wc};
     if (GetClassInfoExW(instance, spec.name, &wc)) return true;
     wc.style = spec.style;
@@ -71,8 +68,7 @@ bool RegisterObjectWindowClass(HINSTANCE instance, const WindowClassSpec& spec) 
 // it from then on. On failure the object is freed and nullptr comes back.
 template <class T>
 HWND CreateObjectWindow(std::unique_ptr<T> object, DWORD exStyle, const wchar_t* className, const wchar_t* caption,
-                        DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu,
-                        HINSTANCE instance) {
+                        DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance) {
     detail::CreationParam<T> param{object.get(), false};
     HWND hwnd =
         CreateWindowExW(exStyle, className, caption, style, x, y, width, height, parent, menu, instance, &param);
@@ -83,9 +79,6 @@ HWND CreateObjectWindow(std::unique_ptr<T> object, DWORD exStyle, const wchar_t*
 
 // The object attached to a window made by CreateObjectWindow<T>; only for such windows
 // (any other window's user data would be taken for a T).
-template <class T>
-T* WindowObject(HWND hwnd) {
-    return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
+template <class T> T* WindowObject(HWND hwnd) { return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 } // namespace moban

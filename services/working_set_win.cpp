@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "services/app_messages_win.h"
+
 namespace moban {
 
 namespace {
 
 // Stands for the timer's name "内存_优化": re-arming replaces the running timer.
-constexpr UINT_PTR kTrimTimerId = 0x4D454D31;
+constexpr UINT_PTR kTrimTimerId = kWorkingSetTrimTimer;
 
 // Each keystroke restarts the trimmer. Setting a timer is a call into the window system
 // (under Wine a round trip to its server), so a restart only notes the time, and the
@@ -31,7 +33,9 @@ Trimmer* TrimmerOf(HWND window) {
     return it == all.end() ? nullptr : &*it;
 }
 
-void TrimWorkingSet() { SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1)); }
+void TrimWorkingSet() {
+    SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+}
 
 TrimAction trimAction = TrimWorkingSet;
 

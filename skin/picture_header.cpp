@@ -7,21 +7,11 @@ namespace moban {
 
 namespace {
 
-unsigned Byte(std::string_view b, size_t i) {
-    return static_cast<unsigned char>(b[i]);
-}
-unsigned long Be16(std::string_view b, size_t i) {
-    return (Byte(b, i) << 8) | Byte(b, i + 1);
-}
-unsigned long Be32(std::string_view b, size_t i) {
-    return (Be16(b, i) << 16) | Be16(b, i + 2);
-}
-unsigned long Le16(std::string_view b, size_t i) {
-    return Byte(b, i) | (Byte(b, i + 1) << 8);
-}
-long Le32(std::string_view b, size_t i) {
-    return static_cast<int32_t>(Le16(b, i) | (Le16(b, i + 2) << 16));
-}
+unsigned Byte(std::string_view b, size_t i) { return static_cast<unsigned char>(b[i]); }
+unsigned long Be16(std::string_view b, size_t i) { return (Byte(b, i) << 8) | Byte(b, i + 1); }
+unsigned long Be32(std::string_view b, size_t i) { return (Be16(b, i) << 16) | Be16(b, i + 2); }
+unsigned long Le16(std::string_view b, size_t i) { return Byte(b, i) | (Byte(b, i + 1) << 8); }
+long Le32(std::string_view b, size_t i) { return static_cast<int32_t>(Le16(b, i) | (Le16(b, i + 2) << 16)); }
 
 std::optional<PictureSize> JpegSize(std::string_view b) {
     size_t i = 2;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/resource_ids.h"
+#include "services/resource_ids.h"
 #include "services/subclass_win.h"
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
@@ -82,9 +82,7 @@ void Tooltip::Relay(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     SendMessageW(hwnd_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
 }
 
-int Tooltip::Count() const {
-    return hwnd_ ? static_cast<int>(SendMessageW(hwnd_, TTM_GETTOOLCOUNT, 0, 0)) : 0;
-}
+int Tooltip::Count() const { return hwnd_ ? static_cast<int>(SendMessageW(hwnd_, TTM_GETTOOLCOUNT, 0, 0)) : 0; }
 
 void Tooltip::Remove(int index) {
     if (!hwnd_) return;
@@ -465,9 +463,7 @@ int FindOwnerSkinWindow(HWND window) {
     return 0;
 }
 
-const SkinGlobalState& SkinGlobals() {
-    return Engine().globals;
-}
+const SkinGlobalState& SkinGlobals() { return Engine().globals; }
 
 std::optional<SkinOptions> SkinOptionsOf(HWND window) {
     SkinWindow* w = RecordOf(window);

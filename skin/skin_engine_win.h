@@ -39,10 +39,8 @@ inline constexpr wchar_t kPropShadowOpacity[] = L"Yyck_Tmd";
 inline constexpr wchar_t kShadowClass[] = L"yinyWindow";
 
 template <class T> T GetPropValue(HWND hwnd, const wchar_t* name) {
-    if constexpr (std::is_pointer_v<T>)
-        return static_cast<T>(GetPropW(hwnd, name));
-    else
-        return static_cast<T>(reinterpret_cast<INT_PTR>(GetPropW(hwnd, name)));
+    if constexpr (std::is_pointer_v<T>) return static_cast<T>(GetPropW(hwnd, name));
+    else return static_cast<T>(reinterpret_cast<INT_PTR>(GetPropW(hwnd, name)));
 }
 template <class T> void SetPropValue(HWND hwnd, const wchar_t* name, T value) {
     SetPropW(hwnd, name, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(value)));

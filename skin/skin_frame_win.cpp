@@ -7,15 +7,11 @@ namespace moban::skin {
 
 namespace {
 
-Gdiplus::Color Argb(COLORREF c, int opacity) {
-    return Gdiplus::Color(ArgbFromColorref(c, opacity));
-}
+Gdiplus::Color Argb(COLORREF c, int opacity) { return Gdiplus::Color(ArgbFromColorref(c, opacity)); }
 Gdiplus::Color White(int opacity) {
     return Gdiplus::Color(static_cast<BYTE>(std::clamp(opacity, 0, 255)), 255, 255, 255);
 }
-Gdiplus::Color Black(int opacity) {
-    return Gdiplus::Color(static_cast<BYTE>(std::clamp(opacity, 0, 255)), 0, 0, 0);
-}
+Gdiplus::Color Black(int opacity) { return Gdiplus::Color(static_cast<BYTE>(std::clamp(opacity, 0, 255)), 0, 0, 0); }
 
 Gdiplus::LinearGradientBrush Vertical(float top, float bottom, Gdiplus::Color from, Gdiplus::Color to) {
     return Gdiplus::LinearGradientBrush(Gdiplus::PointF(0, top), Gdiplus::PointF(0, std::max(bottom, top + 1)), from,
@@ -39,16 +35,11 @@ void CopyToWindow(SkinWindow& w, int x, int y, int width, int height) {
 
 HCURSOR CursorFor(CursorKind kind) {
     switch (kind) {
-    case CursorKind::SizeWE:
-        return LoadCursorW(nullptr, IDC_SIZEWE);
-    case CursorKind::SizeNS:
-        return LoadCursorW(nullptr, IDC_SIZENS);
-    case CursorKind::SizeNWSE:
-        return LoadCursorW(nullptr, IDC_SIZENWSE);
-    case CursorKind::SizeNESW:
-        return LoadCursorW(nullptr, IDC_SIZENESW);
-    case CursorKind::None:
-        break;
+    case CursorKind::SizeWE: return LoadCursorW(nullptr, IDC_SIZEWE);
+    case CursorKind::SizeNS: return LoadCursorW(nullptr, IDC_SIZENS);
+    case CursorKind::SizeNWSE: return LoadCursorW(nullptr, IDC_SIZENWSE);
+    case CursorKind::SizeNESW: return LoadCursorW(nullptr, IDC_SIZENESW);
+    case CursorKind::None: break;
     }
     return nullptr;
 }
@@ -216,10 +207,8 @@ void DrawCaptionButton(SkinWindow& w, int index, bool pressed, bool toScreen, in
         button.kind == CaptionKind::Maximize && w.maximized && button.picture2 ? button.picture2 : button.picture;
     if (pressed) {
         Gdiplus::GraphicsPath shape;
-        if (close)
-            AddCloseShape(shape, fx, fy, fw, fh);
-        else
-            shape.AddRectangle(Gdiplus::RectF(fx, fy, fw, fh));
+        if (close) AddCloseShape(shape, fx, fy, fw, fh);
+        else shape.AddRectangle(Gdiplus::RectF(fx, fy, fw, fh));
         auto fill = close ? Vertical(fy, fy + fh, Gdiplus::Color(255, 255, 0, 0), White(30))
                           : Vertical(fy, fy + fh, Black(80), White(5));
         g->FillPath(&fill, &shape);
@@ -237,10 +226,8 @@ void DrawCaptionButton(SkinWindow& w, int index, bool pressed, bool toScreen, in
                                 : Vertical(fy, fy + fh, Argb(Engine().globals.themeColor, c), White(0));
             g->FillPath(&colour, close ? &closeShape : &shade);
             Gdiplus::GraphicsPath gloss;
-            if (close)
-                AddCloseShape(gloss, fx, fy, fw - 1, std::floor(0.8f * fh));
-            else
-                AddRoundRect(gloss, fx, fy, fw - 1, std::floor(0.8f * fh), 1);
+            if (close) AddCloseShape(gloss, fx, fy, fw - 1, std::floor(0.8f * fh));
+            else AddRoundRect(gloss, fx, fy, fw - 1, std::floor(0.8f * fh), 1);
             auto edge = Vertical(fy, fy + std::floor(0.8f * fh), White(static_cast<int>(0.8 * c)), White(0));
             Gdiplus::Pen pen(&edge, 1);
             g->DrawPath(&pen, &gloss);
@@ -276,9 +263,7 @@ void PressCaptionButton(SkinWindow& w, int index) {
     const CaptionButton& b = w.captionButtons[static_cast<size_t>(index - 1)];
     HWND hwnd = w.window;
     switch (b.kind) {
-    case CaptionKind::Close:
-        PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return;
+    case CaptionKind::Close: PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); return;
     case CaptionKind::Maximize:
         w.dirty = 1;
         if (w.maximized) {
@@ -297,15 +282,9 @@ void PressCaptionButton(SkinWindow& w, int index) {
         PostMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         return;
     // The handlers may destroy the window: nothing of the record is used after them.
-    case CaptionKind::Help:
-        InvokeCallback(w.helpHandler);
-        return;
-    case CaptionKind::Menu:
-        InvokeCallback(w.menuHandler);
-        return;
-    case CaptionKind::Custom:
-        InvokeCallback(b.handler);
-        return;
+    case CaptionKind::Help: InvokeCallback(w.helpHandler); return;
+    case CaptionKind::Menu: InvokeCallback(w.menuHandler); return;
+    case CaptionKind::Custom: InvokeCallback(b.handler); return;
     }
 }
 

@@ -21,9 +21,7 @@ std::vector<CaptionKind> CaptionButtonKinds(const CaptionFlags& flags) {
     return kinds;
 }
 
-int CaptionButtonWidth(CaptionKind kind) {
-    return kind == CaptionKind::Close ? kCloseButtonWidth : kButtonWidth;
-}
+int CaptionButtonWidth(CaptionKind kind) { return kind == CaptionKind::Close ? kCloseButtonWidth : kButtonWidth; }
 
 int CaptionStripWidth(const std::vector<CaptionKind>& kinds) {
     if (kinds.empty()) return 0;
@@ -88,30 +86,18 @@ std::vector<FadeDraw> AdvanceFades(HoverFade& in, HoverFade& out) {
 
 Placement PlacePicture(int mode, int W, int H, int w, int h) {
     switch (mode) {
-    case 0:
-        return {{0, 0, w, h}};
-    case 1:
-        return {{W - w, 0, w, h}};
-    case 2:
-        return {{(W - w) / 2, (H - h) / 2, w, h}};
-    case 3:
-        return {{0, 0, W, H}};
-    case 4:
-        return {{0, 0, W, h}, true};
-    case 5:
-        return {{0, H - h, w, h}};
-    case 6:
-        return {{W - w, H - h, w, h}};
-    case 7:
-        return {{(W - w) / 2, H - h, w, h}};
-    case 8:
-        return {{W - w, (H - h) / 2, w, h}};
-    case 9:
-        return {{(W - w) / 2, 0, w, h}};
-    case 10:
-        return {{0, (H - h) / 2, w, h}};
-    default:
-        return {{0, 0, w, h}};
+    case 0: return {{0, 0, w, h}};
+    case 1: return {{W - w, 0, w, h}};
+    case 2: return {{(W - w) / 2, (H - h) / 2, w, h}};
+    case 3: return {{0, 0, W, H}};
+    case 4: return {{0, 0, W, h}, true};
+    case 5: return {{0, H - h, w, h}};
+    case 6: return {{W - w, H - h, w, h}};
+    case 7: return {{(W - w) / 2, H - h, w, h}};
+    case 8: return {{W - w, (H - h) / 2, w, h}};
+    case 9: return {{(W - w) / 2, 0, w, h}};
+    case 10: return {{0, (H - h) / 2, w, h}};
+    default: return {{0, 0, w, h}};
     }
 }
 

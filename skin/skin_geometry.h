@@ -80,9 +80,7 @@ struct FadeDraw {
 };
 // One 20 ms tick: advances both fades and says what to draw at which intensity.
 std::vector<FadeDraw> AdvanceFades(HoverFade& in, HoverFade& out);
-inline bool FadeOutFinished(const HoverFade& out) {
-    return out.button < 1 || out.step >= kFadeSteps;
-}
+inline bool FadeOutFinished(const HoverFade& out) { return out.button < 1 || out.step >= kFadeSteps; }
 
 // Where a background picture of w x h goes in a client area of W x H. Mode 4 tiles
 // along the top: the rectangle is the strip to fill, the picture repeats inside it.

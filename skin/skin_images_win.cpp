@@ -16,9 +16,7 @@ std::unique_ptr<Gdiplus::Bitmap> WrapBuffer(BackBuffer& buffer) {
 
 namespace {
 
-Gdiplus::Color ArgbColor(COLORREF c, int opacity = 255) {
-    return Gdiplus::Color(ArgbFromColorref(c, opacity));
-}
+Gdiplus::Color ArgbColor(COLORREF c, int opacity = 255) { return Gdiplus::Color(ArgbFromColorref(c, opacity)); }
 
 void DrawPlaced(Gdiplus::Graphics& g, Gdiplus::Bitmap& picture, int mode, int W, int H);
 
@@ -326,19 +324,15 @@ void ExcludeChildren(HWND window, HDC dc) {
 }
 
 ChildlessDc::ChildlessDc(HWND window, HDC given) : window_(window), dc_(given), owned_(given == nullptr) {
-    if (owned_)
-        dc_ = GetDC(window);
-    else
-        saved_ = SaveDC(dc_);
+    if (owned_) dc_ = GetDC(window);
+    else saved_ = SaveDC(dc_);
     if (dc_) ExcludeChildren(window, dc_);
 }
 
 ChildlessDc::~ChildlessDc() {
     if (!dc_) return;
-    if (owned_)
-        ReleaseDC(window_, dc_);
-    else if (saved_)
-        RestoreDC(dc_, saved_);
+    if (owned_) ReleaseDC(window_, dc_);
+    else if (saved_) RestoreDC(dc_, saved_);
 }
 
 void ReleaseControlBrushes(HWND window, bool keepDropLists) {

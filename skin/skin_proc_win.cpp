@@ -9,13 +9,9 @@ namespace moban::skin {
 
 namespace {
 
-LRESULT PassOn(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return CallNextSubclass(hwnd, msg, wp, lp);
-}
+LRESULT PassOn(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return CallNextSubclass(hwnd, msg, wp, lp); }
 
-bool RegisteredControl(HWND control) {
-    return control && GetPropValue<int>(control, kPropFuId) >= 1;
-}
+bool RegisteredControl(HWND control) { return control && GetPropValue<int>(control, kPropFuId) >= 1; }
 
 // The brush of a colour message: the skin behind the control as a pattern, so the child
 // draws its text over an exact copy of what lies under it. The previous one goes first.
@@ -269,8 +265,7 @@ LRESULT OnColorMessage(UINT msg, WPARAM wp, LPARAM lp, bool* answered) {
     case WM_CTLCOLORSTATIC:
         if (!g.controlTransparency) return 0;
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     SetControlTextColors(control, dc);
     *answered = true;
@@ -284,15 +279,9 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
     auto* w = reinterpret_cast<SkinWindow*>(ref);
     if (!w) return PassOn(hwnd, msg, wp, lp);
     switch (msg) {
-    case WM_SIZE:
-        OnSize(*w, wp);
-        break;
-    case WM_ACTIVATE:
-        w->active = LOWORD(wp) >= 1 ? 1 : 0;
-        break;
-    case WM_ACTIVATEAPP:
-        w->active = wp ? 1 : 0;
-        break;
+    case WM_SIZE: OnSize(*w, wp); break;
+    case WM_ACTIVATE: w->active = LOWORD(wp) >= 1 ? 1 : 0; break;
+    case WM_ACTIVATEAPP: w->active = wp ? 1 : 0; break;
     case WM_ENABLE:
         if (w->shadow && !w->maximized) EnableWindow(w->shadow, static_cast<BOOL>(wp));
         break;
@@ -307,11 +296,8 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
         }
         OnPaint(*w, hwnd);
         return 0;
-    case WM_ERASEBKGND:
-        return OnEraseBackground(*w, reinterpret_cast<HDC>(wp));
-    case WM_SHOWWINDOW:
-        OnShowWindow(*w, wp != 0);
-        break;
+    case WM_ERASEBKGND: return OnEraseBackground(*w, reinterpret_cast<HDC>(wp));
+    case WM_SHOWWINDOW: OnShowWindow(*w, wp != 0); break;
     case WM_CLOSE:
         if (w->closeQuery) {
             std::function<int()> query = w->closeQuery;
@@ -326,12 +312,8 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
         w->refreshListViews = 1;
         ShowShadow(*w, !w->maximized);
         break;
-    case WM_SYSCOMMAND:
-        OnSysCommand(*w, wp);
-        break;
-    case WM_GETMINMAXINFO:
-        OnGetMinMaxInfo(*w, reinterpret_cast<MINMAXINFO*>(lp));
-        break;
+    case WM_SYSCOMMAND: OnSysCommand(*w, wp); break;
+    case WM_GETMINMAXINFO: OnGetMinMaxInfo(*w, reinterpret_cast<MINMAXINFO*>(lp)); break;
     case WM_WINDOWPOSCHANGING: {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
         if (!(pos->flags & SWP_NOSIZE) && !(pos->flags & SWP_NOMOVE) && pos->cx >= 1 && pos->cy >= 1) {
@@ -349,9 +331,7 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
         }
         break;
     }
-    case WM_WINDOWPOSCHANGED:
-        OnWindowPosChanged(*w);
-        break;
+    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(*w); break;
     case WM_TIMER:
         if (wp == reinterpret_cast<WPARAM>(hwnd)) OnCaptionTimer(*w);
         break;
@@ -368,31 +348,17 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
         OnCaptionButtonUp(*w);
         if (!IsWindow(hwnd)) return 0;
         break;
-    case WM_LBUTTONDBLCLK:
-        OnCaptionDoubleClick(*w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-        break;
-    case WM_MOUSEHOVER:
-        w->mouseInside = 1;
-        break;
-    case WM_MOUSELEAVE:
-        OnCaptionMouseLeave(*w);
-        break;
-    case WM_SIZING:
-        w->sizing = 1;
-        break;
-    case WM_MOVING:
-        w->moving = 1;
-        break;
-    case WM_EXITSIZEMOVE:
-        w->sizing = w->moving = 0;
-        break;
+    case WM_LBUTTONDBLCLK: OnCaptionDoubleClick(*w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); break;
+    case WM_MOUSEHOVER: w->mouseInside = 1; break;
+    case WM_MOUSELEAVE: OnCaptionMouseLeave(*w); break;
+    case WM_SIZING: w->sizing = 1; break;
+    case WM_MOVING: w->moving = 1; break;
+    case WM_EXITSIZEMOVE: w->sizing = w->moving = 0; break;
     case WM_COMMAND:
         OnCommand(*w, wp, lp);
         if (!IsWindow(hwnd)) return 0;
         break;
-    case WM_NOTIFY:
-        OnNotify(reinterpret_cast<const NMHDR*>(lp));
-        break;
+    case WM_NOTIFY: OnNotify(reinterpret_cast<const NMHDR*>(lp)); break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:

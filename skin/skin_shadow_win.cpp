@@ -6,9 +6,7 @@ namespace {
 
 LRESULT CALLBACK ShadowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_SIZE:
-        PaintShadow(hwnd);
-        break;
+    case WM_SIZE: PaintShadow(hwnd); break;
     case WM_LBUTTONDOWN: {
         auto owner = GetPropValue<HWND>(hwnd, kPropShadowOwner);
         SkinWindow* w = RecordOf(owner);
@@ -148,10 +146,8 @@ void PaintShadow(HWND shadow) {
 void MoveShadow(SkinWindow& w, bool repaint, const RECT* rect) {
     if (!w.shadow || !IsWindowVisible(w.shadow)) return;
     RECT r;
-    if (rect)
-        r = *rect;
-    else
-        GetWindowRect(w.window, &r);
+    if (rect) r = *rect;
+    else GetWindowRect(w.window, &r);
     const int d = w.shadowParams.depth;
     RECT now;
     GetWindowRect(w.shadow, &now);

@@ -23,17 +23,13 @@ void OpenInDefaultBrowser(const std::wstring& url) {
 
 } // namespace
 
-void ShowAbout(HWND owner) {
-    ShowSkinnedMessageBox(owner, kAboutText, MB_OK, "关于", true);
-}
+void ShowAbout(HWND owner) { ShowSkinnedMessageBox(owner, kAboutText, MB_OK, "关于", true); }
 
 SponsorSettings BuiltInSponsorSettings() {
     return SponsorSettings{MOBAN_SPONSOR_ACCOUNT, MOBAN_SPONSOR_URL, OpenInDefaultBrowser};
 }
 
-void Sponsor(HWND owner) {
-    Sponsor(owner, BuiltInSponsorSettings());
-}
+void Sponsor(HWND owner) { Sponsor(owner, BuiltInSponsorSettings()); }
 
 void Sponsor(HWND owner, const SponsorSettings& settings) {
     std::string account = settings.account.empty() ? std::string("（未设置）") : settings.account;

@@ -9,13 +9,9 @@
 #include <optional>
 
 #include "base/gbk.h"
+#include "base/gbk_search.h"
 
 namespace moban {
-
-// First occurrence of needle that starts at or after byte offset `from` (taken as a
-// character boundary), scanning from there; GbkView::npos when none. An empty needle
-// is never found.
-std::size_t FindChars(GbkView text, GbkView needle, std::size_t from = 0, bool ignoreCase = false);
 
 // The next occurrence from the editor's selection (0-based start and length), as a
 // 1-based byte position. Downward: the first occurrence at or after selStart +

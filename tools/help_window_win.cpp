@@ -4,10 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "app/resource_ids.h"
+#include "services/resource_ids.h"
 #include "base/codepage.h"
 #include "base/files.h"
+#include "base/settings_paths.h"
+#include "services/gdi_win.h"
 #include "services/message_box_win.h"
+#include "services/window_class_win.h"
 #include "tools/web_browser_host_win.h"
 
 namespace moban {
@@ -25,12 +28,10 @@ struct HelpWindow {
     GbkString document;
     std::unique_ptr<WebBrowserHost> 超文本浏览框1;
     HWND notice = nullptr;
-    HFONT noticeFont = nullptr;
-};
+    FontOwner noticeFont;
 
-HelpWindow* StateOf(HWND hwnd) {
-    return reinterpret_cast<HelpWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+};
 
 std::wstring NoticeText(const GbkString& document) {
     return Utf8ToWide("本机没有可用的网页浏览组件，无法在这里显示帮助。\r\n\r\n请用浏览器打开帮助文件：\r\n") +
@@ -47,8 +48,8 @@ void ShowNotice(HelpWindow& w) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        w.noticeFont = CreateFontIndirectW(&metrics.lfMessageFont);
-        SendMessageW(w.notice, WM_SETFONT, reinterpret_cast<WPARAM>(w.noticeFont), FALSE);
+        w.noticeFont.Reset(CreateFontIndirectW(&metrics.lfMessageFont));
+        SendMessageW(w.notice, WM_SETFONT, reinterpret_cast<WPARAM>(w.noticeFont.Get()), FALSE);
     }
 }
 
@@ -72,64 +73,34 @@ void OnDestroy(HelpWindow& w) {
     w.超文本浏览框1.reset();
 }
 
-LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* owner = static_cast<std::unique_ptr<HelpWindow>*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        HelpWindow* w = owner->release();
-        w->hwnd = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
-    }
-    HelpWindow* w = StateOf(hwnd);
-    if (!w) return DefWindowProcW(hwnd, msg, wp, lp);
+LRESULT HelpWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE:
-        OnCreate(*w);
-        return 0;
-    case WM_SIZE:
-        OnSize(*w, LOWORD(lp), HIWORD(lp));
-        return 0;
+    case WM_CREATE: OnCreate(*this); return 0;
+    case WM_SIZE: OnSize(*this, LOWORD(lp), HIWORD(lp)); return 0;
     case WM_CTLCOLORSTATIC:
-        if (reinterpret_cast<HWND>(lp) == w->notice) {
+        if (reinterpret_cast<HWND>(lp) == notice) {
             SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
         }
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    case WM_DESTROY:
-        OnDestroy(*w);
-        return 0;
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        if (w->noticeFont) DeleteObject(w->noticeFont);
-        delete w;
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    default:
-        return DefWindowProcW(hwnd, msg, wp, lp);
+        break;
+    case WM_DESTROY: OnDestroy(*this); return 0;
     }
-}
-
-void RegisterHelpClass(HINSTANCE instance) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    if (GetClassInfoExW(instance, kClassName, &wc)) return;
-    wc.lpfnWndProc = HelpProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
-    wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-    wc.lpszClassName = kClassName;
-    RegisterClassExW(&wc);
+    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 } // namespace
 
 HWND OpenHelp(HWND owner, const GbkString& run) {
-    GbkString document = run + Gbk("\\帮助.mht");
+    GbkString document = HelpDocumentFile(run);
     if (!FileExists(document)) {
         ShowSkinnedMessageBox(owner, "帮助文件不存在！", MB_OK, "提示", true);
         return nullptr;
     }
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    RegisterHelpClass(instance);
+    WindowClassSpec spec{kClassName};
+    spec.icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
+    spec.background = GetSysColorBrush(COLOR_WINDOW);
+    if (!RegisterObjectWindowClass<HelpWindow>(instance, spec)) return nullptr;
     auto state = std::make_unique<HelpWindow>();
     state->document = document;
     // Over the middle of the window that asked for help.
@@ -139,8 +110,8 @@ HWND OpenHelp(HWND owner, const GbkString& run) {
         x = std::max(0, static_cast<int>(around.left + (around.right - around.left - kWidth) / 2));
         y = std::max(0, static_cast<int>(around.top + (around.bottom - around.top - kHeight) / 2));
     }
-    HWND hwnd = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPEDWINDOW, x, y, kWidth, kHeight, owner, nullptr,
-                                instance, &state);
+    HWND hwnd = CreateObjectWindow(std::move(state), 0, kClassName, L"", WS_OVERLAPPEDWINDOW, x, y, kWidth, kHeight,
+                                   owner, nullptr, instance);
     if (!hwnd) return nullptr;
     ShowWindow(hwnd, SW_SHOW);
     return hwnd;

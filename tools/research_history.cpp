@@ -7,13 +7,9 @@
 
 namespace moban {
 
-GbkString HistoryFirstItem() {
-    return Gbk("历史记录");
-}
+GbkString HistoryFirstItem() { return Gbk("历史记录"); }
 
-std::vector<GbkString> InitialHistory() {
-    return {HistoryFirstItem()};
-}
+std::vector<GbkString> InitialHistory() { return {HistoryFirstItem()}; }
 
 void AddToHistory(std::vector<GbkString>& items, GbkView address) {
     items.emplace_back(address);
@@ -32,13 +28,9 @@ void AddToHistory(std::vector<GbkString>& items, GbkView address) {
     items.resize(out);
 }
 
-GbkString StatusLoading() {
-    return Gbk("正在载入中！");
-}
+GbkString StatusLoading() { return Gbk("正在载入中！"); }
 
-GbkString StatusLoaded() {
-    return Gbk("载入完毕！");
-}
+GbkString StatusLoaded() { return Gbk("载入完毕！"); }
 
 GbkString ClockText(const LocalTime& t) {
     auto part = [](int number, const char* unit) { return std::to_string(number) + unit; };

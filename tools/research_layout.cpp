@@ -11,9 +11,7 @@ constexpr int kHistoryStep = 2;
 constexpr int kHistoryMaxSteps = 60;
 constexpr int kHistoryButtonFromRight = 80;
 
-int NonNegative(int size) {
-    return std::max(size, 0);
-}
+int NonNegative(int size) { return std::max(size, 0); }
 
 } // namespace
 

@@ -54,16 +54,12 @@ public:
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IOleClientSite)
-            *out = static_cast<IOleClientSite*>(this);
-        else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite)
-            *out = static_cast<IOleInPlaceSite*>(this);
+        if (iid == IID_IUnknown || iid == IID_IOleClientSite) *out = static_cast<IOleClientSite*>(this);
+        else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite) *out = static_cast<IOleInPlaceSite*>(this);
         else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame)
             *out = static_cast<IOleInPlaceFrame*>(this);
-        else if (iid == IID_IDispatch || iid == DIID_DWebBrowserEvents2)
-            *out = static_cast<IDispatch*>(this);
-        else
-            return E_NOINTERFACE;
+        else if (iid == IID_IDispatch || iid == DIID_DWebBrowserEvents2) *out = static_cast<IDispatch*>(this);
+        else return E_NOINTERFACE;
         AddRef();
         return S_OK;
     }
@@ -161,8 +157,7 @@ public:
                 events_.newWindowRequested())
                 *args[0].pboolVal = VARIANT_TRUE;
             break;
-        default:
-            break;
+        default: break;
         }
         return S_OK;
     }

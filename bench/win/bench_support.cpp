@@ -15,9 +15,7 @@ std::wstring MixedChapter(std::size_t gbkBytes, unsigned seed) {
     return std::wstring(text.begin(), text.end());
 }
 
-void PrintHeading(const char* title) {
-    std::printf("\n%s\n", title);
-}
+void PrintHeading(const char* title) { std::printf("\n%s\n", title); }
 
 void PrintRow(const char* what, const Timing& t) {
     std::printf("  %-58s %10.3f ms  (min %.3f)\n", what, t.medianMs, t.minMs);

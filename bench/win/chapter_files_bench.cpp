@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings_paths.h"
+#include "base/settings_paths.h"
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/ini.h"
@@ -59,9 +59,9 @@ void PlainSetText(HWND box, const std::string& gbk) {
 }
 
 std::vector<FileBytes> SavedFiles(MainWindow& w) {
-    return {{w.state.chapterFilePath, BoxText(w.编辑框文本)},
-            {w.state.plotFilePath, BoxText(w.编辑框单张大纲)},
-            {w.state.noteFilePath, BoxText(w.编辑框便签)},
+    return {{w.editor->chapterFilePath, BoxText(w.editor->编辑框文本)},
+            {w.editor->plotFilePath, BoxText(w.editor->编辑框单张大纲)},
+            {w.editor->noteFilePath, BoxText(w.editor->编辑框便签)},
             {ChapterTreeFile(w.run), ReadFileBytes(ChapterTreeFile(w.run)).value_or("")},
             {PathTreeFile(w.run), ReadFileBytes(PathTreeFile(w.run)).value_or("")}};
 }
@@ -75,7 +75,7 @@ std::string TreeBytes(const GbkString& file, const LibraryTree& tree, TreeSide s
 
 Timing BenchSave(MainWindow& w) {
     PrintHeading("SaveChapter: 1 MB chapter, its outline and notes, both tree files of 10,000 items");
-    const Timing save = Measure(kRuns, [&] { SaveChapter(w); });
+    const Timing save = Measure(kRuns, [&] { SaveChapter(*w.editor); });
     const std::vector<FileBytes> files = SavedFiles(w);
     const Timing plain = Measure(kRuns, [&] {
         for (const FileBytes& f : files)
@@ -89,17 +89,17 @@ Timing BenchSave(MainWindow& w) {
     // SaveChapter's two halves: the snapshot taken on the GUI thread and its writing.
     SaveSnapshot snapshot;
     PrintRow("  part: a snapshot as SaveChapter takes it", Measure(kRuns, [&] {
-                 KeepSnapshotBuffers(w, snapshot);
-                 snapshot = TakeSaveSnapshot(w);
+                 KeepSnapshotBuffers(*w.editor, snapshot);
+                 snapshot = TakeSaveSnapshot(*w.editor);
              }));
     PrintRow("  part: SaveQueue::Write of that snapshot", Measure(kRuns, [&] {
-                 snapshot.generation = w.saves->NextGeneration();
-                 (void)w.saves->Write(snapshot);
+                 snapshot.generation = w.editor->saves->NextGeneration();
+                 (void)w.editor->saves->Write(snapshot);
              }));
-    KeepSnapshotBuffers(w, snapshot);
+    KeepSnapshotBuffers(*w.editor, snapshot);
     std::string a1, a2;
     PrintRow("  part: the three boxes' texts as GBK (GetWindowTextW, WideToGbk)", Measure(kRuns, [&] {
-                 for (HWND box : {w.编辑框文本, w.编辑框单张大纲, w.编辑框便签})
+                 for (HWND box : {w.editor->编辑框文本, w.editor->编辑框单张大纲, w.editor->编辑框便签})
                      (void)BoxText(box);
              }));
     PrintRow("  part: copy of the 10,000-item tree for the snapshot", Measure(kRuns, [&] {
@@ -146,14 +146,14 @@ void BenchOpen(MainWindow& w, const Timing& save) {
     // Open until the whole chapter is in its box and the box takes typing again.
     const auto fullyIn = [&](int item) {
         return [&w, units = chapters[item].units] {
-            return GetWindowTextLengthW(w.编辑框文本) == units &&
-                   (GetWindowLongW(w.编辑框文本, GWL_STYLE) & ES_READONLY) == 0;
+            return GetWindowTextLengthW(w.editor->编辑框文本) == units &&
+                   (GetWindowLongW(w.editor->编辑框文本, GWL_STYLE) & ES_READONLY) == 0;
         };
     };
     int next = 1;
     bool allIn = true;
     const Timing open = Measure(kOpenRuns, [&] {
-        OpenChapter(w, next);
+        OpenChapter(*w.editor, next);
         allIn = PumpUntil(fullyIn(next), 120000) && allIn;
         next = 3 - next;
     });
@@ -162,9 +162,9 @@ void BenchOpen(MainWindow& w, const Timing& save) {
     const Timing floor = Measure(kOpenRuns, [&] {
         const Chapter& c = chapters[which];
         which = 3 - which;
-        PlainSetText(w.编辑框单张大纲, PlainRead(c.outline));
-        PlainSetText(w.编辑框便签, PlainRead(c.notes));
-        PlainSetText(w.编辑框文本, PlainRead(c.text));
+        PlainSetText(w.editor->编辑框单张大纲, PlainRead(c.outline));
+        PlainSetText(w.editor->编辑框便签, PlainRead(c.notes));
+        PlainSetText(w.editor->编辑框文本, PlainRead(c.text));
     });
     Pump();
     PrintRow("OpenChapter until the chapter is in its box", open);
@@ -182,8 +182,9 @@ void BenchOpen(MainWindow& w, const Timing& save) {
              }));
     PrintRow("  part: GbkToWide of the 1 MB chapter", Measure(kOpenRuns, [&] { wide = GbkToWide(text); }));
     PrintRow("  part: SetWindowTextW of the 1 MB chapter over another",
-             Measure(kOpenRuns, [&] { SetWindowTextW(w.编辑框文本, wide.c_str()); }));
-    PrintRow("  part: the change handler over the 1 MB chapter", Measure(kOpenRuns, [&] { On编辑框文本Changed(w); }));
+             Measure(kOpenRuns, [&] { SetWindowTextW(w.editor->编辑框文本, wide.c_str()); }));
+    PrintRow("  part: the change handler over the 1 MB chapter",
+             Measure(kOpenRuns, [&] { On编辑框文本Changed(*w.editor); }));
     PrintRatio("OpenChapter / read + set", open, floor, 2.0);
     PrintRatio("OpenChapter less its leading save / read + set", load, floor, 2.0);
 }
@@ -191,7 +192,7 @@ void BenchOpen(MainWindow& w, const Timing& save) {
 } // namespace
 
 void BenchChapterFiles(MainWindow& w) {
-    OpenChapter(w, 1);
+    OpenChapter(*w.editor, 1);
     Pump();
     const Timing save = BenchSave(w);
     Pump();

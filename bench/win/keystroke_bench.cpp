@@ -6,6 +6,7 @@
 #include "base/codepage.h"
 #include "bench_support.h"
 #include "editor/chapter_editor_win.h"
+#include "editor/count_texts.h"
 #include "editor/word_count_utf16.h"
 #include "services/working_set_win.h"
 
@@ -21,9 +22,9 @@ struct Size {
 
 void BenchSize(MainWindow& w, const Size& size) {
     const std::wstring text = MixedChapter(size.gbkBytes, 7);
-    SetChapterText(w, WideToGbk(text));
+    SetChapterText(*w.editor, WideToGbk(text));
     Pump();
-    HWND box = w.编辑框文本;
+    HWND box = w.editor->编辑框文本;
     const int length = GetWindowTextLengthW(box);
     std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
 
@@ -33,24 +34,26 @@ void BenchSize(MainWindow& w, const Size& size) {
     PrintHeading(title);
     const Timing getText = Measure(
         size.runs, [&] { SendMessageW(box, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data())); });
-    const Timing handler = Measure(size.runs, [&] { On编辑框文本Changed(w); });
+    const Timing handler = Measure(size.runs, [&] { On编辑框文本Changed(*w.editor); });
     Pump();
     // Every keystroke its own frame, and each one changing the count: the status texts are
     // set every time (a keystroke that leaves the count alone sets nothing).
     int flip = 0;
     auto changedCount = [&] {
-        w.state.currentWordCount += (flip ^= 1) ? 1 : -1;
-        w.pendingDistanceText = (flip ? L"还差2字" : L"还差1字");
-        w.chapterStatusPending = true;
+        w.editor->currentWordCount += (flip ^= 1) ? 1 : -1;
+        w.editor->pendingCountLabel =
+            Utf8ToWide(CountLabelText(static_cast<std::uint64_t>(w.editor->currentWordCount)));
+        w.editor->pendingDistanceText = (flip ? L"还差2字" : L"还差1字");
+        w.editor->chapterStatusPending = true;
     };
     const Timing status = Measure(size.runs, [&] {
         changedCount();
-        ShowChapterStatus(w);
+        ShowChapterStatus(*w.editor);
     });
     const Timing keystroke = Measure(size.runs, [&] {
-        On编辑框文本Changed(w);
+        On编辑框文本Changed(*w.editor);
         changedCount();
-        ShowChapterStatus(w);
+        ShowChapterStatus(*w.editor);
     });
     Pump();
     PrintRow("bare WM_GETTEXT into a ready buffer", getText);
@@ -70,11 +73,11 @@ void BenchSize(MainWindow& w, const Size& size) {
 
 void BenchKeystroke(MainWindow& w) {
     // An author with a daily target: the handler's target step runs too.
-    SetWindowTextW(w.编辑框预计字数, L"3000");
+    SetWindowTextW(w.editor->编辑框预计字数, L"3000");
     for (const Size& size : {Size{"10 KB", 10 << 10, 200}, Size{"1 MB", 1 << 20, 30}, Size{"5 MB", 5 << 20, 10}})
         BenchSize(w, size);
-    SetChapterText(w, "");
-    SetWindowTextW(w.编辑框预计字数, L"");
+    SetChapterText(*w.editor, "");
+    SetWindowTextW(w.editor->编辑框预计字数, L"");
     Pump();
 }
 

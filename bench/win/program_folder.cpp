@@ -10,13 +10,9 @@ namespace {
 
 const char* const kBook = "卷一";
 
-GbkString ChapterName(int chapter) {
-    return Gbk("第") + std::to_string(chapter) + Gbk("章");
-}
+GbkString ChapterName(int chapter) { return Gbk("第") + std::to_string(chapter) + Gbk("章"); }
 
-GbkString BookFolder(const GbkString& run) {
-    return run + Gbk("\\书籍\\") + Gbk(kBook);
-}
+GbkString BookFolder(const GbkString& run) { return run + Gbk("\\书籍\\") + Gbk(kBook); }
 
 // One side of the tree files: the book at index 0, its chapters below it.
 std::string TreeFile(const GbkString& run, bool paths) {

@@ -4,8 +4,8 @@
 #include <windows.h>
 #include <psapi.h>
 
-#include "app/resource_ids.h"
-#include "app/resources_win.h"
+#include "services/resource_ids.h"
+#include "skin/resources_win.h"
 #include "bench_support.h"
 #include "skin/picture_win.h"
 #include "skin/skin_engine_win.h"
@@ -199,10 +199,8 @@ void BenchSkin(MainWindow& m) {
     std::string small = standard.picture.value();
     for (int i = 0; i < 200; ++i) {
         SkinBackground bg;
-        if (i % 2)
-            bg.color = RGB(i, 255 - i, 128);
-        else
-            bg.picture = small;
+        if (i % 2) bg.color = RGB(i, 255 - i, 128);
+        else bg.picture = small;
         bg.mode = i % 4 == 0 ? 0 : 3;
         ApplyBackground(bg);
     }

@@ -24,8 +24,6 @@ void InstallRichEdits(SkinWindow& w, HWND parent) {
     }
 }
 
-bool FamilyAnswersColor(HWND, UINT, HDC, LRESULT*) {
-    return false;
-}
+bool FamilyAnswersColor(HWND, UINT, HDC, LRESULT*) { return false; }
 
 } // namespace moban::skin

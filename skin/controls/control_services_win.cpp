@@ -45,36 +45,23 @@ void EndFade(FadeRecord& f) {
     }
 }
 
-void CALLBACK FadeTimerProc(HWND, UINT, UINT_PTR timer, DWORD) {
-    FadeTick(timer);
-}
+void CALLBACK FadeTimerProc(HWND, UINT, UINT_PTR timer, DWORD) { FadeTick(timer); }
 
 } // namespace
 
 std::vector<ControlEntry>& FamilyList(SkinWindow& w, ControlFamily family) {
     switch (family) {
-    case ControlFamily::Buttons:
-        return w.buttons;
-    case ControlFamily::Edits:
-        return w.edits;
-    case ControlFamily::ListControls:
-        return w.listControls;
-    case ControlFamily::Trackbars:
-        return w.trackbars;
-    case ControlFamily::ProgressBars:
-        return w.progressBars;
-    case ControlFamily::ComboBoxes:
-        return w.comboBoxes;
-    case ControlFamily::UpDowns:
-        return w.upDowns;
-    case ControlFamily::Headers:
-        return w.headers;
-    case ControlFamily::ToolbarItems:
-        return w.toolbarItems;
-    case ControlFamily::Statics:
-        return w.statics;
-    case ControlFamily::RichEdits:
-        break;
+    case ControlFamily::Buttons: return w.buttons;
+    case ControlFamily::Edits: return w.edits;
+    case ControlFamily::ListControls: return w.listControls;
+    case ControlFamily::Trackbars: return w.trackbars;
+    case ControlFamily::ProgressBars: return w.progressBars;
+    case ControlFamily::ComboBoxes: return w.comboBoxes;
+    case ControlFamily::UpDowns: return w.upDowns;
+    case ControlFamily::Headers: return w.headers;
+    case ControlFamily::ToolbarItems: return w.toolbarItems;
+    case ControlFamily::Statics: return w.statics;
+    case ControlFamily::RichEdits: break;
     }
     return w.richEdits;
 }
@@ -103,9 +90,7 @@ int RegisterSkinnedControl(HWND control, ControlFamily family, ChainedProc proc)
 
 LRESULT ControlSubclassDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_WINDOWPOSCHANGING:
-        MarkContainerDirty(hwnd);
-        break;
+    case WM_WINDOWPOSCHANGING: MarkContainerDirty(hwnd); break;
     case WM_NCDESTROY:
         if (auto brush = static_cast<HBRUSH>(RemovePropW(hwnd, kPropBrush))) DeleteObject(brush);
         if (auto bitmap = static_cast<HBITMAP>(RemovePropW(hwnd, kPropBrushBitmap))) DeleteObject(bitmap);
@@ -290,13 +275,9 @@ void CancelFadesOf(HWND window) {
     }
 }
 
-size_t RunningFades() {
-    return Fades().size();
-}
+size_t RunningFades() { return Fades().size(); }
 
-UINT_PTR CurrentFadeTimer() {
-    return Fades().empty() ? 0 : Fades().back().timer;
-}
+UINT_PTR CurrentFadeTimer() { return Fades().empty() ? 0 : Fades().back().timer; }
 
 std::wstring ClassNameOf(HWND window) {
     wchar_t name[256] = {};
@@ -305,17 +286,9 @@ std::wstring ClassNameOf(HWND window) {
     return name;
 }
 
-bool HasVScroll(HWND window) {
-    return (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0;
-}
-bool HasHScroll(HWND window) {
-    return (GetWindowLongW(window, GWL_STYLE) & WS_HSCROLL) != 0;
-}
-bool IsVisibleStyle(HWND window) {
-    return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-bool IsTransparentEx(HWND window) {
-    return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0;
-}
+bool HasVScroll(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0; }
+bool HasHScroll(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_HSCROLL) != 0; }
+bool IsVisibleStyle(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool IsTransparentEx(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0; }
 
 } // namespace moban::skin

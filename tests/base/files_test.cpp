@@ -92,7 +92,8 @@ TEST(Files, AtomicWriteKeepsAttributesAndCreationTime) {
     ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     FILETIME created = {0x12345600, 0x01D00000}; // 2014
     {
-        HANDLE h = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE h =
+            CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         EXPECT_TRUE(SetFileTime(h, &created, nullptr, nullptr));
         CloseHandle(h);
@@ -246,8 +247,8 @@ TEST(Files, DeletionsNeverLeaveTheLibraryThroughLinks) {
 
         // Inside the library as written, outside (or the library's own folders) in fact.
         // Deepest first: the link itself, once gone, would hide what lies through it.
-        for (const GbkString& path : {linkBook + "\\sub", linkBook + "\\empty", loop + Gbk("\\书籍"),
-                                      loop + Gbk("\\配置"), linkBook}) {
+        for (const GbkString& path :
+             {linkBook + "\\sub", linkBook + "\\empty", loop + Gbk("\\书籍"), loop + Gbk("\\配置"), linkBook}) {
             EXPECT_FALSE(DeletionAllowed(path, policy)) << GbkToUtf8(path);
             EXPECT_EQ(remove(path), DeleteResult::Refused) << GbkToUtf8(path);
         }
@@ -286,18 +287,48 @@ TEST(Files, FindTextFilesIgnoresExtensionCase) {
 
 TEST(Files, FileNameProblems) {
     const std::pair<std::string, bool> cases[] = {
-        {"正常名字", true}, {"第 1 章", true},   {" 前导空格", true}, {"a.b", true},
+        {"正常名字", true},
+        {"第 1 章", true},
+        {" 前导空格", true},
+        {"a.b", true},
         {"乗亅", true}, // GBK trail bytes "\\" and "|" are no separators
-        {"", false},        {"    ", false},     {"a\\b", false},     {"a/b", false},
-        {"a:b", false},     {"a*b", false},      {"a?b", false},      {"a\"b", false},
-        {"a<b", false},     {"a>b", false},      {"a|b", false},      {"a\tb", false},
-        {"a\x7F", false},   {".", false},        {"..", false},       {"名字.", false},
-        {"名字 ", false},   {"CON", false},      {"con.txt", false},  {"Nul", false},
-        {"com1", false},    {"LPT9.log", false}, {"aux .txt", false}, {"console", true},
-        {"com10", true},    {"COM0", false},     {"lpt0.txt", false}, {"COM¹", false},
-        {"com².txt", false}, {"COM³", false},    {"LPT¹", false},     {"lpt²", false},
-        {"LPT³.md", false}, {"COM⁴", true},      {"COM¹0", true},
-        {std::string(kMaxNameLength, 'a'), true}, {std::string(kMaxNameLength + 1, 'a'), false},
+        {"", false},
+        {"    ", false},
+        {"a\\b", false},
+        {"a/b", false},
+        {"a:b", false},
+        {"a*b", false},
+        {"a?b", false},
+        {"a\"b", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"a|b", false},
+        {"a\tb", false},
+        {"a\x7F", false},
+        {".", false},
+        {"..", false},
+        {"名字.", false},
+        {"名字 ", false},
+        {"CON", false},
+        {"con.txt", false},
+        {"Nul", false},
+        {"com1", false},
+        {"LPT9.log", false},
+        {"aux .txt", false},
+        {"console", true},
+        {"com10", true},
+        {"COM0", false},
+        {"lpt0.txt", false},
+        {"COM¹", false},
+        {"com².txt", false},
+        {"COM³", false},
+        {"LPT¹", false},
+        {"lpt²", false},
+        {"LPT³.md", false},
+        {"COM⁴", true},
+        {"COM¹0", true},
+        {std::string(kMaxNameLength, 'a'), true},
+        {std::string(kMaxNameLength + 1, 'a'), false},
     };
     for (const auto& [name, ok] : cases) {
         EXPECT_EQ(FileNameProblem(Utf8ToGbk(name)).empty(), ok) << name;
@@ -330,7 +361,7 @@ TEST(Files, NameAndPathLengthsTheFileSystemHolds) {
     const std::pair<GbkString, bool> cases[] = {
         {"C:\\run\\a.txt", true},
         {pathOf(kMaxPathLength), true},
-        {pathOf(kMaxPathLength + 1), false}, // the whole path
+        {pathOf(kMaxPathLength + 1), false},                                     // the whole path
         {"C:\\run\\" + std::string(kMaxNameLength + 1, 'a') + "\\a.txt", false}, // a folder's name
         {"C:\\" + hanzi + "\\" + hanzi, true}, // counted in UTF-16 units, not GBK bytes
     };

@@ -1,4 +1,5 @@
 #include "base/gbk.h"
+#include "base/gbk_search.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,41 @@ TEST(GbkStepping, SearchesSkipTrailBytes) {
 TEST(GbkStepping, AsciiLowerLeavesTrailBytes) {
     // 81 41 has trail byte "A".
     EXPECT_EQ(AsciiLower("AbC\x81\x41Z"), "abc\x81\x41z");
+}
+
+// The sixteen-byte skip of the find scanner lands where stepping one character at a
+// time lands, whatever mix of runs the text holds.
+TEST(GbkStepping, ScanBoundaryAtOrAfterMatchesSteppingOneCharacterAtATime) {
+    const std::string pieces[] = {"abc", "\xD6\xD0\xCE\xC4", "\x95\x32\x82\x36", "\x81\x5C", "\xFF", "\x80"};
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += pieces[(i * 7 + i / 5) % 6];
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t slow = 0;
+    for (std::size_t target = 0; target <= text.size(); ++target) {
+        while (slow < target)
+            slow += ScanCharLength(s, text.size(), slow);
+        ASSERT_EQ(ScanBoundaryAtOrAfter(s, text.size(), 0, target), slow) << "target " << target;
+    }
+}
+
+TEST(GbkSuffix, TrailBytesNeverEndAWholeSuffix) {
+    EXPECT_TRUE(EndsWithChar("a\\", '\\'));
+    EXPECT_FALSE(EndsWithChar("\x81\x5C", '\\')); // the "\" is a trail byte
+    EXPECT_TRUE(EndsWithWhole("ab.txt", ".txt"));
+    EXPECT_FALSE(EndsWithWhole("\x81"
+                               "ab",
+                               "ab")); // "\x81a" is one character
+    EXPECT_FALSE(EndsWithWhole("\xD6\x5C"
+                               "a",
+                               "\x5C"
+                               "a")); // starts on the trail byte
+    EXPECT_TRUE(IsCharBoundary("\xD6\xD0"
+                               "a",
+                               2));
+    EXPECT_FALSE(IsCharBoundary("\xD6\xD0"
+                                "a",
+                                1));
 }
 
 } // namespace

@@ -45,8 +45,7 @@ GbkString TempName(GbkView target, std::string_view bytes, std::uint32_t sequenc
 TEST(Leftovers, TemporaryNameCarriesSizeAndChecksum) {
     EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
     EXPECT_EQ(Crc32(""), 0u);
-    EXPECT_EQ(TemporaryPathFor("D:\\run\\a1.ini", "123456789", 0x1f2e, 0),
-              "D:\\run\\a1.ini.~1f2e-0-9-cbf43926.tmp");
+    EXPECT_EQ(TemporaryPathFor("D:\\run\\a1.ini", "123456789", 0x1f2e, 0), "D:\\run\\a1.ini.~1f2e-0-9-cbf43926.tmp");
     const std::string bytes = "\xD5\xC2\0x"s;
     std::optional<LeftoverName> parsed = ParseLeftoverName(TempName(Gbk("第一章.txt"), bytes, 7));
     ASSERT_TRUE(parsed);
@@ -70,13 +69,13 @@ TEST(Leftovers, OnlyTheWritersOwnNamesAreLeftovers) {
         {"a1.ini", std::nullopt},
         {"a1.ini.tmp", std::nullopt},
         {"a1.ini.bak", std::nullopt},
-        {".~1-2-3-0000abcd.tmp", std::nullopt},           // no target
-        {"a1.ini.~1-2-3.tmp", std::nullopt},              // a field short
-        {"a1.ini.~1-2-3-4-0000abcd.tmp", std::nullopt},   // a field too many
-        {"a1.ini.~1-2-3-abcd.tmp", std::nullopt},         // checksum not 8 digits
-        {"a1.ini.~1-2-3-0000ABCD.tmp", std::nullopt},     // upper case is not ours
-        {"a1.ini.~1--3-0000abcd.tmp", std::nullopt},      // empty field
-        {"a1.ini.~1-2-3-0000abcd.bak", std::nullopt},     // temporaries end in .tmp
+        {".~1-2-3-0000abcd.tmp", std::nullopt},         // no target
+        {"a1.ini.~1-2-3.tmp", std::nullopt},            // a field short
+        {"a1.ini.~1-2-3-4-0000abcd.tmp", std::nullopt}, // a field too many
+        {"a1.ini.~1-2-3-abcd.tmp", std::nullopt},       // checksum not 8 digits
+        {"a1.ini.~1-2-3-0000ABCD.tmp", std::nullopt},   // upper case is not ours
+        {"a1.ini.~1--3-0000abcd.tmp", std::nullopt},    // empty field
+        {"a1.ini.~1-2-3-0000abcd.bak", std::nullopt},   // temporaries end in .tmp
         {"a1.ini.~1-2-3-0000abcd.tmp.keep", std::nullopt},
         {"a1.ini.~1-2-3-0000abcd.TMP", std::nullopt},
         {"a1.ini.~123456789-2-3-0000abcd.tmp", std::nullopt}, // 9 digits
@@ -91,7 +90,8 @@ TEST(Leftovers, OnlyTheWritersOwnNamesAreLeftovers) {
         EXPECT_EQ(parsed.has_value(), kind.has_value()) << name;
         if (parsed && kind) {
             EXPECT_EQ(parsed->kind, *kind) << name;
-            EXPECT_EQ(parsed->target, name.substr(0, name.find(".~") != std::string::npos ? name.find(".~") : 6)) << name;
+            EXPECT_EQ(parsed->target, name.substr(0, name.find(".~") != std::string::npos ? name.find(".~") : 6))
+                << name;
         }
     }
 }
@@ -102,7 +102,8 @@ TEST(Leftovers, MissingFileComesBackFromTheNewestCompleteLeftover) {
     test::TempDir dir;
     const GbkString file = dir.Sub("配置\\a1.ini");
     const GbkString folder = ParentFolder(file);
-    const std::string older = "[章节]\r\n0=old\r\n", newer = "[章节]\r\n0=newer\r\n", newest = "[章节]\r\n0=newest!\r\n";
+    const std::string older = "[章节]\r\n0=old\r\n", newer = "[章节]\r\n0=newer\r\n",
+                      newest = "[章节]\r\n0=newest!\r\n";
     PutAged(JoinPath(folder, TempName("a1.ini", older, 1)), older, 5);
     PutAged(JoinPath(folder, TempName("a1.ini", newer, 2)), newer, 4);
     // Newer still, but cut short, zero-filled to full length, or of unknown completeness.
@@ -112,7 +113,8 @@ TEST(Leftovers, MissingFileComesBackFromTheNewestCompleteLeftover) {
     // Names that are not the writer's, and another file's leftover.
     const std::vector<GbkString> others = {"a1.ini.bak", "a1.ini.tmp", "a1.ini.~12-3.tmp", "a1.ini.~1-2-3-0000ABCD.tmp",
                                            TempName("a2.ini", newest, 5)};
-    for (const GbkString& name : others) PutAged(JoinPath(folder, name), "keep", 6);
+    for (const GbkString& name : others)
+        PutAged(JoinPath(folder, name), "keep", 6);
 
     Recovery r = RecoverFile(file, FileTimeNow());
     EXPECT_TRUE(r.recovered);
@@ -124,7 +126,8 @@ TEST(Leftovers, MissingFileComesBackFromTheNewestCompleteLeftover) {
     expected.push_back("a1.ini");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(AllNames(folder), expected);
-    for (const GbkString& name : others) EXPECT_EQ(test::FileBytes(JoinPath(folder, name)), "keep");
+    for (const GbkString& name : others)
+        EXPECT_EQ(test::FileBytes(JoinPath(folder, name)), "keep");
 }
 
 TEST(Leftovers, PresentFileKeepsItsBytesAndLosesOnlyOldLeftovers) {

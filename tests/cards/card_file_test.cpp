@@ -135,7 +135,8 @@ TEST(CardFile, CountFieldIsReadDefensively) {
 // did not list and the next insertion overwrote.
 TEST(CardFile, CardsPastADamagedCountAreListedAndNeverOverwritten) {
     TempDir run;
-    PutFile(run.Sub("配置\\人物配置.ini"), Gbk("[次数]\r\n次数1=150000\r\n[人物]\r\n0=") + CardCodec::Encode("a,1") + "\r\n");
+    PutFile(run.Sub("配置\\人物配置.ini"),
+            Gbk("[次数]\r\n次数1=150000\r\n[人物]\r\n0=") + CardCodec::Encode("a,1") + "\r\n");
     CardList list = LoadCardList(run.path(), CardKind::Character);
     ASSERT_TRUE(StoreInsertedCard(run.path(), list, "x", "2"));
     CardList again = LoadCardList(run.path(), CardKind::Character);

@@ -79,11 +79,14 @@ TEST_F(SaveQueueTest, ATreeFileRemovedBehindOurBackIsWrittenAgain) {
 TEST_F(SaveQueueTest, SavesFromManyThreadsLeaveTheNewestCompleteVersion) {
     SaveQueue q;
     std::vector<SaveSnapshot> snapshots;
-    for (int i = 0; i < 40; ++i) snapshots.push_back(Snapshot(q, std::string(1000 + i, static_cast<char>('a' + i % 26))));
+    for (int i = 0; i < 40; ++i)
+        snapshots.push_back(Snapshot(q, std::string(1000 + i, static_cast<char>('a' + i % 26))));
     std::vector<std::thread> threads;
     // Started newest first, so older snapshots keep arriving after newer ones.
-    for (int i = 39; i >= 0; --i) threads.emplace_back([&, i] { q.Write(snapshots[i]); });
-    for (std::thread& t : threads) t.join();
+    for (int i = 39; i >= 0; --i)
+        threads.emplace_back([&, i] { q.Write(snapshots[i]); });
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_EQ(FileBytes(dir.Sub("书籍\\书\\章.txt")), std::string(1039, static_cast<char>('a' + 39 % 26)));
 }
 

@@ -76,26 +76,16 @@ std::string RandomText(std::mt19937& rng, std::size_t pieces) {
     };
     for (std::size_t i = 0; i < pieces; ++i) {
         const int kind = std::uniform_int_distribution<int>(0, 13)(rng);
-        if (kind <= 3)
-            pair(0xB0, 0xF7, 0xA1, 0xFE); // common hanzi
-        else if (kind == 4)
-            pair(0x81, 0xFE, 0x40, 0x7E); // ASCII-valued trail byte
-        else if (kind == 5)
-            pair(0xA1, 0xA3, 0xA1, 0xFE); // full-width row
-        else if (kind == 6)
-            s += {byte('a', 'z'), byte('A', 'Z'), byte('0', '9')};
-        else if (kind == 7)
-            s += "\r\n";
-        else if (kind == 8)
-            s += {byte(0x20, 0x2F), '\t'};
-        else if (kind == 9)
-            s += {byte(0x81, 0xFE), byte(0x30, 0x39), byte(0x81, 0xFE), byte(0x30, 0x39)}; // four-byte
-        else if (kind == 10)
-            s += '\x7F';
-        else if (kind == 11)
-            s += byte(0x80, 0xFF); // a lone high byte shifts the pairing
-        else if (kind == 12)
-            s += byte(0, 255);
+        if (kind <= 3) pair(0xB0, 0xF7, 0xA1, 0xFE);      // common hanzi
+        else if (kind == 4) pair(0x81, 0xFE, 0x40, 0x7E); // ASCII-valued trail byte
+        else if (kind == 5) pair(0xA1, 0xA3, 0xA1, 0xFE); // full-width row
+        else if (kind == 6) s += {byte('a', 'z'), byte('A', 'Z'), byte('0', '9')};
+        else if (kind == 7) s += "\r\n";
+        else if (kind == 8) s += {byte(0x20, 0x2F), '\t'};
+        else if (kind == 9) s += {byte(0x81, 0xFE), byte(0x30, 0x39), byte(0x81, 0xFE), byte(0x30, 0x39)}; // four-byte
+        else if (kind == 10) s += '\x7F';
+        else if (kind == 11) s += byte(0x80, 0xFF); // a lone high byte shifts the pairing
+        else if (kind == 12) s += byte(0, 255);
         else
             for (int k = std::uniform_int_distribution<int>(8, 40)(rng); k > 0; --k)
                 pair(0xB0, 0xF7, 0xA1, 0xFE);

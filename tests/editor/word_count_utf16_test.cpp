@@ -18,9 +18,7 @@ std::string Show(const WordCounts& c) {
 }
 
 // What the handler computed before: convert the whole text, then count its bytes.
-WordCounts ByConverting(std::u16string_view text) {
-    return CountWords(Utf16ToGbk(text));
-}
+WordCounts ByConverting(std::u16string_view text) { return CountWords(Utf16ToGbk(text)); }
 
 struct Utf16Case {
     const char* what;
@@ -82,28 +80,17 @@ std::u16string RandomText(std::mt19937& rng, std::size_t pieces) {
     };
     for (std::size_t i = 0; i < pieces; ++i) {
         const std::uint32_t kind = pick(0, 13);
-        if (kind <= 2)
-            put(pick(0x4E00, 0x9FA5));
-        else if (kind == 3)
-            put(punctuation[pick(0, static_cast<std::uint32_t>(punctuation.size() - 1))]);
-        else if (kind == 4)
-            put(pick(0x20, 0x7E));
-        else if (kind == 5)
-            s += u"\r\n";
-        else if (kind == 6)
-            put(0x7F);
-        else if (kind == 7)
-            put(0x20AC);
-        else if (kind == 8)
-            put(pick(0x80, 0x33FF)); // Latin, symbols, kana, CJK symbols
-        else if (kind == 9)
-            put(pick(0x9FA6, 0xFFFF)); // rare hanzi, Hangul, surrogates, private use
-        else if (kind == 10)
-            put(supplementary[pick(0, 8)]);
-        else if (kind == 11)
-            put(pick(0x10000, 0x10FFFF));
-        else if (kind == 12)
-            put(pick(0xD800, 0xDFFF)); // a surrogate on its own
+        if (kind <= 2) put(pick(0x4E00, 0x9FA5));
+        else if (kind == 3) put(punctuation[pick(0, static_cast<std::uint32_t>(punctuation.size() - 1))]);
+        else if (kind == 4) put(pick(0x20, 0x7E));
+        else if (kind == 5) s += u"\r\n";
+        else if (kind == 6) put(0x7F);
+        else if (kind == 7) put(0x20AC);
+        else if (kind == 8) put(pick(0x80, 0x33FF));   // Latin, symbols, kana, CJK symbols
+        else if (kind == 9) put(pick(0x9FA6, 0xFFFF)); // rare hanzi, Hangul, surrogates, private use
+        else if (kind == 10) put(supplementary[pick(0, 8)]);
+        else if (kind == 11) put(pick(0x10000, 0x10FFFF));
+        else if (kind == 12) put(pick(0xD800, 0xDFFF)); // a surrogate on its own
         else
             for (std::uint32_t k = pick(16, 80); k > 0; --k)
                 put(pick(0x4E00, 0x9FA5));

@@ -59,11 +59,12 @@ public:
     Child(const std::string& cli, const std::vector<std::string>& args) {
 #ifdef _WIN32
         std::wstring line = L"\"" + Wide(cli) + L"\"";
-        for (const std::string& a : args) line += L" \"" + Wide(a) + L"\"";
+        for (const std::string& a : args)
+            line += L" \"" + Wide(a) + L"\"";
         // What the writer prints is not wanted here; its errors are.
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-        HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                                 nullptr);
+        HANDLE nul =
+            CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
         STARTUPINFOW si = {sizeof si};
         si.dwFlags = STARTF_USESTDHANDLES;
         si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -79,7 +80,8 @@ public:
 #else
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(cli.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         // What the writer prints is not wanted here; its errors are.
         posix_spawn_file_actions_t actions;
@@ -167,7 +169,8 @@ std::string PathArg(const fs::path& p) {
 std::vector<std::string> NamesIn(const fs::path& dir) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(PathArg(e.path().filename()));
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        names.push_back(PathArg(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -187,9 +190,18 @@ struct Figures {
     int trials = 0, kills = 0, oldFile = 0, newFile = 0, missing = 0, mixed = 0, leftovers = 0, startFailures = 0;
     int recoverRuns = 0, recoverBad = 0, recoverLeftovers = 0, decoysLost = 0;
     void Add(const Figures& o) {
-        trials += o.trials; kills += o.kills; oldFile += o.oldFile; newFile += o.newFile; missing += o.missing;
-        mixed += o.mixed; leftovers += o.leftovers; startFailures += o.startFailures; recoverRuns += o.recoverRuns;
-        recoverBad += o.recoverBad; recoverLeftovers += o.recoverLeftovers; decoysLost += o.decoysLost;
+        trials += o.trials;
+        kills += o.kills;
+        oldFile += o.oldFile;
+        newFile += o.newFile;
+        missing += o.missing;
+        mixed += o.mixed;
+        leftovers += o.leftovers;
+        startFailures += o.startFailures;
+        recoverRuns += o.recoverRuns;
+        recoverBad += o.recoverBad;
+        recoverLeftovers += o.recoverLeftovers;
+        decoysLost += o.decoysLost;
     }
     bool Passed() const {
         return missing == 0 && mixed == 0 && startFailures == 0 && recoverBad == 0 && recoverLeftovers == 0 &&
@@ -219,7 +231,8 @@ void FreshFolder(const Setup& s) {
     fs::remove_all(s.dir, ec);
     fs::create_directories(s.dir);
     WriteAll(s.target, s.oldBytes);
-    for (const char* d : kDecoys) WriteAll(s.dir / d, d);
+    for (const char* d : kDecoys)
+        WriteAll(s.dir / d, d);
 }
 
 // Waits until the mode's instant (or the writer's end) and kills the writer there.
@@ -229,7 +242,8 @@ bool KillAtInstant(const Setup& s, Mode mode, Child& child, std::mt19937& gen) {
     if (mode == Mode::Random) {
         std::uniform_int_distribution<long long> d(0, s.typicalRun.count() * 3 / 2);
         const auto at = Clock::now() + std::chrono::microseconds(d(gen));
-        while (Clock::now() < at && child.Running()) {}
+        while (Clock::now() < at && child.Running()) {
+        }
         return child.Kill();
     }
     while (child.Running() && Clock::now() < deadline) {
@@ -305,7 +319,8 @@ int main(int argc, char** argv) {
 
     // About 1 MB of settings; the writer changes one value near the top.
     std::string old = "[s]\r\nk=old\r\n[pad]\r\n";
-    for (int i = 0; old.size() < (1u << 20); ++i) old += "line" + std::to_string(i) + "=" + std::string(60, 'x') + "\r\n";
+    for (int i = 0; old.size() < (1u << 20); ++i)
+        old += "line" + std::to_string(i) + "=" + std::string(60, 'x') + "\r\n";
     s.oldBytes = old;
 
     // The new bytes and the writer's usual run time, from runs nobody kills.

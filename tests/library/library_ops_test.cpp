@@ -110,8 +110,18 @@ TEST_F(LibraryOps, RefusedOrCancelledNamesLeaveModelAndDiskAsTheyWere) {
     std::string hanzi;
     for (int i = 0; i < 86; ++i)
         hanzi += "章"; // 258 bytes of UTF-8: more than a native file name holds
-    const std::string names[] = {"a\\b", "..", "CON", "名字.", "a:b", "", "    ", "COM0", "LPT¹", "com³.txt",
-                                 std::string(300, 'a'), hanzi,
+    const std::string names[] = {"a\\b",
+                                 "..",
+                                 "CON",
+                                 "名字.",
+                                 "a:b",
+                                 "",
+                                 "    ",
+                                 "COM0",
+                                 "LPT¹",
+                                 "com³.txt",
+                                 std::string(300, 'a'),
+                                 hanzi,
                                  std::string(200, 'a')}; // fits as a name, not below the library folder
     for (const std::string& name : names) {
         for (bool chapter : {false, true}) {

@@ -175,7 +175,8 @@ TEST(TreeFile, DamagedFilesLoadWithoutShiftingLaterItems) {
 TEST(TreeFile, SectionsAreTheOnesTheIniReaderSees) {
     const std::string count = "[次数]\r\n次数1=4\r\n";
     const std::vector<DamagedCase> cases = {
-        {"'[' without ']'", "[章节]\r\n0=A^^-1\r\n[not a header\r\n1=a^A^0\r\n2=B^^-1\r\n" + count,
+        {"'[' without ']'",
+         "[章节]\r\n0=A^^-1\r\n[not a header\r\n1=a^A^0\r\n2=B^^-1\r\n" + count,
          {"A/-1", "a/0", "B/-1"}},
         {"']' inside the header", "[章节]\r\n0=A^^-1\r\n[章节]x]\r\n1=a^A^0\r\n" + count, {"A/-1"}},
         {"a second 章节 section", "[章节]\r\n0=A^^-1\r\n" + count + "[章节]\r\n1=a^A^0\r\n", {"A/-1"}},

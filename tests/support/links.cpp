@@ -37,9 +37,7 @@ std::string UnixPathOf(const std::wstring& path) {
     return out;
 }
 
-std::wstring Quoted(const std::string& utf8) {
-    return L"\"" + Utf8ToWide(utf8) + L"\"";
-}
+std::wstring Quoted(const std::string& utf8) { return L"\"" + Utf8ToWide(utf8) + L"\""; }
 
 } // namespace
 

@@ -185,18 +185,10 @@ TEST(ReplaceAll, AgreesWithACharacterByCharacterScan) {
                 text += byte(0x81, 0x82);
                 text += byte('A', 'B');
                 break; // letter-valued trail byte
-            case 3:
-                text += byte('a', 'b');
-                break;
-            case 4:
-                text += byte('A', 'B');
-                break;
-            case 5:
-                text += "\x81\x30\x81\x30";
-                break;
-            default:
-                text += byte(0xA1, 0xB1);
-                break; // lone high byte: shifts what follows
+            case 3: text += byte('a', 'b'); break;
+            case 4: text += byte('A', 'B'); break;
+            case 5: text += "\x81\x30\x81\x30"; break;
+            default: text += byte(0xA1, 0xB1); break; // lone high byte: shifts what follows
             }
         }
         if (text.empty()) continue;

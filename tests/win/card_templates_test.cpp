@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "app/resource_ids.h"
-#include "app/resources_win.h"
+#include "services/resource_ids.h"
+#include "skin/resources_win.h"
 #include "base/files.h"
 #include "card_window_fixture.h"
 #include "cards/card_template.h"
@@ -272,10 +272,8 @@ TEST_F(Templates, EveryClickGivesAHundredNamesOfTheRightShape) {
         for (const std::wstring& name : names) {
             ASSERT_TRUE(name.size() == c.surnameLength + 1 || name.size() == c.surnameLength + 2) << name.size();
             lengths.insert(name.size());
-            if (*c.surname)
-                EXPECT_EQ(name.substr(0, c.surnameLength), c.surname);
-            else
-                EXPECT_NE(surnames.find(name[0]), std::wstring::npos);
+            if (*c.surname) EXPECT_EQ(name.substr(0, c.surnameLength), c.surname);
+            else EXPECT_NE(surnames.find(name[0]), std::wstring::npos);
             EXPECT_TRUE(CommonHanzi(GivenName(name, c.surnameLength)));
         }
         EXPECT_EQ(lengths.size(), 2u); // one and two given characters both come up in 100

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/color_picker_win.h"
+#include "services/color_picker_win.h"
 #include "app/main_window_ids_win.h"
 #include "base/ini.h"
 #include "editor/chapter_editor_win.h"
@@ -25,9 +25,9 @@ protected:
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
     }
     void TypeSize(MainWindow& w, const wchar_t* text) {
-        SetWindowTextW(w.组合框字体大小, text);
+        SetWindowTextW(w.format->组合框字体大小, text);
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kId组合框字体大小, CBN_EDITCHANGE),
-                     reinterpret_cast<LPARAM>(w.组合框字体大小));
+                     reinterpret_cast<LPARAM>(w.format->组合框字体大小));
     }
     void Press(HWND picture, int id) {
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(picture));
@@ -39,7 +39,8 @@ protected:
     static void TypeAtEnd(HWND box, std::wstring_view text) {
         int end = GetWindowTextLengthW(box);
         SendMessageW(box, EM_SETSEL, end, end);
-        for (wchar_t c : text) SendMessageW(box, WM_CHAR, c, 1);
+        for (wchar_t c : text)
+            SendMessageW(box, WM_CHAR, c, 1);
     }
     enum PasteRoute { kPasteMessage, kControlV, kShiftInsert };
     void PasteAtEnd(HWND box, const std::wstring& text, PasteRoute route) {
@@ -110,16 +111,16 @@ protected:
 
 TEST_F(FormatBar, SizesFromTheListAreAppliedAndStoredTypedOnesOnlyApplied) {
     MainWindow& w = Open();
-    EXPECT_EQ(Points(w.编辑框文本), 9); // entry 17 at the first start
-    Select(w.组合框字体大小, kId组合框字体大小, 10);
-    EXPECT_EQ(Points(w.编辑框文本), 10); // 五号: the half point is dropped
-    EXPECT_EQ(Points(w.编辑框便签), 10);
+    EXPECT_EQ(Points(w.editor->编辑框文本), 9); // entry 17 at the first start
+    Select(w.format->组合框字体大小, kId组合框字体大小, 10);
+    EXPECT_EQ(Points(w.editor->编辑框文本), 10); // 五号: the half point is dropped
+    EXPECT_EQ(Points(w.editor->编辑框便签), 10);
     EXPECT_EQ(Setting("大小"), "10");
-    Select(w.组合框字体大小, kId组合框字体大小, 29);
-    EXPECT_EQ(Points(w.编辑框单张大纲), 36);
+    Select(w.format->组合框字体大小, kId组合框字体大小, 29);
+    EXPECT_EQ(Points(w.editor->编辑框单张大纲), 36);
     EXPECT_EQ(Setting("大小"), "29");
     TypeSize(w, L"12.9");
-    EXPECT_EQ(Points(w.编辑框文本), 12);
+    EXPECT_EQ(Points(w.editor->编辑框文本), 12);
     EXPECT_EQ(Setting("大小"), "29");
 }
 
@@ -146,39 +147,39 @@ TEST_F(FormatBar, CaseModeConvertsWhatTheAuthorTypesAndNeverTheChapterFiles) {
         Put("配置\\情节\\序章情节.txt", plot);
         Put("配置\\便签\\序章便签.txt", notes);
         MainWindow& w = Open();
-        Select(w.组合框大小写, kId组合框大小写, c.mode);
+        Select(w.format->组合框大小写, kId组合框大小写, c.mode);
         DoubleClick(w, 1);
-        EXPECT_EQ(BoxText(w.编辑框文本), chapter);
-        ASSERT_TRUE(SaveChapter(w));
+        EXPECT_EQ(BoxText(w.editor->编辑框文本), chapter);
+        ASSERT_TRUE(SaveChapter(*w.editor));
         EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), chapter);
         EXPECT_EQ(Read("配置\\情节\\序章情节.txt"), plot);
         EXPECT_EQ(Read("配置\\便签\\序章便签.txt"), notes);
 
-        TypeAtEnd(w.编辑框文本, L"aZé\uFF21\uFF5A");
+        TypeAtEnd(w.editor->编辑框文本, L"aZé\uFF21\uFF5A");
         const std::wstring typed = GbkToWide(chapter) + c.typed;
-        EXPECT_EQ(Text(w.编辑框文本), typed);
+        EXPECT_EQ(Text(w.editor->编辑框文本), typed);
         // The paste is one step of the box's undo, as the box's own paste is.
-        SendMessageW(w.编辑框文本, EM_EMPTYUNDOBUFFER, 0, 0);
-        PasteAtEnd(w.编辑框文本, L" PaSte \uFF26\uFF55 one", kPasteMessage);
-        EXPECT_EQ(Text(w.编辑框文本), typed + c.pasted);
-        SendMessageW(w.编辑框文本, EM_UNDO, 0, 0);
-        EXPECT_EQ(Text(w.编辑框文本), typed);
+        SendMessageW(w.editor->编辑框文本, EM_EMPTYUNDOBUFFER, 0, 0);
+        PasteAtEnd(w.editor->编辑框文本, L" PaSte \uFF26\uFF55 one", kPasteMessage);
+        EXPECT_EQ(Text(w.editor->编辑框文本), typed + c.pasted);
+        SendMessageW(w.editor->编辑框文本, EM_UNDO, 0, 0);
+        EXPECT_EQ(Text(w.editor->编辑框文本), typed);
         // The outline and notes take what is typed as it is.
-        TypeAtEnd(w.编辑框便签, L"Qq");
-        EXPECT_EQ(Text(w.编辑框便签), GbkToWide(notes) + L"Qq");
+        TypeAtEnd(w.editor->编辑框便签, L"Qq");
+        EXPECT_EQ(Text(w.editor->编辑框便签), GbkToWide(notes) + L"Qq");
         Close();
         EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), WideToGbk(typed));
 
         // At the next start the stored mode is back and still leaves the files alone.
         MainWindow& again = Open();
-        EXPECT_EQ(SendMessageW(again.组合框大小写, CB_GETCURSEL, 0, 0), c.mode);
+        EXPECT_EQ(SendMessageW(again.format->组合框大小写, CB_GETCURSEL, 0, 0), c.mode);
         DoubleClick(again, 1);
-        EXPECT_EQ(Text(again.编辑框文本), typed);
-        ASSERT_TRUE(SaveChapter(again));
+        EXPECT_EQ(Text(again.editor->编辑框文本), typed);
+        ASSERT_TRUE(SaveChapter(*again.editor));
         EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), WideToGbk(typed));
         EXPECT_EQ(Read("配置\\便签\\序章便签.txt"), notes + "Qq");
-        TypeAtEnd(again.编辑框文本, L"k");
-        EXPECT_EQ(Text(again.编辑框文本), typed + c.typedAfterRestart);
+        TypeAtEnd(again.editor->编辑框文本, L"k");
+        EXPECT_EQ(Text(again.editor->编辑框文本), typed + c.typedAfterRestart);
         Close();
     }
 }
@@ -188,24 +189,21 @@ TEST_F(FormatBar, EveryPasteRouteIsConverted) {
     PutLibrary();
     MainWindow& w = Open();
     DoubleClick(w, 2);
-    const std::wstring start = Text(w.编辑框文本);
+    const std::wstring start = Text(w.editor->编辑框文本);
     const struct {
         int mode;
         PasteRoute route;
         const wchar_t* expected;
     } cases[] = {
-        {2, kPasteMessage, L"MIX \uFF41"},
-        {2, kControlV, L"MIX \uFF41"},
-        {2, kShiftInsert, L"MIX \uFF41"},
-        {1, kShiftInsert, L"mix \uFF41"},
-        {0, kControlV, L"MiX \uFF41"},
+        {2, kPasteMessage, L"MIX \uFF41"}, {2, kControlV, L"MIX \uFF41"}, {2, kShiftInsert, L"MIX \uFF41"},
+        {1, kShiftInsert, L"mix \uFF41"},  {0, kControlV, L"MiX \uFF41"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.route);
-        Select(w.组合框大小写, kId组合框大小写, c.mode);
-        SetWindowTextW(w.编辑框文本, start.c_str());
-        PasteAtEnd(w.编辑框文本, L"MiX \uFF41", c.route);
-        EXPECT_EQ(Text(w.编辑框文本), start + c.expected);
+        Select(w.format->组合框大小写, kId组合框大小写, c.mode);
+        SetWindowTextW(w.editor->编辑框文本, start.c_str());
+        PasteAtEnd(w.editor->编辑框文本, L"MiX \uFF41", c.route);
+        EXPECT_EQ(Text(w.editor->编辑框文本), start + c.expected);
     }
 }
 
@@ -214,16 +212,17 @@ TEST_F(FormatBar, EveryPasteRouteIsConverted) {
 TEST_F(FormatBar, AlignmentShowsAndTheChapterBoxKeepsItsState) {
     PutLibrary();
     std::string lines;
-    for (int i = 0; i < 120; ++i) lines += G("第") + std::to_string(i) + G("行 Ab\r\n");
+    for (int i = 0; i < 120; ++i)
+        lines += G("第") + std::to_string(i) + G("行 Ab\r\n");
     Put("书籍\\第一卷\\序章.txt", lines);
     MainWindow& w = Open();
-    Select(w.组合框大小写, kId组合框大小写, 2);
+    Select(w.format->组合框大小写, kId组合框大小写, 2);
     DoubleClick(w, 1);
-    ChoosePickerColor(w.颜色选择器字体颜色, RGB(200, 0, 0));
-    ASSERT_TRUE(SaveChapter(w));
-    const LRESULT limit = SendMessageW(w.编辑框文本, EM_GETLIMITTEXT, 0, 0);
-    const LONG notesStyle = GetWindowLongW(w.编辑框便签, GWL_STYLE);
-    const LONG plotStyle = GetWindowLongW(w.编辑框单张大纲, GWL_STYLE);
+    ChoosePickerColor(w.format->颜色选择器字体颜色, RGB(200, 0, 0));
+    ASSERT_TRUE(SaveChapter(*w.editor));
+    const LRESULT limit = SendMessageW(w.editor->编辑框文本, EM_GETLIMITTEXT, 0, 0);
+    const LONG notesStyle = GetWindowLongW(w.editor->编辑框便签, GWL_STYLE);
+    const LONG plotStyle = GetWindowLongW(w.editor->编辑框单张大纲, GWL_STYLE);
     const struct {
         int entry;
         LONG style;
@@ -231,7 +230,7 @@ TEST_F(FormatBar, AlignmentShowsAndTheChapterBoxKeepsItsState) {
     } cases[] = {{1, ES_CENTER, kMiddle}, {0, ES_LEFT, kLeftEdge}, {2, ES_RIGHT, kRightEdge}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
-        HWND before = w.编辑框文本;
+        HWND before = w.editor->编辑框文本;
         HWND previous = GetWindow(before, GW_HWNDPREV);
         RECT placeBefore = PlaceInParent(before);
         // Selected first: setting a selection may scroll to it.
@@ -240,8 +239,8 @@ TEST_F(FormatBar, AlignmentShowsAndTheChapterBoxKeepsItsState) {
         SendMessageW(before, EM_SETMODIFY, TRUE, 0);
         const std::wstring caption = Caption();
 
-        Select(w.组合框对齐, kId组合框对齐, c.entry);
-        HWND box = w.编辑框文本;
+        Select(w.format->组合框对齐, kId组合框对齐, c.entry);
+        HWND box = w.editor->编辑框文本;
         EXPECT_EQ(GetWindowLongW(box, GWL_STYLE) & (ES_CENTER | ES_RIGHT), c.style);
         EXPECT_EQ(FirstVisibleLinePlace(box), c.place);
         EXPECT_EQ(BoxText(box), lines);
@@ -252,7 +251,7 @@ TEST_F(FormatBar, AlignmentShowsAndTheChapterBoxKeepsItsState) {
         EXPECT_EQ(selEnd, 320u);
         EXPECT_TRUE(SendMessageW(box, EM_GETMODIFY, 0, 0));
         EXPECT_EQ(Caption(), caption);
-        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)), w.editorFont);
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)), w.format->editorFont.Get());
         EXPECT_EQ(SendMessageW(box, EM_GETLIMITTEXT, 0, 0), limit);
         EXPECT_FALSE(GetWindowLongW(box, GWL_STYLE) & (ES_READONLY | WS_DISABLED));
         EXPECT_TRUE(IsWindowVisible(box));
@@ -270,17 +269,17 @@ TEST_F(FormatBar, AlignmentShowsAndTheChapterBoxKeepsItsState) {
         EXPECT_EQ(selEnd, static_cast<DWORD>(GetWindowTextLengthW(box)));
         SetWindowTextW(box, GbkToWide(lines).c_str());
     }
-    EXPECT_EQ(GetWindowLongW(w.编辑框便签, GWL_STYLE), notesStyle);
-    EXPECT_EQ(GetWindowLongW(w.编辑框单张大纲, GWL_STYLE), plotStyle);
+    EXPECT_EQ(GetWindowLongW(w.editor->编辑框便签, GWL_STYLE), notesStyle);
+    EXPECT_EQ(GetWindowLongW(w.editor->编辑框单张大纲, GWL_STYLE), plotStyle);
     EXPECT_EQ(Setting("对齐"), "2");
     Close();
 
     MainWindow& again = Open();
-    EXPECT_EQ(SendMessageW(again.组合框对齐, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(again.format->组合框对齐, CB_GETCURSEL, 0, 0), 2);
     DoubleClick(again, 1);
-    EXPECT_EQ(FirstVisibleLinePlace(again.编辑框文本), kRightEdge);
-    EXPECT_EQ(FirstVisibleLinePlace(again.编辑框单张大纲), kLeftEdge);
-    EXPECT_EQ(FirstVisibleLinePlace(again.编辑框便签), kLeftEdge);
+    EXPECT_EQ(FirstVisibleLinePlace(again.editor->编辑框文本), kRightEdge);
+    EXPECT_EQ(FirstVisibleLinePlace(again.editor->编辑框单张大纲), kLeftEdge);
+    EXPECT_EQ(FirstVisibleLinePlace(again.editor->编辑框便签), kLeftEdge);
 }
 
 // A chapter still coming in by pieces when the alignment changes: the rest of it goes into
@@ -288,62 +287,63 @@ TEST_F(FormatBar, AlignmentShowsAndTheChapterBoxKeepsItsState) {
 TEST_F(FormatBar, ALongChapterComingInSurvivesAnAlignmentChange) {
     PutLibrary();
     std::string big;
-    while (big.size() < 700 * 1024) big += G("　　很长的一章 Mixed Case abc XYZ\r\n");
+    while (big.size() < 700 * 1024)
+        big += G("　　很长的一章 Mixed Case abc XYZ\r\n");
     Put("书籍\\第一卷\\第一章.txt", big);
     MainWindow& w = Open();
-    Select(w.组合框大小写, kId组合框大小写, 1);
+    Select(w.format->组合框大小写, kId组合框大小写, 1);
     DoubleClick(w, 2);
-    ASSERT_TRUE(w.loadingChapter);
-    OnChapterLoadPiece(w);
-    ASSERT_TRUE(w.loadingChapter);
-    const int loaded = GetWindowTextLengthW(w.编辑框文本);
-    Select(w.组合框对齐, kId组合框对齐, 1);
-    EXPECT_EQ(GetWindowTextLengthW(w.编辑框文本), loaded);
-    EXPECT_TRUE(GetWindowLongW(w.编辑框文本, GWL_STYLE) & ES_READONLY);
-    ASSERT_TRUE(PumpUntil([&] { return !w.loadingChapter; }, 120000));
-    EXPECT_EQ(BoxText(w.编辑框文本), big);
-    EXPECT_FALSE(GetWindowLongW(w.编辑框文本, GWL_STYLE) & ES_READONLY);
-    EXPECT_TRUE(GetWindowLongW(w.编辑框文本, GWL_STYLE) & ES_CENTER);
-    ASSERT_TRUE(SaveChapter(w));
+    ASSERT_TRUE(w.editor->loadingChapter);
+    OnChapterLoadPiece(*w.editor);
+    ASSERT_TRUE(w.editor->loadingChapter);
+    const int loaded = GetWindowTextLengthW(w.editor->编辑框文本);
+    Select(w.format->组合框对齐, kId组合框对齐, 1);
+    EXPECT_EQ(GetWindowTextLengthW(w.editor->编辑框文本), loaded);
+    EXPECT_TRUE(GetWindowLongW(w.editor->编辑框文本, GWL_STYLE) & ES_READONLY);
+    ASSERT_TRUE(PumpUntil([&] { return !w.editor->loadingChapter; }, 120000));
+    EXPECT_EQ(BoxText(w.editor->编辑框文本), big);
+    EXPECT_FALSE(GetWindowLongW(w.editor->编辑框文本, GWL_STYLE) & ES_READONLY);
+    EXPECT_TRUE(GetWindowLongW(w.editor->编辑框文本, GWL_STYLE) & ES_CENTER);
+    ASSERT_TRUE(SaveChapter(*w.editor));
     EXPECT_EQ(Read("书籍\\第一卷\\第一章.txt"), big);
 }
 
 TEST_F(FormatBar, BoldAndItalicAreStoredButStartOff) {
     MainWindow& w = Open();
-    Press(w.图片框粗, kId图片框粗);
-    Press(w.图片框斜, kId图片框斜);
-    EXPECT_TRUE(w.state.boldOn);
-    EXPECT_EQ(FontOf(w.编辑框文本).lfWeight, FW_BOLD);
-    EXPECT_TRUE(FontOf(w.编辑框便签).lfItalic);
+    Press(w.format->图片框粗, kId图片框粗);
+    Press(w.format->图片框斜, kId图片框斜);
+    EXPECT_TRUE(w.format->boldOn);
+    EXPECT_EQ(FontOf(w.editor->编辑框文本).lfWeight, FW_BOLD);
+    EXPECT_TRUE(FontOf(w.editor->编辑框便签).lfItalic);
     EXPECT_EQ(Setting("加粗"), "1");
     EXPECT_EQ(Setting("倾斜"), "1");
-    Press(w.图片框斜, kId图片框斜);
-    EXPECT_FALSE(FontOf(w.编辑框文本).lfItalic);
+    Press(w.format->图片框斜, kId图片框斜);
+    EXPECT_FALSE(FontOf(w.editor->编辑框文本).lfItalic);
     EXPECT_EQ(Setting("倾斜"), "0");
     Close();
     MainWindow& again = Open();
-    EXPECT_FALSE(again.state.boldOn);
-    EXPECT_EQ(FontOf(again.编辑框文本).lfWeight, FW_NORMAL);
+    EXPECT_FALSE(again.format->boldOn);
+    EXPECT_EQ(FontOf(again.editor->编辑框文本).lfWeight, FW_NORMAL);
     EXPECT_EQ(Setting("加粗"), "1");
 }
 
 TEST_F(FormatBar, FaceIsStoredByEntryAndColourIsNot) {
     MainWindow& w = Open();
-    int count = static_cast<int>(SendMessageW(w.组合框字体, CB_GETCOUNT, 0, 0));
+    int count = static_cast<int>(SendMessageW(w.format->组合框字体, CB_GETCOUNT, 0, 0));
     ASSERT_GT(count, 0);
     int chosen = count - 1;
-    Select(w.组合框字体, kId组合框字体, chosen);
+    Select(w.format->组合框字体, kId组合框字体, chosen);
     EXPECT_EQ(Setting("字体"), std::to_string(chosen));
     wchar_t face[LF_FACESIZE] = {};
-    SendMessageW(w.组合框字体, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(face));
-    EXPECT_STREQ(FontOf(w.编辑框文本).lfFaceName, face);
-    ChoosePickerColor(w.颜色选择器字体颜色, RGB(200, 0, 0));
-    EXPECT_EQ(w.editorColor, RGB(200, 0, 0));
+    SendMessageW(w.format->组合框字体, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(face));
+    EXPECT_STREQ(FontOf(w.editor->编辑框文本).lfFaceName, face);
+    ChoosePickerColor(w.format->颜色选择器字体颜色, RGB(200, 0, 0));
+    EXPECT_EQ(w.format->editorColor, RGB(200, 0, 0));
     EXPECT_EQ(Setting("颜色"), "<none>");
     Close();
     MainWindow& again = Open();
-    EXPECT_EQ(SendMessageW(again.组合框字体, CB_GETCURSEL, 0, 0), chosen);
-    EXPECT_EQ(again.editorColor, RGB(0, 0, 0));
+    EXPECT_EQ(SendMessageW(again.format->组合框字体, CB_GETCURSEL, 0, 0), chosen);
+    EXPECT_EQ(again.format->editorColor, RGB(0, 0, 0));
 }
 
 } // namespace

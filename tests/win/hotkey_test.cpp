@@ -32,16 +32,23 @@ protected:
 };
 
 TEST_F(HotKeys, AnEmptyIdentifierIsRefusedWithTheMessage) {
-    EXPECT_EQ(窗口_热键注册(window, true, MOD_CONTROL | MOD_ALT, 'J', [] {}, "   "), 0);
+    EXPECT_EQ(窗口_热键注册(
+                  window, true, MOD_CONTROL | MOD_ALT, 'J', [] {}, "   "),
+              0);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "友情提醒|【窗口_热键注册】命令第5个参数【标识文本】不能为空文本");
 }
 
 TEST_F(HotKeys, TheHotKeyMessageReachesTheFirstEntryOfItsIdentifierOnly) {
     int first = 0, second = 0, other = 0;
-    ASSERT_EQ(窗口_热键注册(window, true, MOD_CONTROL | MOD_ALT, 'J', [&] { ++first; }, "jj"), 1);
-    窗口_热键注册(window, true, MOD_CONTROL | MOD_ALT, 'J', [&] { ++second; }, "jj");
-    ASSERT_EQ(窗口_热键注册(window, true, MOD_CONTROL | MOD_ALT, 'K', [&] { ++other; }, "kk"), 1);
+    ASSERT_EQ(窗口_热键注册(
+                  window, true, MOD_CONTROL | MOD_ALT, 'J', [&] { ++first; }, "jj"),
+              1);
+    窗口_热键注册(
+        window, true, MOD_CONTROL | MOD_ALT, 'J', [&] { ++second; }, "jj");
+    ASSERT_EQ(窗口_热键注册(
+                  window, true, MOD_CONTROL | MOD_ALT, 'K', [&] { ++other; }, "kk"),
+              1);
     SendMessageW(window, WM_HOTKEY, HotKeyIdOf("jj"), 0);
     SendMessageW(window, WM_HOTKEY, HotKeyIdOf("kk"), 0);
     EXPECT_EQ(first, 1);

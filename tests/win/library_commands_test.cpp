@@ -26,10 +26,10 @@ protected:
     void Menu(int id) { SendMessageW(hwnd, WM_COMMAND, id, 0); }
     // Types a name into the tree's label editor and ends the edit as Enter (or Esc) would.
     void Name(MainWindow& w, const char* name, bool cancel = false) {
-        HWND edit = TreeView_GetEditControl(w.树型框1);
+        HWND edit = TreeView_GetEditControl(w.tree->树型框1);
         ASSERT_NE(edit, nullptr) << "no label editor open";
         if (!cancel) SetWindowTextW(edit, W(name).c_str());
-        TreeView_EndEditLabelNow(w.树型框1, cancel);
+        TreeView_EndEditLabelNow(w.tree->树型框1, cancel);
         Pump();
     }
     void NewBook(MainWindow& w, const char* name) {
@@ -37,19 +37,19 @@ protected:
         Name(w, name);
     }
     void NewChapter(MainWindow& w, int selected, const char* name) {
-        SelectChapterTreeItem(w, selected);
+        SelectChapterTreeItem(*w.tree, selected);
         Menu(kMenu新建章节);
         Name(w, name);
     }
     // The tree control shows the model item for item, in the same order, walked in the
     // control itself (pre-order, collapsed children included).
     void ExpectControlMatchesModel(MainWindow& w) {
-        HWND tree = w.树型框1;
+        HWND tree = w.tree->树型框1;
         ASSERT_EQ(static_cast<int>(TreeView_GetCount(tree)), w.library.Count());
         HTREEITEM it = TreeView_GetRoot(tree);
         for (int i = 0; i < w.library.Count(); ++i) {
             ASSERT_NE(it, nullptr);
-            EXPECT_EQ(it, ChapterTreeItemAt(w, i)) << "item " << i;
+            EXPECT_EQ(it, ChapterTreeItemAt(*w.tree, i)) << "item " << i;
             wchar_t buf[512] = {};
             TVITEMW item = {TVIF_TEXT, it};
             item.pszText = buf;
@@ -73,7 +73,7 @@ protected:
         df->fWide = TRUE;
         std::copy(wide.begin(), wide.end(), reinterpret_cast<wchar_t*>(df + 1));
         GlobalUnlock(mem);
-        SendMessageW(w.树型框1, WM_DROPFILES, reinterpret_cast<WPARAM>(mem), 0);
+        SendMessageW(w.tree->树型框1, WM_DROPFILES, reinterpret_cast<WPARAM>(mem), 0);
     }
     std::string Book(const char* name) const { return dir.Sub("书籍\\") + G(name); }
 };
@@ -94,7 +94,7 @@ TEST_F(LibraryCommands, NewBooksAndChaptersLandAtTheEndOfTheirBook) {
     EXPECT_EQ(Read("配置\\便签\\第二章便签.txt"), "");
     EXPECT_FALSE(FolderExists(Book("第二卷"))); // a book's folder comes with its first chapter
     ExpectControlMatchesModel(w);
-    ASSERT_TRUE(SaveChapter(w));
+    ASSERT_TRUE(SaveChapter(*w.editor));
     Close();
     MainWindow& again = Open();
     ASSERT_EQ(again.library.Count(), 5);
@@ -104,19 +104,19 @@ TEST_F(LibraryCommands, NewBooksAndChaptersLandAtTheEndOfTheirBook) {
 TEST_F(LibraryCommands, ExistingItemsCannotBeRenamedAndNothingSelectedAddsNothing) {
     MainWindow& w = Open();
     NewBook(w, "第一卷");
-    SelectChapterTreeItem(w, 0);
-    EXPECT_EQ(TreeView_EditLabel(w.树型框1, ChapterTreeItemAt(w, 0)), nullptr);
-    TreeView_SelectItem(w.树型框1, nullptr);
+    SelectChapterTreeItem(*w.tree, 0);
+    EXPECT_EQ(TreeView_EditLabel(w.tree->树型框1, ChapterTreeItemAt(*w.tree, 0)), nullptr);
+    TreeView_SelectItem(w.tree->树型框1, nullptr);
     Menu(kMenu新建章节);
     EXPECT_EQ(w.library.Count(), 1);
-    EXPECT_FALSE(w.state.namingNewItem);
-    EXPECT_EQ(TreeView_EditLabel(w.树型框1, ChapterTreeItemAt(w, 0)), nullptr);
+    EXPECT_FALSE(w.tree->namingNewItem);
+    EXPECT_EQ(TreeView_EditLabel(w.tree->树型框1, ChapterTreeItemAt(*w.tree, 0)), nullptr);
 }
 
 TEST_F(LibraryCommands, CancelledOrRefusedNamesMakeNothing) {
     MainWindow& w = Open();
     NewBook(w, "第一卷");
-    SelectChapterTreeItem(w, 0);
+    SelectChapterTreeItem(*w.tree, 0);
     Menu(kMenu新建章节);
     Name(w, "", true); // Esc keeps the placeholder: taken as a cancelled creation
     Pump();
@@ -155,7 +155,7 @@ TEST_F(LibraryCommands, SameNamedChaptersShareOutlineAndDeleteSourceRemovesIt) {
     NewChapter(w, 2, "第一章");
     EXPECT_EQ(Read("配置\\情节\\第一章情节.txt"), G("共用的大纲")); // kept, not emptied
     answer = IDOK;
-    SelectChapterTreeItem(w, 3);
+    SelectChapterTreeItem(*w.tree, 3);
     Menu(kMenu删除源文件);
     EXPECT_EQ(boxes.back().text, "是否删除源文件？");
     EXPECT_EQ(boxes.back().caption, "信息：");
@@ -165,7 +165,7 @@ TEST_F(LibraryCommands, SameNamedChaptersShareOutlineAndDeleteSourceRemovesIt) {
     EXPECT_EQ(w.library.Count(), 3);
     ExpectControlMatchesModel(w);
     // "删除" takes the item out of the tree and leaves the files.
-    SelectChapterTreeItem(w, 0);
+    SelectChapterTreeItem(*w.tree, 0);
     Menu(kMenu删除);
     EXPECT_EQ(boxes.back().text, "确定删除？");
     EXPECT_EQ(w.library.Count(), 1);
@@ -189,14 +189,15 @@ TEST_F(LibraryCommands, ImportByFolderBrowserAndByDrop) {
     EXPECT_EQ(w.library.Text(2), G("外部"));
     EXPECT_EQ(w.library.Path(2), folder + "^");
     std::vector<GbkString> chapters;
-    for (int i : w.library.Children(2)) chapters.push_back(w.library.Text(i));
+    for (int i : w.library.Children(2))
+        chapters.push_back(w.library.Text(i));
     std::vector<GbkString> expected = {"CHAPTER", G("第一章"), G("第二章")};
     std::sort(chapters.begin(), chapters.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(chapters, expected); // the system's listing order, whatever it is
     NewBook(w, "丙");
     // A file dropped while a chapter of the second of three books is selected joins that book.
-    SelectChapterTreeItem(w, 3);
+    SelectChapterTreeItem(*w.tree, 3);
     DropOnTree(w, dir.Sub("散稿\\番外.txt"));
     ASSERT_EQ(w.library.Count(), 8);
     EXPECT_EQ(w.library.Text(6), G("番外"));
@@ -216,15 +217,15 @@ TEST_F(LibraryCommands, SearchBoxSelectsTheFirstExactMatchOrSaysNotFound) {
     NewChapter(w, 0, "重名");
     NewBook(w, "乙");
     NewChapter(w, 2, "重名");
-    SetWindowTextW(w.编辑框查找树形框, W("重名").c_str());
-    SendMessageW(w.编辑框查找树形框, WM_KEYDOWN, VK_RETURN, 0);
-    EXPECT_EQ(SelectedChapterTreeItem(w), 1);
-    SetWindowTextW(w.编辑框查找树形框, W("乙").c_str());
-    SendMessageW(w.编辑框查找树形框, WM_KEYDOWN, VK_RETURN, 0);
-    EXPECT_EQ(SelectedChapterTreeItem(w), 2);
+    SetWindowTextW(w.tree->编辑框查找树形框, W("重名").c_str());
+    SendMessageW(w.tree->编辑框查找树形框, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(SelectedChapterTreeItem(*w.tree), 1);
+    SetWindowTextW(w.tree->编辑框查找树形框, W("乙").c_str());
+    SendMessageW(w.tree->编辑框查找树形框, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(SelectedChapterTreeItem(*w.tree), 2);
     boxes.clear();
-    SetWindowTextW(w.编辑框查找树形框, W("不存在").c_str());
-    SendMessageW(w.编辑框查找树形框, WM_KEYDOWN, VK_RETURN, 0);
+    SetWindowTextW(w.tree->编辑框查找树形框, W("不存在").c_str());
+    SendMessageW(w.tree->编辑框查找树形框, WM_KEYDOWN, VK_RETURN, 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "没有找到");
     EXPECT_EQ(boxes[0].caption, "提示");
@@ -238,12 +239,13 @@ namespace {
 
 TEST_F(LibraryCommands, AFolderOfThousandsOfFilesImportsWithBothTreesInStep) {
     const int kFiles = 3000;
-    for (int i = 0; i < kFiles; ++i) Put(("大书\\第" + std::to_string(i) + "章.txt").c_str(), "x");
+    for (int i = 0; i < kFiles; ++i)
+        Put(("大书\\第" + std::to_string(i) + "章.txt").c_str(), "x");
     Put("大书\\第 1.2 节.txt", "x");
     Put("大书\\notes.TXT", "x");
     MainWindow& w = Open();
     NewBook(w, "甲");
-    ImportIntoLibrary(w, dir.Sub("大书"));
+    ImportIntoLibrary(*w.tree, dir.Sub("大书"));
     ASSERT_EQ(w.library.Count(), 1 + 1 + kFiles + 2);
     EXPECT_EQ(static_cast<int>(w.library.Children(1).size()), kFiles + 2);
     ExpectControlMatchesModel(w);
@@ -262,7 +264,7 @@ TEST_F(LibraryCommands, DeletingABooksFilesTakesItsFolderAndKeepsItsChaptersNote
     Put("书籍\\旧书\\附图\\a.txt", "x");
     ASSERT_TRUE(FolderExists(Book("旧书")));
     answer = IDOK;
-    SelectChapterTreeItem(w, 0);
+    SelectChapterTreeItem(*w.tree, 0);
     Menu(kMenu删除源文件);
     EXPECT_FALSE(PathExists(Book("旧书")));
     EXPECT_TRUE(FolderExists(dir.Sub("书籍")));

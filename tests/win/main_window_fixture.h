@@ -25,8 +25,7 @@ struct ShownBox {
 };
 
 // Processes pending messages for at most `ms` milliseconds, or until done() holds.
-template <typename Done>
-bool PumpUntil(Done done, DWORD ms = 5000) {
+template <typename Done> bool PumpUntil(Done done, DWORD ms = 5000) {
     DWORD start = GetTickCount();
     for (;;) {
         MSG msg;
@@ -97,8 +96,8 @@ protected:
     }
     // Opens the chapter at the item index as the author does, by a double-click on the tree.
     void DoubleClick(MainWindow& w, int item) {
-        SelectChapterTreeItem(w, item);
-        NMHDR h = {w.树型框1, static_cast<UINT_PTR>(kId树型框1), static_cast<UINT>(NM_DBLCLK)};
+        SelectChapterTreeItem(*w.tree, item);
+        NMHDR h = {w.tree->树型框1, static_cast<UINT_PTR>(kId树型框1), static_cast<UINT>(NM_DBLCLK)};
         SendMessageW(hwnd, WM_NOTIFY, kId树型框1, reinterpret_cast<LPARAM>(&h));
     }
     std::wstring Caption() const {

@@ -38,8 +38,8 @@ TEST(SingleInstance, OneClaimPerFolderHoweverItIsSpelt) {
     {
         RunFolderClaim first(folder);
         ASSERT_TRUE(first.held());
-        std::vector<GbkString> spellings = {folder, AsciiUpper(folder), AsciiLower(folder), folder + "\\",
-                                            folder + "\\sub\\..", folder + "\\."};
+        std::vector<GbkString> spellings = {folder,        AsciiUpper(folder),   AsciiLower(folder),
+                                            folder + "\\", folder + "\\sub\\..", folder + "\\."};
         const GbkString shortName = ShortName(folder);
         if (!shortName.empty()) spellings.push_back(shortName);
         for (const GbkString& spelling : spellings) {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/resource_ids.h"
-#include "app/resources_win.h"
+#include "services/resource_ids.h"
+#include "skin/resources_win.h"
 #include "gui_counts.h"
 #include "main_window_fixture.h"
 #include "skin/controls/control_services_win.h"
@@ -589,10 +589,8 @@ TEST_F(SkinEngineTest, GdiAndUserObjectsReturnToTheirLevel) {
     std::string png = MakePng(300, 200, RGB(10, 10, 10), RGB(20, 20, 20));
     for (int i = 0; i < 24; ++i) {
         SkinBackground b;
-        if (i % 2)
-            b.color = RGB(i, i, i);
-        else
-            b.picture = i % 4 ? png : start.picture;
+        if (i % 2) b.color = RGB(i, i, i);
+        else b.picture = i % 4 ? png : start.picture;
         b.mode = i % 3 == 0 ? 0 : 3;
         ApplyBackground(b);
     }

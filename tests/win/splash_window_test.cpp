@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/resource_ids.h"
-#include "app/resources_win.h"
+#include "services/resource_ids.h"
+#include "skin/resources_win.h"
 #include "tools/splash_window_win.h"
 
 namespace moban {

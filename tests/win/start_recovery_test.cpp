@@ -16,7 +16,7 @@ namespace {
 
 class StartRecovery : public MainWindowTest {
 protected:
-        // A leftover of the writer for bytes, holding `written` of them.
+    // A leftover of the writer for bytes, holding `written` of them.
     void PutLeftover(const char* relUtf8, std::string_view bytes, std::uint32_t sequence,
                      std::size_t written = std::string_view::npos) {
         GbkString path = TemporaryPathFor(dir.Sub(relUtf8), bytes, 0x2a, sequence);
@@ -35,13 +35,16 @@ protected:
         HANDLE find = FindFirstFileW((GbkToWide(dir.Sub(relUtf8)) + L"\\*").c_str(), &data);
         if (find == INVALID_HANDLE_VALUE) return names;
         do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(GbkToUtf8(WideToGbk(data.cFileName)));
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(GbkToUtf8(WideToGbk(data.cFileName)));
         } while (FindNextFileW(find, &data));
         FindClose(find);
         std::sort(names.begin(), names.end());
         return names;
     }
-    int TreeItems() { return static_cast<int>(SendMessageW(MainWindowFromHwnd(hwnd)->树型框1, TVM_GETCOUNT, 0, 0)); }
+    int TreeItems() {
+        return static_cast<int>(SendMessageW(MainWindowFromHwnd(hwnd)->tree->树型框1, TVM_GETCOUNT, 0, 0));
+    }
 };
 
 TEST_F(StartRecovery, MissingTreeFilesComeBackAndTheAuthorIsToldOnce) {
@@ -54,13 +57,14 @@ TEST_F(StartRecovery, MissingTreeFilesComeBackAndTheAuthorIsToldOnce) {
     PutLeftover("配置\\a1.ini", a1, 1);
     PutLeftover("配置\\a2.ini", a2, 2);
     PutLeftover("配置\\a2.ini", a2 + "more", 3, 20); // cut short: never used
-    PutLeftover("配置\\color.ini", "[a]\r\n", 4);      // color.ini is there: only removed
+    PutLeftover("配置\\color.ini", "[a]\r\n", 4);    // color.ini is there: only removed
     Put("配置\\a1.ini.bak", "not ours");
 
     RecoverDataFilesAtStart(dir.path());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "信息：");
-    EXPECT_EQ(boxes[0].text, "上次保存被中断，以下文件已从保存时留下的完整临时文件恢复：\r\n\r\n配置\\a1.ini\r\n配置\\a2.ini");
+    EXPECT_EQ(boxes[0].text,
+              "上次保存被中断，以下文件已从保存时留下的完整临时文件恢复：\r\n\r\n配置\\a1.ini\r\n配置\\a2.ini");
     EXPECT_EQ(Read("配置\\a1.ini"), a1);
     EXPECT_EQ(Read("配置\\a2.ini"), a2);
     EXPECT_EQ(NamesIn("配置"), (std::vector<std::string>{"a1.ini", "a1.ini.bak", "a2.ini", "color.ini"}));
@@ -90,10 +94,11 @@ TEST_F(StartRecovery, ChapterFilesComeBackWhenTheChapterIsOpened) {
     MainWindow& w = Open();
     ASSERT_TRUE(boxes.empty());
 
-    OpenChapter(w, 1);
+    OpenChapter(*w.editor, 1);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "上次保存被中断，以下文件已从保存时留下的完整临时文件恢复：\r\n\r\n书籍\\第一卷\\序章.txt");
-    EXPECT_EQ(Text(w.编辑框文本), W("序章的正文"));
+    EXPECT_EQ(boxes[0].text,
+              "上次保存被中断，以下文件已从保存时留下的完整临时文件恢复：\r\n\r\n书籍\\第一卷\\序章.txt");
+    EXPECT_EQ(Text(w.editor->编辑框文本), W("序章的正文"));
     EXPECT_EQ(NamesIn("书籍\\第一卷"), std::vector<std::string>{"序章.txt"});
     // The outline's only trace stays beside the empty file the chapter gets.
     EXPECT_EQ(NamesIn("配置\\情节").size(), 2u);

@@ -46,8 +46,8 @@ protected:
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"MobanSubclassTest";
         RegisterClassW(&wc);
-        hwnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
-                               nullptr);
+        hwnd =
+            CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
         ASSERT_NE(hwnd, nullptr);
         trace.clear();
     }
@@ -68,7 +68,8 @@ TEST_F(SubclassTest, NewestFirstAndRemovalInAnyOrderRestoresTheWindowProcedure) 
     ASSERT_TRUE(AddSubclass(hwnd, Layer, 1, 'a'));
     ASSERT_TRUE(AddSubclass(hwnd, Layer, 2, 'b'));
     ASSERT_TRUE(AddSubclass(hwnd, Layer, 3, 'c'));
-    EXPECT_EQ(Send(kProbe), "cba" "base;");
+    EXPECT_EQ(Send(kProbe), "cba"
+                            "base;");
     // Adding again only changes the ref.
     ASSERT_TRUE(AddSubclass(hwnd, Layer, 2, 'B'));
     EXPECT_EQ(Send(kProbe), "cBabase;");

@@ -7,6 +7,7 @@
 
 #include "services/gdi_win.h"
 #include "services/window_class_win.h"
+#include "services/window_text_win.h"
 
 namespace moban {
 namespace {
@@ -25,7 +26,8 @@ TEST(GdiOwners, ObjectsAreDeletedOnceAndMovesTransferOwnership) {
         EXPECT_EQ(GetObjectType(moved), static_cast<DWORD>(OBJ_BRUSH)); // the move deleted nothing
         b.Reset(CreateSolidBrush(RGB(4, 5, 6)));
         EXPECT_EQ(GetObjectType(moved), 0u); // replaced: the old brush is gone
-        for (int i = 0; i < 200; ++i) FontOwner font(CreateFontW(-12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, L"宋体"));
+        for (int i = 0; i < 200; ++i)
+            FontOwner font(CreateFontW(-12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, L"宋体"));
     }
     EXPECT_EQ(GdiCount(), before);
 }
@@ -49,7 +51,8 @@ TEST(GdiOwners, BackBufferIsRebuiltOnlyWhenItsSizeChanges) {
         BackBuffer buffer;
         ASSERT_TRUE(buffer.Ensure(screen, 300, 200));
         HBITMAP first = buffer.Bitmap();
-        for (int i = 0; i < 100; ++i) ASSERT_TRUE(buffer.Ensure(screen, 300, 200));
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(buffer.Ensure(screen, 300, 200));
         EXPECT_EQ(buffer.Bitmap(), first);
         ASSERT_TRUE(buffer.Ensure(screen, 301, 200));
         EXPECT_EQ(buffer.Width(), 301);
@@ -101,10 +104,26 @@ TEST(ObjectWindow, AttachesTheObjectAndFreesItWithTheWindowOrAFailedCreation) {
               nullptr);
     EXPECT_EQ(liveProbes, 0);
 
-    EXPECT_EQ(CreateObjectWindow(std::make_unique<Probe>(), 0, L"NoSuchClassHere", L"", WS_POPUP, 0, 0, 10, 10,
-                                 nullptr, nullptr, instance),
+    EXPECT_EQ(CreateObjectWindow(std::make_unique<Probe>(), 0, L"NoSuchClassHere", L"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                 nullptr, instance),
               nullptr);
     EXPECT_EQ(liveProbes, 0);
+}
+
+TEST(WindowText, ReadsTheWholeTextWhateverItsLength) {
+    HWND edit = CreateWindowExW(0, L"Edit", L"", WS_POPUP | ES_MULTILINE, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(edit, nullptr);
+    SendMessageW(edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+    EXPECT_EQ(WindowText(edit), L"");
+    std::wstring lines;
+    for (int i = 0; i < 400; ++i)
+        lines += L"一行正文，一行正文。\r\n"; // past the 4 K a fixed buffer would hold
+    for (const std::wstring& text : {std::wstring(L"中"), lines + L"\U0001F600"}) {
+        SetWindowTextW(edit, text.c_str());
+        EXPECT_EQ(WindowText(edit), text);
+    }
+    DestroyWindow(edit);
 }
 
 } // namespace

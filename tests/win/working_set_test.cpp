@@ -34,7 +34,8 @@ TEST(WorkingSetTrimmer, TrimsOnePeriodAfterTheLastRestartAndThenEveryPeriod) {
             if (r <= trim) lastRestart = r;
         EXPECT_GE(trim + 20, lastRestart + 1000) << "a trim came less than a period after a restart";
     }
-    for (std::size_t i = 1; i < trims.size(); ++i) EXPECT_GE(trims[i] + 20, trims[i - 1] + 1000);
+    for (std::size_t i = 1; i < trims.size(); ++i)
+        EXPECT_GE(trims[i] + 20, trims[i - 1] + 1000);
 
     WorkingSetTrimmerForget(hwnd);
     const std::size_t count = trims.size();

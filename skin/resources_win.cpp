@@ -1,4 +1,4 @@
-#include "app/resources_win.h"
+#include "skin/resources_win.h"
 
 namespace moban {
 
