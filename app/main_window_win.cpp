@@ -16,6 +16,7 @@
 #include "base/files.h"
 #include "base/ini.h"
 #include "base/settings_paths.h"
+#include "cards/card_window_win.h"
 #include "library/tree_file.h"
 #include "services/color_picker_win.h"
 #include "services/file_drop_win.h"
@@ -186,6 +187,9 @@ void OnCommand(MainWindow& w, int id, int code, HWND control) {
     if (control && (OnChapterEditorCommand(*w.editor, control, code) || OnFormatStripCommand(*w.format, control, code)))
         return;
     switch (id) {
+    case kId按钮人物:
+        if (code == BN_CLICKED) OpenCardWindow(w.hwnd, w.run);
+        return;
     case kId按钮清空:
         if (code == BN_CLICKED) On按钮清空Clicked(w);
         return;

@@ -29,6 +29,7 @@ inline constexpr UINT_PTR kWorkingSetTrimTimer = 0x4D454D31;
 // Card window and templates.
 inline constexpr UINT kCardWindowMessageBase = WM_APP + 60; // WM_APP + 60 ... 69
 inline constexpr UINT_PTR kTemplateBarDockTimer = 4001;     // 时钟1 of the template bar, 500 ms
+inline constexpr UINT_PTR kCopyBalloonTimer = 4002;         // hides 气球提示框1 after a copy
 
 // Find and replace, research window.
 inline constexpr UINT kFindWindowMessageBase = WM_APP + 70; // WM_APP + 70 ... 79

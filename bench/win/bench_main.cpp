@@ -33,12 +33,13 @@ int main(int argc, char** argv) {
     MainWindow& w = *MainWindowFromHwnd(hwnd);
     std::printf("main window with %d tree items ready after %.0f ms\n", w.library.Count(), bench::NowMs() - start);
 
-    // MOBAN_BENCH_ONLY=skin runs the skin's figures alone; names on the command line
-    // (keystroke, files, find, checks, skin) run those alone.
+    // MOBAN_BENCH_ONLY=<group> runs that group alone; so do group names on the command line
+    // (keystroke, files, find, checks, skin, cards).
     wchar_t only[16] = {};
-    const bool skinOnly = GetEnvironmentVariableW(L"MOBAN_BENCH_ONLY", only, 16) && std::wstring(only) == L"skin";
+    GetEnvironmentVariableW(L"MOBAN_BENCH_ONLY", only, 16);
+    const std::wstring group = only;
     auto wanted = [&](const char* name) {
-        if (skinOnly) return std::strcmp(name, "skin") == 0;
+        if (!group.empty()) return group == std::wstring(name, name + std::strlen(name));
         if (argc < 2) return true;
         for (int i = 1; i < argc; ++i)
             if (std::strcmp(argv[i], name) == 0) return true;
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     if (wanted("find")) bench::BenchFindReplace(w);
     if (wanted("checks")) bench::BenchOnlineChecksResponsiveness(w);
     if (wanted("skin")) bench::BenchSkin(w);
+    if (wanted("cards")) bench::BenchCards(hwnd);
 
     DestroyWindow(hwnd);
     bench::Pump(100);

@@ -74,6 +74,8 @@ void BenchChapterFiles(MainWindow& w);
 void BenchFindReplace(MainWindow& w);
 void BenchOnlineChecksResponsiveness(MainWindow& w);
 void BenchSkin(MainWindow& w);
+// The card window over its own program folder, owned by `owner`.
+void BenchCards(HWND owner);
 
 // The library the chapter-file benchmark works on: one book with this many chapters.
 inline constexpr int kChapterCount = 9999;
