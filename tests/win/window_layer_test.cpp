@@ -46,8 +46,7 @@ TEST(GdiOwners, SelectionPutsThePreviousObjectBack) {
 }
 
 TEST(GdiOwners, BackBufferIsRebuiltOnlyWhenItsSizeChanges) {
-    const long before = GdiCount();
-    {
+    auto exercise = [] {
         HDC screen = GetDC(nullptr);
         BackBuffer buffer;
         ASSERT_TRUE(buffer.Ensure(screen, 300, 200));
@@ -65,7 +64,12 @@ TEST(GdiOwners, BackBufferIsRebuiltOnlyWhenItsSizeChanges) {
         EXPECT_FALSE(buffer.Ensure(screen, 0, 10));
         EXPECT_FALSE(buffer);
         ReleaseDC(nullptr, screen);
-    }
+    };
+    // The first round lets the system fill its own caches (the screen DC's among them).
+    exercise();
+    const long before = GdiCount();
+    for (int round = 0; round < 3; ++round)
+        exercise();
     EXPECT_EQ(GdiCount(), before);
 }
 
