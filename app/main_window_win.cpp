@@ -296,9 +296,9 @@ GbkString ProgramFolder() {
 }
 
 HWND CreateMainWindow(HINSTANCE instance, const GbkString& run, int showCommand) {
-    WindowClassSpec spec{kMainWindowClass};
-    spec.icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    if (!RegisterObjectWindowClass<MainWindow>(instance, spec)) return nullptr;
+    WindowClassInfo classInfo{kMainWindowClass};
+    classInfo.icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    if (!RegisterObjectWindowClass<MainWindow>(instance, classInfo)) return nullptr;
     std::wstring caption = Utf8ToWide(kMainCaption);
     // On failure the window has freed the record.
     HWND hwnd = CreateObjectWindow(std::make_unique<MainWindow>(instance, run), WS_EX_APPWINDOW, kMainWindowClass,

@@ -64,9 +64,9 @@ ColorPicker* PickerOf(HWND hwnd) {
 
 HWND CreateColorPicker(HWND parent, int id, int x, int y, int width, int height, COLORREF initial) {
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
-    WindowClassSpec spec{kPickerClass};
-    spec.cursor = LoadCursorW(nullptr, IDC_HAND);
-    if (!RegisterObjectWindowClass<ColorPicker>(instance, spec)) return nullptr;
+    WindowClassInfo classInfo{kPickerClass};
+    classInfo.cursor = LoadCursorW(nullptr, IDC_HAND);
+    if (!RegisterObjectWindowClass<ColorPicker>(instance, classInfo)) return nullptr;
     auto picker = std::make_unique<ColorPicker>();
     picker->color = initial;
     return CreateObjectWindow(std::move(picker), 0, kPickerClass, L"", WS_CHILD | WS_VISIBLE, x, y, width, height,

@@ -12,7 +12,7 @@
 
 namespace moban {
 
-struct WindowClassSpec {
+struct WindowClassInfo {
     const wchar_t* name = nullptr;
     UINT style = 0;
     HICON icon = nullptr;
@@ -51,16 +51,16 @@ template <class T> LRESULT CALLBACK ObjectWindowProc(HWND hwnd, UINT msg, WPARAM
 } // namespace detail
 
 // Registers the class for objects of type T (once per process; later calls only check).
-template <class T> bool RegisterObjectWindowClass(HINSTANCE instance, const WindowClassSpec& spec) {
+template <class T> bool RegisterObjectWindowClass(HINSTANCE instance, const WindowClassInfo& classInfo) {
     WNDCLASSEXW wc = {sizeof wc};
-    if (GetClassInfoExW(instance, spec.name, &wc)) return true;
-    wc.style = spec.style;
+    if (GetClassInfoExW(instance, classInfo.name, &wc)) return true;
+    wc.style = classInfo.style;
     wc.lpfnWndProc = detail::ObjectWindowProc<T>;
     wc.hInstance = instance;
-    wc.hIcon = spec.icon;
-    wc.hCursor = spec.cursor ? spec.cursor : LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = spec.background;
-    wc.lpszClassName = spec.name;
+    wc.hIcon = classInfo.icon;
+    wc.hCursor = classInfo.cursor ? classInfo.cursor : LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = classInfo.background;
+    wc.lpszClassName = classInfo.name;
     return RegisterClassExW(&wc) != 0;
 }
 

@@ -282,10 +282,10 @@ HWND OpenFindReplaceWindow(HWND owner, ChapterTextAccess chapter) {
         return g_openWindow;
     }
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    WindowClassSpec spec;
-    spec.name = kClassName;
-    spec.background = GetSysColorBrush(COLOR_BTNFACE);
-    if (!RegisterObjectWindowClass<FindReplaceWindow>(instance, spec)) return nullptr;
+    WindowClassInfo classInfo;
+    classInfo.name = kClassName;
+    classInfo.background = GetSysColorBrush(COLOR_BTNFACE);
+    if (!RegisterObjectWindowClass<FindReplaceWindow>(instance, classInfo)) return nullptr;
     auto window = std::make_unique<FindReplaceWindow>();
     window->chapter = std::move(chapter);
     // Centred over the owner; the top edge goes to y = 20 once it is made.

@@ -97,10 +97,10 @@ HWND OpenHelp(HWND owner, const GbkString& run) {
         return nullptr;
     }
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    WindowClassSpec spec{kClassName};
-    spec.icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
-    spec.background = GetSysColorBrush(COLOR_WINDOW);
-    if (!RegisterObjectWindowClass<HelpWindow>(instance, spec)) return nullptr;
+    WindowClassInfo classInfo{kClassName};
+    classInfo.icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
+    classInfo.background = GetSysColorBrush(COLOR_WINDOW);
+    if (!RegisterObjectWindowClass<HelpWindow>(instance, classInfo)) return nullptr;
     auto state = std::make_unique<HelpWindow>();
     state->document = document;
     // Over the middle of the window that asked for help.

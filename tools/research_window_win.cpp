@@ -260,10 +260,10 @@ std::wstring DefaultResearchAddress() { return Utf8ToWide(MOBAN_RESEARCH_URL); }
 
 HWND OpenResearchWindow(HWND owner, const std::wstring& initialAddress) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    WindowClassSpec spec;
-    spec.name = kClassName;
-    spec.background = GetSysColorBrush(COLOR_BTNFACE);
-    if (!RegisterObjectWindowClass<ResearchWindow>(instance, spec)) return nullptr;
+    WindowClassInfo classInfo;
+    classInfo.name = kClassName;
+    classInfo.background = GetSysColorBrush(COLOR_BTNFACE);
+    if (!RegisterObjectWindowClass<ResearchWindow>(instance, classInfo)) return nullptr;
     auto window = std::make_unique<ResearchWindow>();
     window->initialAddress = initialAddress;
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT;

@@ -93,9 +93,9 @@ LRESULT SplashWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 } // namespace
 
 HWND ShowSplash(HINSTANCE instance, std::function<void()> showMain) {
-    WindowClassSpec spec{kClassName};
-    spec.icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
-    RegisterObjectWindowClass<SplashWindow>(instance, spec);
+    WindowClassInfo classInfo{kClassName};
+    classInfo.icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
+    RegisterObjectWindowClass<SplashWindow>(instance, classInfo);
     // Centred on the work area of the primary screen.
     RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
