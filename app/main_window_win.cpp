@@ -26,6 +26,7 @@
 #include "services/online_checks_win.h"
 #include "services/window_class_win.h"
 #include "services/working_set_win.h"
+#include "services/window_text_win.h"
 #include "skin/skin_api_win.h"
 #include "tools/find_replace_window_win.h"
 #include "tools/help_window_win.h"
@@ -40,12 +41,6 @@ constexpr int kMainLeft = 50;
 constexpr int kMainTop = 50;
 constexpr int kMainWidth = 998;
 constexpr int kMainHeight = 623;
-
-std::wstring WindowTextOf(HWND hwnd) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 void RestoreTreePosition(MainWindow& w) {
     SetFocus(w.tree->树型框1);
@@ -111,7 +106,7 @@ void OnCreate(MainWindow& w) {
     SetMenuButtonHandler(w.hwnd, [hwnd = w.hwnd] {
         if (MainWindow* m = MainWindowFromHwnd(hwnd)) PopUpMainMenu(*m);
     });
-    StartOnlineChecks(w.hwnd, BuiltInOnlineCheckSettings(WideToGbk(WindowTextOf(w.透明标签更新))));
+    StartOnlineChecks(w.hwnd, BuiltInOnlineCheckSettings(WideToGbk(WindowText(w.透明标签更新))));
     w.library = LoadTreeFiles(ChapterTreeFile(w.run), PathTreeFile(w.run));
     FillChapterTree(*w.tree);
     WorkingSetTrimmer(w.hwnd, 0, false);

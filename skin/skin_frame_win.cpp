@@ -3,6 +3,8 @@
 
 #include "skin/skin_engine_win.h"
 
+#include "services/window_text_win.h"
+
 namespace moban::skin {
 
 namespace {
@@ -119,9 +121,7 @@ void DrawTitle(SkinWindow& w, Gdiplus::Graphics* given, bool redraw, const wchar
     if (text) {
         title = text;
     } else {
-        int length = GetWindowTextLengthW(w.window);
-        title.resize(static_cast<size_t>(length) + 1);
-        title.resize(static_cast<size_t>(GetWindowTextW(w.window, title.data(), length + 1)));
+        title = WindowText(w.window);
     }
     Gdiplus::FontFamily fallback(L"宋体");
     const Gdiplus::FontFamily* family = e.titleFamily ? e.titleFamily.get() : &fallback;

@@ -9,6 +9,7 @@
 #include "base/utf16_positions.h"
 #include "services/gdi_win.h"
 #include "services/window_class_win.h"
+#include "services/window_text_win.h"
 #include "skin/skin_api_win.h"
 #include "tools/find_replace.h"
 
@@ -62,12 +63,6 @@ struct FindReplaceWindow {
                  DWORD exStyle = 0);
 };
 
-std::wstring WindowTextOf(HWND hwnd) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 HWND FindReplaceWindow::Control(const wchar_t* cls, const char* textUtf8, DWORD style, int x, int y, int width,
                                 int height, int id, DWORD exStyle) {
     HWND h = CreateWindowExW(exStyle, cls, Utf8ToWide(textUtf8).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width,
@@ -117,15 +112,15 @@ void FindReplaceWindow::On编辑框1Changed() {
 
 void FindReplaceWindow::ReadFindText() {
     FindReplaceMemory& m = SharedFindReplaceMemory();
-    m.findText = WideToGbk(WindowTextOf(编辑框1));
-    m.replaceText = WideToGbk(WindowTextOf(编辑框2));
+    m.findText = WideToGbk(WindowText(编辑框1));
+    m.replaceText = WideToGbk(WindowText(编辑框2));
     // Ticked means the letters' case is ignored, whatever the label beside it says.
     m.ignoreCase = SendMessageW(选择框1, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 ChapterSnapshot FindReplaceWindow::ReadChapter() const {
     ChapterSnapshot c;
-    c.wide = WindowTextOf(Box());
+    c.wide = WindowText(Box());
     WideToGbkInto(c.wide, c.text);
     DWORD start = 0, end = 0;
     SendMessageW(Box(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));

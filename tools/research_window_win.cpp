@@ -9,6 +9,7 @@
 #include "services/gdi_win.h"
 #include "services/subclass_win.h"
 #include "services/window_class_win.h"
+#include "services/window_text_win.h"
 #include "skin/skin_api_win.h"
 #include "tools/research_history.h"
 #include "tools/research_layout.h"
@@ -62,12 +63,6 @@ ResearchWindow* WindowOf(HWND hwnd) {
     return WindowObject<ResearchWindow>(hwnd);
 }
 
-std::wstring WindowTextOf(HWND hwnd) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 bool IsWebAddress(const std::wstring& text) {
     return text.rfind(L"http://", 0) == 0 || text.rfind(L"https://", 0) == 0;
 }
@@ -80,7 +75,7 @@ void Place(HWND control, const ControlRect& r) {
 LRESULT CALLBACK AddressBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     auto* w = reinterpret_cast<ResearchWindow*>(ref);
     if (msg == WM_KEYDOWN && wp == VK_RETURN) {
-        w->Navigate(WindowTextOf(hwnd));
+        w->Navigate(WindowText(hwnd));
         return 0;
     }
     if (msg == WM_CHAR && wp == L'\r') return 0; // no beep for the Enter already handled
