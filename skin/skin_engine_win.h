@@ -170,6 +170,15 @@ struct SkinWindow {
     HWND shadow = nullptr;
     ShadowParams shadowParams;
     SIZE designSize = {0, 0};
+    // The direct children, kept between paints: walking them costs a round trip to the
+    // window server per child under Wine. Dropped when a child is made or destroyed
+    // (WM_PARENTNOTIFY), on a size change and on a full render.
+    std::vector<HWND> knownChildren;
+    bool childrenKnown = false;
+    // Everything but the children's rectangles as last left out of a clip, made again only
+    // when a rectangle changes: a clip built rectangle by rectangle costs as much as the blit.
+    std::vector<RECT> excludedRects;
+    RegionOwner outsideChildren;
     SIZE regionSize = {0, 0}; // size the rounded window region was made for
     int noIcon = 0;
     SkinOptions options; // as given, for SkinOptionsOf
@@ -242,6 +251,8 @@ private:
     int saved_ = 0;
 };
 void ExcludeChildren(HWND window, HDC dc);
+// The window's direct children from its kept list, walked again only when it went stale.
+const std::vector<HWND>& ChildrenOf(SkinWindow& w);
 
 // Frame and caption.
 void AddRoundRect(Gdiplus::GraphicsPath& path, float x, float y, float w, float h, float d);

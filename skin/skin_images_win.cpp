@@ -216,6 +216,7 @@ namespace moban::skin {
 
 void RenderWindow(SkinWindow& w, HDC target, bool blit) {
     SkinEngine& e = Engine();
+    w.childrenKnown = false;
     RECT client;
     GetClientRect(w.window, &client);
     const int W = client.right, H = client.bottom;
@@ -301,10 +302,47 @@ void BlitComposite(SkinWindow& w, HDC given) {
     BitBlt(dc.Get(), 0, 0, wr.right - wr.left, wr.bottom - wr.top, w.composite.Dc(), 0, 0, SRCCOPY);
 }
 
+namespace {
+
+std::vector<HWND> DirectChildren(HWND window) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+} // namespace
+
+// A kept list is trusted only while every handle in it is still a child of the window;
+// one that is gone or was moved elsewhere sends us back to the window server.
+const std::vector<HWND>& ChildrenOf(SkinWindow& w) {
+    bool valid = w.childrenKnown;
+    for (size_t i = 0; valid && i < w.knownChildren.size(); ++i)
+        valid = IsWindow(w.knownChildren[i]) && GetAncestor(w.knownChildren[i], GA_PARENT) == w.window;
+    if (!valid) {
+        w.knownChildren = DirectChildren(w.window);
+        w.childrenKnown = true;
+    }
+    return w.knownChildren;
+}
+
+namespace {
+
+bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](const RECT& x, const RECT& y) { return EqualRect(&x, &y) != FALSE; });
+}
+
+} // namespace
+
 void ExcludeChildren(HWND window, HDC dc) {
     SkinWindow* w = RecordOf(window);
     const int transparency = Engine().globals.controlTransparency;
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    std::vector<HWND> walked;
+    const std::vector<HWND>& children = w ? ChildrenOf(*w) : (walked = DirectChildren(window));
+    std::vector<RECT> rects;
+    rects.reserve(children.size());
+    for (HWND child : children) {
         LONG style = GetWindowLongW(child, GWL_STYLE);
         if (!(style & WS_VISIBLE)) continue;
         if ((GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) && !transparency) continue;
@@ -319,8 +357,27 @@ void ExcludeChildren(HWND window, HDC dc) {
         }
         rc.right = std::max(rc.right, rc.left);
         rc.bottom = std::max(rc.bottom, rc.top);
-        ExcludeClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
+        rects.push_back(rc);
     }
+    if (!w) {
+        for (const RECT& rc : rects)
+            ExcludeClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
+        return;
+    }
+    if (!w->outsideChildren || !SameRects(rects, w->excludedRects)) {
+        // Far larger than any client area: the DC's own bounds still limit the drawing.
+        RegionOwner outside(CreateRectRgn(-0x4000, -0x4000, 0x4000, 0x4000));
+        RegionOwner piece(CreateRectRgn(0, 0, 0, 0));
+        for (const RECT& rc : rects) {
+            SetRectRgn(piece.Get(), rc.left, rc.top, rc.right, rc.bottom);
+            CombineRgn(outside.Get(), outside.Get(), piece.Get(), RGN_DIFF);
+        }
+        w->outsideChildren = std::move(outside);
+        w->excludedRects = std::move(rects);
+    }
+    RegionOwner current(CreateRectRgn(0, 0, 0, 0));
+    if (GetClipRgn(dc, current.Get()) == 1) ExtSelectClipRgn(dc, w->outsideChildren.Get(), RGN_AND);
+    else SelectClipRgn(dc, w->outsideChildren.Get());
 }
 
 ChildlessDc::ChildlessDc(HWND window, HDC given) : window_(window), dc_(given), owned_(given == nullptr) {

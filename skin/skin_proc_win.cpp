@@ -45,6 +45,7 @@ void SetControlTextColors(HWND control, HDC dc) {
 }
 
 void OnSize(SkinWindow& w, WPARAM wp) {
+    w.childrenKnown = false;
     if (wp != SIZE_MINIMIZED) MarkChildBackgroundsStale(w);
     w.hoveredButton = 0;
     SkinEngine& e = Engine();
@@ -78,7 +79,9 @@ void OnPaint(SkinWindow& w, HWND hwnd) {
     w.dirty = 0;
     // See-through children were drawn over by the blit only when it did not leave them out.
     if (Engine().globals.controlTransparency) return;
-    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    // A copy: a child's paint may walk this window's children again.
+    const std::vector<HWND> children = ChildrenOf(w);
+    for (HWND child : children)
         if (IsTransparentEx(child)) {
             InvalidateRect(child, nullptr, TRUE);
             UpdateWindow(child);
@@ -280,6 +283,7 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
     if (!w) return PassOn(hwnd, msg, wp, lp);
     switch (msg) {
     case WM_SIZE: OnSize(*w, wp); break;
+    case WM_PARENTNOTIFY: w->childrenKnown = false; break;
     case WM_ACTIVATE: w->active = LOWORD(wp) >= 1 ? 1 : 0; break;
     case WM_ACTIVATEAPP: w->active = wp ? 1 : 0; break;
     case WM_ENABLE:

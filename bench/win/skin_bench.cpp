@@ -122,6 +122,9 @@ void BenchSkin(MainWindow& m) {
     PrintRow("  part: invalidate, BeginPaint and EndPaint alone", cycle);
     PrintRow("  part: the blit with the children left out of the clip", clipped);
     PrintRatio("clean paint / bare blit", paint, floor, 1.5);
+    // Under Wine the system's part of any WM_PAINT (update region, visible region and
+    // validation, each a round trip to the window server) costs more than the floor alone.
+    PrintRatio("the engine's blit alone / bare blit", clipped, floor, 1.5);
 
     // A full render against one GDI+ DrawImage of the picture scaled to the client size.
     std::unique_ptr<Gdiplus::Bitmap> picture = DecodePicture(standard.picture.value());

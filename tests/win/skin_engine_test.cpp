@@ -550,6 +550,35 @@ TEST_F(SkinEngineTest, ControlBackgroundComesFromTheWindowImage) {
     EXPECT_EQ(PixelAt(w->composite, 165, 115), RGB(30, 60, 90));
 }
 
+// The children's rectangles are kept between paints: the clip must still follow children
+// made, moved, hidden and destroyed after it was first built.
+TEST_F(SkinEngineTest, ClipWithoutChildrenFollowsTheChildrenAfterTheFirstPaint) {
+    HWND hwnd = Make();
+    ApplySkin(hwnd);
+    Show(hwnd);
+    HWND first = Child(hwnd); // 20, 60, 80 x 24
+    BackBuffer target;
+    ASSERT_TRUE(target.EnsureDib(400, 300));
+    auto visible = [&](int x, int y) {
+        ChildlessDc dc(hwnd, target.Dc());
+        return PtVisible(dc.Get(), x, y) != FALSE;
+    };
+    EXPECT_FALSE(visible(30, 70));
+    EXPECT_TRUE(visible(210, 160));
+    HWND second = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 200, 150, 50, 50, hwnd, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    EXPECT_FALSE(visible(210, 160));
+    MoveWindow(second, 300, 150, 50, 50, FALSE);
+    EXPECT_TRUE(visible(210, 160));
+    EXPECT_FALSE(visible(310, 160));
+    ShowWindow(second, SW_HIDE);
+    EXPECT_TRUE(visible(310, 160));
+    DestroyWindow(first);
+    EXPECT_TRUE(visible(30, 70));
+    // The given DC's clip is as it was once the DC is let go.
+    EXPECT_EQ(GetClipRgn(target.Dc(), RegionOwner(CreateRectRgn(0, 0, 0, 0)).Get()), 0);
+}
+
 TEST_F(SkinEngineTest, ColourMessagesGiveAPatternOfTheSkinAndReplaceTheOldBrush) {
     SkinSetControlOptions(1, 200, 0);
     HWND hwnd = Make();
