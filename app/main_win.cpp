@@ -6,6 +6,7 @@
 #include "app/single_instance_win.h"
 #include "app/start_recovery_win.h"
 #include "skin/skin_api_win.h"
+#include "tools/find_replace_window_win.h"
 #include "tools/splash_window_win.h"
 #include "tools/web_browser_host_win.h"
 
@@ -40,6 +41,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         // Keys inside a web page (help, research) go to the page first.
         if (moban::WebBrowserHost::PreTranslateForAnyHost(msg)) continue;
+        if (moban::PreTranslateFindReplaceKeys(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -238,6 +238,10 @@ void FindReplaceWindow::OnCommand(int id, int code) {
     case kIdFind按钮4:
         if (code == BN_CLICKED) DestroyWindow(hwnd);
         return;
+    // Enter and Esc, as the keyboard routing below hands them out.
+    case IDOK:
+        if (IsWindowEnabled(按钮2)) On按钮2Clicked();
+        return;
     case IDCANCEL: DestroyWindow(hwnd); return;
     }
 }
@@ -268,6 +272,30 @@ FindReplaceMemory& SharedFindReplaceMemory() {
 }
 
 HWND FindReplaceWindowHandle() { return g_openWindow; }
+
+bool PreTranslateFindReplaceKeys(MSG& msg) {
+    HWND window = g_openWindow;
+    if (!window || !IsWindow(window) || msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+    auto* self = WindowObject<FindReplaceWindow>(window);
+    if (!self) return false;
+    const bool inside = msg.hwnd == window || IsChild(window, msg.hwnd);
+    // "查找下一个(F)" hands the focus to the chapter: Alt+F there goes on searching.
+    const bool inChapter = msg.hwnd && msg.hwnd == self->Box();
+    if (msg.message == WM_SYSKEYDOWN && (inside || inChapter)) {
+        // Answered here, the key is never translated, so no WM_SYSCHAR follows to beep.
+        if (msg.wParam == 'F') {
+            if (IsWindowEnabled(self->按钮2)) self->On按钮2Clicked();
+            return true;
+        }
+        if (msg.wParam == 'C' && inside) {
+            const bool ticked = SendMessageW(self->选择框1, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            SendMessageW(self->选择框1, BM_SETCHECK, ticked ? BST_UNCHECKED : BST_CHECKED, 0);
+            return true;
+        }
+    }
+    // Tab between the controls, Enter for "查找下一个(F)", Esc to close.
+    return inside && IsDialogMessageW(window, &msg) != FALSE;
+}
 
 HWND OpenFindReplaceWindow(HWND owner, ChapterTextAccess chapter) {
     if (g_openWindow && IsWindow(g_openWindow)) {

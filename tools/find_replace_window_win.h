@@ -50,5 +50,9 @@ enum FindReplaceControl : int {
 HWND OpenFindReplaceWindow(HWND owner, ChapterTextAccess chapter);
 // The open find window, or nullptr.
 HWND FindReplaceWindowHandle();
+// The window's keys, before the message loop translates a message: Alt+F ("查找下一个(F)",
+// also from the chapter box it searches), Alt+C (the case box), Tab, Enter and Esc. True
+// when the message was used up.
+bool PreTranslateFindReplaceKeys(MSG& msg);
 
 } // namespace moban

@@ -109,6 +109,38 @@ TEST_F(FindWindowTest, OpensOverItsOwnerWithTheActionButtonsDisabledUntilTyping)
     EXPECT_EQ(FindReplaceWindowHandle(), nullptr);
 }
 
+// The keys the captions promise, handed to the window as the message loop would.
+TEST_F(FindWindowTest, KeysFindTickTheCaseBoxAndClose) {
+    Open();
+    SetChapter(L"aXa aXa", 0, 0);
+    auto key = [](HWND target, UINT message, WPARAM vk) {
+        MSG msg = {target, message, vk, 0};
+        return PreTranslateFindReplaceKeys(msg);
+    };
+    // Before any typing the find button is off: Alt+F is used up and finds nothing.
+    EXPECT_TRUE(key(Item(kIdFind编辑框1), WM_SYSKEYDOWN, 'F'));
+    EXPECT_EQ(Selection(), std::make_pair(DWORD{0}, DWORD{0}));
+    Type(kIdFind编辑框1, L"ax");
+    EXPECT_TRUE(key(Item(kIdFind编辑框1), WM_SYSKEYDOWN, 'C'));
+    EXPECT_EQ(SendMessageW(Item(kIdFind选择框1), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(key(Item(kIdFind编辑框1), WM_SYSKEYDOWN, 'F'));
+    EXPECT_EQ(Selection(), std::make_pair(DWORD{0}, DWORD{2}));
+    // The focus went to the chapter: Alt+F there goes on to the next one; Alt+C there is
+    // the chapter's own business.
+    EXPECT_TRUE(key(box, WM_SYSKEYDOWN, 'F'));
+    EXPECT_EQ(Selection(), std::make_pair(DWORD{4}, DWORD{6}));
+    EXPECT_FALSE(key(box, WM_SYSKEYDOWN, 'C'));
+    EXPECT_EQ(SendMessageW(Item(kIdFind选择框1), BM_GETCHECK, 0, 0), BST_CHECKED);
+    // Keys of other windows pass untouched.
+    EXPECT_FALSE(key(owner, WM_SYSKEYDOWN, 'F'));
+    // Enter finds (nothing further down: the selection stays), Esc closes.
+    EXPECT_TRUE(key(Item(kIdFind编辑框1), WM_KEYDOWN, VK_RETURN));
+    EXPECT_EQ(Selection(), std::make_pair(DWORD{4}, DWORD{6}));
+    EXPECT_TRUE(key(Item(kIdFind编辑框1), WM_KEYDOWN, VK_ESCAPE));
+    EXPECT_FALSE(IsWindow(find));
+    EXPECT_FALSE(key(box, WM_SYSKEYDOWN, 'F'));
+}
+
 // A B A B of two-byte characters, alone and after characters that take two UTF-16 units
 // or four GBK bytes, so box units and text bytes differ.
 TEST_F(FindWindowTest, FindsDownwardThenUpwardWithoutWrappingAround) {
