@@ -4,6 +4,7 @@
 
 #include "services/resource_ids.h"
 #include "services/subclass_win.h"
+#include "skin/controls/container_win.h"
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/picture_win.h"
@@ -340,8 +341,10 @@ void AdoptPendingContainers(SkinWindow& w) {
         } else if (FindOwnerSkinWindow(it->handle) == index) {
             SetPropValue(it->handle, kPropFuId, index);
             w.customWindows.push_back(*it);
-            SetPropValue(it->handle, kPropLbId, static_cast<int>(w.customWindows.size()));
+            const int entry = static_cast<int>(w.customWindows.size());
+            SetPropValue(it->handle, kPropLbId, entry);
             it = pending.erase(it);
+            InstallContainer(w, entry);
         } else {
             ++it;
         }
@@ -407,16 +410,7 @@ void ApplySkin(HWND window, const SkinOptions& options) {
         LayoutCaptionButtons(record);
     }
 
-    InstallPushButtons(record, window);
-    InstallCheckBoxesAndRadios(record, window);
-    InstallEditsAndComboBoxes(record, window);
-    InstallTrackbars(record, window);
-    InstallProgressBars(record, window);
-    InstallListControls(record, window);
-    InstallUpDowns(record, window);
-    InstallHeaders(record, window);
-    InstallToolbars(record, window);
-    InstallRichEdits(record, window);
+    InstallControlFamilies(record, window);
     AdoptPendingContainers(record);
 
     record.installed = 1;
@@ -498,6 +492,7 @@ void RegisterContainerEntry(ContainerEntry entry) {
         w->customWindows.push_back(entry);
         SetPropValue(entry.handle, kPropFuId, index);
         SetPropValue(entry.handle, kPropLbId, static_cast<int>(w->customWindows.size()));
+        InstallContainer(*w, static_cast<int>(w->customWindows.size()));
         return;
     }
     auto& pending = Engine().pendingContainers;

@@ -74,7 +74,13 @@ struct ContainerEntry {
     int inset = 0;
     COLORREF keyColor = 0;
     bool backgroundStale = true;
+    bool sizeChanged = false;
+    bool drawPanel = false; // the container paints itself (group boxes)
+    int kind = 0;           // 1 group box, 2 tab control, 0 other
     int width = 0, height = 0;
+    std::wstring fontFace = L"宋体";
+    int fontSize = 12;
+    int fontStyle = 0; // Gdiplus::FontStyle bits
 };
 
 struct ShadowParams {

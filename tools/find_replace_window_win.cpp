@@ -45,6 +45,7 @@ struct FindReplaceWindow {
     HWND 按钮3 = nullptr;
     HWND 单选框2 = nullptr;
     HWND 选择框1 = nullptr;
+    HWND lastFocus = nullptr; // the control that had the keyboard when the window was left
 
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     HWND Box() const { return chapter.box ? chapter.box() : nullptr; }
@@ -257,6 +258,17 @@ LRESULT FindReplaceWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         SetTextColor(dc, RGB(0x22, 0x22, 0x22));
         return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
     }
+    case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(hwnd, focus)) lastFocus = focus;
+        }
+        break;
+    case WM_SETFOCUS:
+        // The author types the find text as soon as the window comes up, and comes back
+        // to the control they left.
+        SetFocus(lastFocus && IsWindow(lastFocus) ? lastFocus : 编辑框1);
+        return 0;
     case WM_DESTROY:
         if (g_openWindow == hwnd) g_openWindow = nullptr;
         return 0;

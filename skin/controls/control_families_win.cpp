@@ -24,6 +24,19 @@ void InstallRichEdits(SkinWindow& w, HWND parent) {
     }
 }
 
+void InstallControlFamilies(SkinWindow& w, HWND parent) {
+    InstallPushButtons(w, parent);
+    InstallCheckBoxesAndRadios(w, parent);
+    InstallEditsAndComboBoxes(w, parent);
+    InstallTrackbars(w, parent);
+    InstallProgressBars(w, parent);
+    InstallListControls(w, parent);
+    InstallUpDowns(w, parent);
+    InstallHeaders(w, parent);
+    InstallToolbars(w, parent);
+    InstallRichEdits(w, parent);
+}
+
 bool FamilyAnswersColor(HWND, UINT, HDC, LRESULT*) { return false; }
 
 } // namespace moban::skin

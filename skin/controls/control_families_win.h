@@ -15,6 +15,8 @@ void InstallUpDowns(SkinWindow& w, HWND parent);
 void InstallHeaders(SkinWindow& w, HWND parent);
 void InstallToolbars(SkinWindow& w, HWND parent);
 void InstallRichEdits(SkinWindow& w, HWND parent);
+// All of the above, in that order.
+void InstallControlFamilies(SkinWindow& w, HWND parent);
 
 // The colour message of a control that a family paints itself: true when answered.
 bool FamilyAnswersColor(HWND control, UINT msg, HDC dc, LRESULT* brush);

@@ -93,6 +93,7 @@ TEST_F(FindWindowTest, OpensOverItsOwnerWithTheActionButtonsDisabledUntilTyping)
     EXPECT_EQ(GetWindow(find, GW_OWNER), owner);
     EXPECT_TRUE(SkinOptionsOf(find).has_value());
     EXPECT_TRUE(IsRegisteredContainer(Item(kIdFind分组框1)));
+    EXPECT_EQ(GetFocus(), Item(kIdFind编辑框1)) << "the find text can be typed at once";
     EXPECT_EQ(WindowText(Item(kIdFind按钮2)), Utf8ToWide("查找下一个(F)"));
     EXPECT_EQ(SendMessageW(Item(kIdFind单选框2), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessageW(Item(kIdFind选择框1), BM_GETCHECK, 0, 0), BST_UNCHECKED);

@@ -7,6 +7,7 @@
 #include "skin/resources_win.h"
 #include "gui_counts.h"
 #include "main_window_fixture.h"
+#include "skin/controls/container_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/picture_win.h"
 #include "skin/skin_engine_win.h"
@@ -577,6 +578,40 @@ TEST_F(SkinEngineTest, ClipWithoutChildrenFollowsTheChildrenAfterTheFirstPaint) 
     EXPECT_TRUE(visible(30, 70));
     // The given DC's clip is as it was once the DC is let go.
     EXPECT_EQ(GetClipRgn(target.Dc(), RegionOwner(CreateRectRgn(0, 0, 0, 0)).Get()), 0);
+}
+
+// A group box draws nothing inside itself: registered as a container, it paints the
+// window's image there, with its frame and caption, on screen and into that image.
+TEST_F(SkinEngineTest, GroupBoxContainerPaintsTheSkinInsideItsFrame) {
+    HWND hwnd = Make();
+    ApplySkin(hwnd);
+    SkinBackground colour;
+    colour.color = RGB(200, 210, 220);
+    ApplyBackground(colour);
+    HWND group = CreateWindowExW(0, L"BUTTON", L"分组", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 100, 100, 180, 80, hwnd,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    RegisterContainer(group);
+    Show(hwnd);
+    RedrawWindow(group, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump(30);
+    SkinWindow* w = RecordOf(hwnd);
+    ASSERT_NE(w, nullptr);
+    const COLORREF ground = PixelAt(w->backgroundSnapshot, 190, 150);
+    BackBuffer picture;
+    PaintContainerPicture(group, picture);
+    ASSERT_EQ(picture.Width(), 180);
+    EXPECT_EQ(PixelAt(picture, 90, 50), ground) << "inside the frame";
+    EXPECT_NE(PixelAt(picture, 0, 40), ground) << "the frame's left edge";
+    EXPECT_EQ(PixelAt(w->composite, 190, 150), ground);
+    WindowDc screen(hwnd);
+    EXPECT_EQ(GetPixel(screen.Get(), 190, 150), ground) << "not left unpainted";
+    // A push button is no container of its own.
+    HWND button = Child(hwnd);
+    RegisterContainer(button);
+    PaintContainerPicture(button, picture);
+    EXPECT_EQ(PixelAt(picture, 0, 12), PixelAt(w->backgroundSnapshot, 20, 72));
+    DestroyWindow(group);
+    EXPECT_FALSE(IsRegisteredContainer(group));
 }
 
 TEST_F(SkinEngineTest, ColourMessagesGiveAPatternOfTheSkinAndReplaceTheOldBrush) {

@@ -1,0 +1,16 @@
+#pragma once
+// Group boxes and other panels registered as containers: they paint their own part of the
+// window's image, with a double rounded frame and the caption over it.
+#include "skin/skin_engine_win.h"
+
+namespace moban::skin {
+
+// Takes over the painting of a container that has just entered its window's list at
+// `entryIndex` (1-based). Tab controls keep the system's drawing for now.
+void InstallContainer(SkinWindow& w, int entryIndex);
+
+// The picture of the container over the window's image, frame and caption included, as
+// the next paint shows it.
+void PaintContainerPicture(HWND container, BackBuffer& out);
+
+} // namespace moban::skin
