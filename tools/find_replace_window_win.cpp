@@ -83,7 +83,9 @@ void FindReplaceWindow::OnCreate() {
     按钮1 = Control(L"Button", "替换", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 336, 68, 96, 24, kIdFind按钮1);
     按钮3 = Control(L"Button", "全部替换", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 336, 105, 96, 24, kIdFind按钮3);
     Control(L"Button", "取消", BS_PUSHBUTTON | WS_TABSTOP, 336, 144, 96, 24, kIdFind按钮4);
-    HWND 分组框1 = Control(L"Button", "", BS_GROUPBOX, kGroupLeft, kGroupTop, 184, 60, kIdFind分组框1);
+    // It paints its whole place: the radio buttons over it must stay out of its clip.
+    HWND 分组框1 =
+        Control(L"Button", "", BS_GROUPBOX | WS_CLIPSIBLINGS, kGroupLeft, kGroupTop, 184, 60, kIdFind分组框1);
     // The radio buttons sit on the group box's place but are the window's own children,
     // so their clicks come to this window.
     Control(L"Button", "", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, kGroupLeft + 8, kGroupTop + 24, 16, 16,
