@@ -6,9 +6,6 @@ namespace moban::skin {
 
 // The families' painters come with the control skins; until then their installers leave
 // the controls to the system's drawing, over the pattern brushes of the colour messages.
-void InstallPushButtons(SkinWindow&, HWND) {}
-void InstallCheckBoxesAndRadios(SkinWindow&, HWND) {}
-void InstallEditsAndComboBoxes(SkinWindow&, HWND) {}
 void InstallTrackbars(SkinWindow&, HWND) {}
 void InstallProgressBars(SkinWindow&, HWND) {}
 void InstallListControls(SkinWindow&, HWND) {}
