@@ -3,6 +3,7 @@
 #include "services/subclass_win.h"
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
+#include "skin/controls/scroll_cover_win.h"
 #include "skin/skin_engine_win.h"
 
 namespace moban::skin {
@@ -189,9 +190,20 @@ void OnCommand(SkinWindow& w, WPARAM wp, LPARAM lp) {
     if (!RegisteredControl(control)) return;
     const WORD code = HIWORD(wp);
     std::wstring name = ClassNameOf(control);
-    if (name == L"Edit") {
+    if (name == L"RichEdit20A") {
+        if (code == EN_VSCROLL && HasVScroll(control)) PaintCover(control, true, 0);
+        if (code == EN_HSCROLL && HasHScroll(control)) PaintCover(control, false, 0);
+    } else if (name == L"Edit") {
         if (code == EN_CHANGE || code == EN_UPDATE || code == EN_VSCROLL || code == EN_HSCROLL)
             InvalidateRect(control, nullptr, TRUE);
+        // A scroll the program asked for (a chapter loaded, a found text shown) reaches the
+        // covers only here.
+        const bool vertical = code == EN_CHANGE || code == EN_VSCROLL;
+        const bool horizontal = code == EN_CHANGE || code == EN_HSCROLL;
+        if (ScrollCovers* covers = CoversOf(control)) {
+            if (vertical && covers->vertical && HasVScroll(control)) PaintCover(control, true, 0);
+            if (horizontal && covers->horizontal && HasHScroll(control)) PaintCover(control, false, 0);
+        }
     } else if (name == L"ListBox" || name == L"ComboLBox") {
         if (code == LBN_SELCHANGE || code == LBN_SELCANCEL) InvalidateRect(control, nullptr, TRUE);
     } else if (name == L"ComboBox") {

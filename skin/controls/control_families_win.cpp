@@ -1,6 +1,7 @@
 #include "skin/controls/control_families_win.h"
 
 #include "skin/controls/control_services_win.h"
+#include "skin/controls/edits_win.h"
 
 namespace moban::skin {
 
@@ -34,6 +35,13 @@ void InstallControlFamilies(SkinWindow& w, HWND parent) {
     InstallRichEdits(w, parent);
 }
 
-bool FamilyAnswersColor(HWND, UINT, HDC, LRESULT*) { return false; }
+bool FamilyAnswersColor(HWND control, UINT msg, HDC dc, LRESULT* brush) {
+    // A read-only or disabled edit asks with WM_CTLCOLORSTATIC; it lies on the same veil.
+    if (msg != WM_CTLCOLOREDIT && msg != WM_CTLCOLORSTATIC) return false;
+    if (!Engine().globals.controlTransparency || !Engine().globals.skinControlsEnabled) return false;
+    if (!EditStateOf(control) || ClassNameOf(GetParent(control)) == L"ComboBox") return false;
+    *brush = reinterpret_cast<LRESULT>(EditColorBrush(control, dc));
+    return true;
+}
 
 } // namespace moban::skin

@@ -1,0 +1,65 @@
+#pragma once
+// Skinned edit boxes: the window's skin under a white veil as their background, a thin
+// frame that takes the theme colour on focus and hover, and scroll covers over their bars.
+// Also the children with WS_EX_TRANSPARENT, which only get the skin painted behind them.
+#include <windows.h>
+
+#include <optional>
+
+#include "services/gdi_win.h"
+#include "skin/skin_engine_win.h"
+
+namespace moban::skin {
+
+// The colour a control lays over the skin, and a second pair that overrides it.
+inline constexpr wchar_t kPropBackColor[] = L"Kj_bjys";
+inline constexpr wchar_t kPropBackOpacity[] = L"Kj_bjystmd";
+inline constexpr wchar_t kPropOverrideOn[] = L"Zqk_Szqk";
+inline constexpr wchar_t kPropOverrideColor[] = L"Zqk_bjs";
+inline constexpr wchar_t kPropOverrideOpacity[] = L"Zqk_bjstmd";
+inline constexpr wchar_t kPropCompanion[] = L"Zqk_gljb"; // a window shown and hidden with the edit
+
+inline constexpr int kLastHoveredEdit = 1; // the window's last-hovered family code for edit boxes
+
+struct VeilColor {
+    COLORREF color;
+    int opacity;
+};
+// White at controlAlpha unless the control carries a colour of its own; `override` also
+// reads the Zqk_ pair. A given opacity replaces the one found.
+VeilColor ControlVeil(HWND control, bool useOverride, std::optional<int> opacity = {});
+
+// What the edit procedure keeps per edit beyond its list entry.
+struct EditState {
+    HWND handle = nullptr;
+    bool focused = false;
+    bool hot = false; // never set by the procedure
+    bool mouseDown = false;
+    int lastNcHotV = -1, lastNcHotH = -1;
+    // The veiled client background and the frame, kept until the edit's size, place, look
+    // or the window's background changes.
+    BackBuffer veil;
+    int veilOpacity = -1;
+    RECT veilPlace{};
+    BackBuffer frame;
+    int frameLook = -1;
+    RECT framePlace{};
+};
+EditState* EditStateOf(HWND edit);
+
+// Registers and subclasses one edit box of a skinned window and gives it its covers;
+// an edit already registered is left as it is. Returns its list index, 0 when not skinned.
+int InstallEdit(HWND edit);
+// The window's direct see-through children other than edit boxes.
+void InstallTransparentChildren(SkinWindow& w, HWND parent);
+
+// The painters. A flag left out is taken from the edit's state.
+void PaintEditFrame(HWND edit, std::optional<bool> focused = {}, std::optional<bool> hot = {});
+// Into `dc` at (0, 0), or into the edit's window DC at the client area when `dc` is null.
+void EraseEditBackground(HWND control, HDC dc, std::optional<int> opacity = {});
+
+// The reply to WM_CTLCOLOREDIT for a skinned edit: text colours set on `dc` and a pattern
+// brush of what lies behind the text, which replaces the edit's previous one.
+HBRUSH EditColorBrush(HWND edit, HDC dc);
+
+} // namespace moban::skin
