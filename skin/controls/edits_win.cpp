@@ -71,14 +71,14 @@ void OnEditMouseLeave(HWND hwnd, EditState& e) {
     PaintEditFrame(hwnd, e.focused, false);
 }
 
-void OnEditNcMouseMove(HWND hwnd, EditState& e, LPARAM lp) {
+void OnEditNcMouseMove(HWND hwnd, LPARAM lp) {
     TRACKMOUSEEVENT track{sizeof track, TME_LEAVE | TME_NONCLIENT, hwnd, 0};
     TrackMouseEvent(&track);
     const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     const int v = HitCoverPart(hwnd, true, p), h = HitCoverPart(hwnd, false, p);
-    if (v == e.lastNcHotV && h == e.lastNcHotH) return;
-    e.lastNcHotV = v;
-    e.lastNcHotH = h;
+    // Compared with what the covers show now: a scroll in between draws them plain.
+    ScrollCovers* covers = CoversOf(hwnd);
+    if (!covers || (v == covers->verticalHot && h == covers->horizontalHot)) return;
     RepaintCovers(hwnd, v, h);
 }
 
@@ -167,11 +167,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
         return result;
     }
     case WM_NCPAINT: return OnEditNcPaint(hwnd, wp);
-    case WM_NCMOUSEMOVE: OnEditNcMouseMove(hwnd, *e, lp); break;
-    case WM_NCMOUSELEAVE:
-        e->lastNcHotV = e->lastNcHotH = -1;
-        RepaintCovers(hwnd);
-        break;
+    case WM_NCMOUSEMOVE: OnEditNcMouseMove(hwnd, lp); break;
+    case WM_NCMOUSELEAVE: RepaintCovers(hwnd); break;
     case WM_HSCROLL: {
         LRESULT result = CallNextSubclass(hwnd, msg, wp, lp);
         if (SwitchOn() && !IsRichEditA(hwnd)) InvalidateRect(hwnd, nullptr, TRUE);

@@ -35,7 +35,6 @@ struct EditState {
     bool focused = false;
     bool hot = false; // never set by the procedure
     bool mouseDown = false;
-    int lastNcHotV = -1, lastNcHotH = -1;
     // The veiled client background and the frame, kept until the edit's size, place, look
     // or the window's background changes.
     BackBuffer veil;

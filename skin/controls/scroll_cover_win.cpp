@@ -181,11 +181,12 @@ void PaintCover(HWND control, bool vertical, int hotPart, HDC target) {
     GetClientRect(cover, &client);
     const int along = vertical ? client.bottom : client.right;
     const int across = vertical ? client.right : client.bottom;
-    if (info.dxyLineButton < 1 || along < 1 || across < 1) return show();
     // The arrow buttons are square with the bar's thickness. Wine reports the thumb's
-    // length as dxyLineButton, so the thickness is read from the bar itself.
+    // length as dxyLineButton (0 for a bar with nothing to scroll), so the thickness is
+    // read from the bar itself.
     const RECT& bar = info.rcScrollBar;
     const int L = vertical ? bar.right - bar.left : bar.bottom - bar.top;
+    if (L < 1 || along < 1 || across < 1) return show();
     // A bar with nothing to scroll reports no thumb: it gets its track and arrows alone.
     const bool unavailable = (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) != 0;
     const int thumbStart = info.xyThumbTop, thumbEnd = info.xyThumbBottom;

@@ -266,6 +266,13 @@ TEST_F(SkinEditsTest, HitPartsAndHoverTintOnlyThePartUnderTheCursor) {
     EXPECT_EQ(covers.verticalHot, kCoverThumb);
     EXPECT_NE(PixelAt(covers.verticalImage, ix, mid), plainThumb) << "the thumb is tinted";
     EXPECT_EQ(PixelAt(covers.verticalImage, 3, 3), plainArrow) << "the arrow is not";
+    const COLORREF hotThumb = PixelAt(covers.verticalImage, ix, mid);
+    // A scroll there and back draws the cover plain; the next move over the thumb tints it again.
+    SendMessageW(edit, WM_VSCROLL, SB_LINEDOWN, 0);
+    SendMessageW(edit, WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(PixelAt(covers.verticalImage, ix, mid), plainThumb);
+    SendMessageW(edit, WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(x, cover.top + mid));
+    EXPECT_EQ(PixelAt(covers.verticalImage, ix, mid), hotThumb);
     SendMessageW(edit, WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(x, cover.top + 8));
     EXPECT_EQ(covers.verticalHot, kCoverFirstArrow);
     EXPECT_NE(PixelAt(covers.verticalImage, 3, 3), plainArrow);
