@@ -194,7 +194,12 @@ void OnCommand(SkinWindow& w, WPARAM wp, LPARAM lp) {
         if (code == EN_VSCROLL && HasVScroll(control)) PaintCover(control, true, 0);
         if (code == EN_HSCROLL && HasHScroll(control)) PaintCover(control, false, 0);
     } else if (name == L"Edit") {
-        if (code == EN_CHANGE || code == EN_UPDATE || code == EN_VSCROLL || code == EN_HSCROLL)
+        // A scroll moves the text's pixels over a background that stays put: all of it is
+        // drawn again. A change of a multiline box's text already makes the box erase and
+        // draw the lines it touched; drawing every visible line again on each keystroke
+        // made typing in a long chapter two to three times slower.
+        const bool multiline = (GetWindowLongW(control, GWL_STYLE) & ES_MULTILINE) != 0;
+        if (code == EN_VSCROLL || code == EN_HSCROLL || ((code == EN_CHANGE || code == EN_UPDATE) && !multiline))
             InvalidateRect(control, nullptr, TRUE);
         // A scroll the program asked for (a chapter loaded, a found text shown) reaches the
         // covers only here.
