@@ -129,6 +129,21 @@ Gdiplus::SizeF StripPictureSize(int number) {
     return {float(cell.width), float(cell.height)};
 }
 
+// GDI+ draws a carriage return as a glyph of its own; a caption's CR LF is one line break.
+std::wstring DrawnCaption(const std::wstring& caption) {
+    std::wstring text;
+    text.reserve(caption.size());
+    for (size_t i = 0; i < caption.size(); ++i)
+        if (!(caption[i] == L'\r' && i + 1 < caption.size() && caption[i + 1] == L'\n')) text += caption[i];
+    return text;
+}
+
+void DrawCaption(Gdiplus::Graphics& g, const std::wstring& caption, const Gdiplus::Font& font,
+                 const Gdiplus::RectF& layout, const Gdiplus::StringFormat& format, const Gdiplus::Brush& brush) {
+    const std::wstring text = DrawnCaption(caption);
+    g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, layout, &format, &brush);
+}
+
 bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void DrawPushPlate(Gdiplus::Graphics& g, UINT state, float w, float h) {
@@ -184,8 +199,7 @@ void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& client) {
         format.SetAlignment(Gdiplus::StringAlignmentCenter);
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
         format.SetHotkeyPrefix(Gdiplus::HotkeyPrefixShow);
-        g.DrawString(e->caption.c_str(), static_cast<INT>(e->caption.size()), &font.font, Gdiplus::RectF(0, 2, w, h),
-                     &format, &brush);
+        DrawCaption(g, e->caption, font.font, Gdiplus::RectF(0, 2, w, h), format, brush);
     }
     CommitToWindowCache(button, picture.Dc());
     CancelFades();
@@ -237,8 +251,7 @@ void PaintCheckBox(HWND button, UINT state, bool animating, int frame) {
         Gdiplus::StringFormat format(Gdiplus::StringFormatFlagsNoWrap);
         format.SetAlignment(Gdiplus::StringAlignmentNear);
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-        g.DrawString(e->caption.c_str(), static_cast<INT>(e->caption.size()), &font.font,
-                     Gdiplus::RectF(boxSize.Width - 4, 2, w, h + 1), &format, &brush);
+        DrawCaption(g, e->caption, font.font, Gdiplus::RectF(boxSize.Width - 4, 2, w, h + 1), format, brush);
     }
     CommitToWindowCache(button, picture.Dc());
     CopyToButton(button, picture);
@@ -294,8 +307,7 @@ void PaintRadioButton(HWND button, UINT state) {
         Gdiplus::StringFormat format(Gdiplus::StringFormatFlagsNoWrap);
         format.SetAlignment(Gdiplus::StringAlignmentNear);
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-        g.DrawString(e->caption.c_str(), static_cast<INT>(e->caption.size()), &font.font,
-                     Gdiplus::RectF(15, 2, float(w), float(h)), &format, &brush);
+        DrawCaption(g, e->caption, font.font, Gdiplus::RectF(15, 2, float(w), float(h)), format, brush);
     }
     CommitToWindowCache(button, picture.Dc());
     CopyToButton(button, picture);

@@ -68,6 +68,7 @@ protected:
     void SetUp() override {
         SkinInitGlobals();
         SkinInit();
+        SetCursorPos(5, 5); // off the window: no button turns hot unless a test asks for it
         WNDCLASSEXW wc = {sizeof wc};
         if (!GetClassInfoExW(GetModuleHandleW(nullptr), kTestClass, &wc)) {
             wc.lpfnWndProc = CountingProc;
@@ -278,6 +279,36 @@ TEST_F(SkinButtonsTest, EachPushButtonStateHasItsOwnLook) {
     EXPECT_EQ(GetRValue(plate), GetBValue(plate));
     // The picture was shown in the DC given.
     EXPECT_EQ(PixelAt(target, 4, p.h / 2), plate);
+}
+
+TEST_F(SkinButtonsTest, CaptionLineBreaksAndAmpersands) {
+    HWND crlf = Child(L"Button", L"生成\r\n复制", BS_PUSHBUTTON | BS_MULTILINE, 20, 40, 80, 40);
+    HWND lf = Child(L"Button", L"生成\n复制", BS_PUSHBUTTON | BS_MULTILINE, 20, 100, 80, 40);
+    HWND prefixed = Child(L"Button", L"&Find", BS_PUSHBUTTON, 120, 40);
+    HWND plain = Child(L"Button", L"Find", BS_PUSHBUTTON, 120, 100);
+    HWND checkPrefixed = Child(L"Button", L"&Find", BS_AUTOCHECKBOX, 220, 40);
+    HWND checkPlain = Child(L"Button", L"Find", BS_AUTOCHECKBOX, 220, 100);
+    SkinBackground plainColor;
+    plainColor.color = RGB(200, 210, 220);
+    ApplyBackground(plainColor);
+    Skin();
+    BackBuffer image;
+    Snapshot(image);
+    // Each pair sits over the same plain background, so their pictures can be compared.
+    auto differing = [&](HWND a, HWND b) {
+        const Place pa = PlaceOf(a, window), pb = PlaceOf(b, window);
+        int n = 0;
+        for (int y = 0; y < pa.h; ++y)
+            for (int x = 0; x < pa.w; ++x)
+                if (PixelAt(image, pa.x + x, pa.y + y) != PixelAt(image, pb.x + x, pb.y + y)) ++n;
+        return n;
+    };
+    EXPECT_EQ(differing(crlf, lf), 0) << "CR LF breaks the line like LF, with no glyph for the CR";
+    // The push button underlines the F and hides the ampersand: only a few pixels differ.
+    const int underline = differing(prefixed, plain);
+    EXPECT_GT(underline, 0);
+    // The check box draws the ampersand as typed, which moves the whole word.
+    EXPECT_GT(differing(checkPrefixed, checkPlain), underline);
 }
 
 TEST_F(SkinButtonsTest, DoubleClickOnAPushButtonIsOneClick) {
