@@ -167,6 +167,11 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
         break;
     }
     case WM_MOUSELEAVE: OnMouseLeave(hwnd); break;
+    // The button-up may never come when another window takes the mouse: the button lets go
+    // of its pressed state then, and must not be kept pressed.
+    case WM_CAPTURECHANGED:
+        if (ButtonEntry* e = ButtonEntryOf(hwnd)) e->mouseDown = 0;
+        break;
     // A fade still drawing into the button ends with it.
     case WM_NCDESTROY:
         CancelFadesOf(hwnd);

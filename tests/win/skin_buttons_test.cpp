@@ -227,10 +227,9 @@ TEST_F(SkinButtonsTest, ButtonWithoutFontTakesTheDefaultFace) {
 
 TEST_F(SkinButtonsTest, PushButtonPaintsThroughItsParentIntoTheWindowImage) {
     HWND push = Child(L"Button", L"确定", BS_PUSHBUTTON, 20, 40);
-    HWND inGroup = nullptr;
     HWND group = Child(L"Button", L"分组", BS_GROUPBOX, 140, 20, 200, 100);
-    inGroup = CreateWindowExW(0, L"Button", L"组内", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 30, 90, 26, group,
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND inGroup = CreateWindowExW(0, L"Button", L"组内", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 30, 90, 26, group,
+                                   nullptr, GetModuleHandleW(nullptr), nullptr);
     Skin();
     RegisterContainer(group);
     ASSERT_NE(ButtonEntryOf(inGroup), nullptr) << "a container's buttons are installed with it";
@@ -254,7 +253,7 @@ TEST_F(SkinButtonsTest, EachPushButtonStateHasItsOwnLook) {
     const Place p = PlaceOf(push, window);
     RECT client;
     GetClientRect(push, &client);
-    // A metafile-like DC: the painter must fall back to the button's own DC.
+    // The DC of the item: the picture is shown there.
     BackBuffer target;
     ASSERT_TRUE(target.EnsureDib(p.w, p.h));
     const UINT states[] = {0, kButtonPressed, kButtonFocus, kButtonHot, kButtonDisabled};
@@ -325,6 +324,13 @@ TEST_F(SkinButtonsTest, DoubleClickOnAPushButtonIsOneClick) {
     Pump(20);
     EXPECT_EQ(reinterpret_cast<INT_PTR>(GetPropW(window, L"clicks")), 1);
     EXPECT_FALSE(SendMessageW(push, BM_GETSTATE, 0, 0) & BST_PUSHED);
+
+    // The mouse taken away before the button goes up: the button is not left pressed.
+    SendMessageW(push, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_TRUE(SendMessageW(push, BM_GETSTATE, 0, 0) & BST_PUSHED);
+    ReleaseCapture();
+    EXPECT_FALSE(SendMessageW(push, BM_GETSTATE, 0, 0) & BST_PUSHED);
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(GetPropW(window, L"clicks")), 1);
 }
 
 TEST_F(SkinButtonsTest, CheckBoxClickPlaysTheTickToItsLastFrame) {
