@@ -80,15 +80,6 @@ struct ButtonEntry {
     int textEffect = -1; // plain text
 };
 
-// The window's hover state of its controls: the button under the mouse, the button last
-// drawn hot, and the family code of another control the mouse last moved over (edit box 1,
-// trackbar 2, combo box 3, up-down 8, header 9); the buttons clear it.
-struct ControlHover {
-    int hovered = 0;
-    int paintedHot = 0;
-    int family = 0;
-};
-
 // A group box, tab control or toolbar whose panel the skin paints.
 struct ContainerEntry {
     HWND handle = nullptr;
@@ -176,7 +167,12 @@ struct SkinWindow {
     int titleBold = 1;
     int titleGlow = 0;
     int hoveredButton = 0;
-    ControlHover controlHover;
+    // The controls' hover state: the list index of the control under the mouse (controlHover2
+    // holds the one last drawn hot), and the family code of a non-button control the mouse
+    // last moved over (edit box 1, trackbar 2, combo box 3, up-down 8, header 9), which the
+    // buttons clear.
+    int controlHover = 0;
+    int controlHoverFamily = 0;
     std::function<void()> helpHandler, menuHandler;
     std::function<int()> closeQuery;
     Tooltip tooltip;

@@ -74,21 +74,20 @@ void OnMouseMove(HWND button) {
     TrackMouseEvent(&track);
     SkinWindow* w = nullptr;
     if (!ButtonEntryOf(button, &w)) return;
-    ControlHover& hover = w->controlHover;
-    hover.hovered = GetPropValue<int>(button, kPropLbId);
+    w->controlHover = GetPropValue<int>(button, kPropLbId);
     // Moving inside the button that is already hot draws nothing: the fade runs once.
-    if (hover.paintedHot == hover.hovered && hover.family == 0) return;
+    if (w->controlHover2 == w->controlHover && w->controlHoverFamily == 0) return;
     HoverRepaint(button, 0, true);
     if (!ButtonEntryOf(button, &w)) return;
-    w->controlHover.paintedHot = w->controlHover.hovered;
-    w->controlHover.family = 0;
+    w->controlHover2 = w->controlHover;
+    w->controlHoverFamily = 0;
 }
 
 void OnMouseLeave(HWND button) {
     SkinWindow* w = nullptr;
     ButtonEntry* e = ButtonEntryOf(button, &w);
     if (!e) return;
-    w->controlHover.paintedHot = 0;
+    w->controlHover2 = 0;
     HoverRepaint(button, e->focused ? kButtonFocus : 0, false);
 }
 
@@ -162,7 +161,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
         SkinWindow* w = nullptr;
         if (ButtonEntry* e = ButtonEntryOf(hwnd, &w)) {
             e->mouseDown = 0;
-            w->controlHover.paintedHot = 0;
+            w->controlHover2 = 0;
         }
         break;
     }

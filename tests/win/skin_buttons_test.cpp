@@ -404,32 +404,32 @@ TEST_F(SkinButtonsTest, HoverStartsOneFadeAndLeavingEndsIt) {
     MouseOver(push);
     EXPECT_EQ(RunningFades(), 1u);
     const UINT_PTR first = CurrentFadeTimer();
-    EXPECT_EQ(record->controlHover.hovered, 1);
-    EXPECT_EQ(record->controlHover.paintedHot, 1);
+    EXPECT_EQ(record->controlHover, 1);
+    EXPECT_EQ(record->controlHover2, 1);
     MouseOver(push);
     EXPECT_EQ(CurrentFadeTimer(), first) << "moving inside a hot button does not start again";
 
     // Back from an edit box (its family code set): the same button is drawn hot again.
-    record->controlHover.family = 1;
+    record->controlHoverFamily = 1;
     MouseOver(push);
     EXPECT_EQ(RunningFades(), 1u);
-    EXPECT_EQ(record->controlHover.family, 0);
+    EXPECT_EQ(record->controlHoverFamily, 0);
 
     // The next button's fade cuts the first one short.
     MouseOver(other);
     EXPECT_EQ(RunningFades(), 1u);
-    EXPECT_EQ(record->controlHover.paintedHot, 2);
+    EXPECT_EQ(record->controlHover2, 2);
     ASSERT_TRUE(PumpUntil([] { return RunningFades() == 0; }, 2000)) << "ten ticks and it stops";
 
     MouseOver(push);
     EXPECT_EQ(RunningFades(), 1u);
     SendMessageW(push, WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(RunningFades(), 0u);
-    EXPECT_EQ(record->controlHover.paintedHot, 0);
+    EXPECT_EQ(record->controlHover2, 0);
     // After a click the next move draws it hot again.
     MouseOver(push);
     SendMessageW(push, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    EXPECT_EQ(record->controlHover.paintedHot, 0);
+    EXPECT_EQ(record->controlHover2, 0);
     CancelFades();
 }
 
