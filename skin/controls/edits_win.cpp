@@ -22,14 +22,10 @@ std::map<HWND, std::unique_ptr<EditState>>& EditTable() {
     return table;
 }
 
-// Which family last painted a control hot, and under which parent: an edit repaints hot
-// when the mouse comes from another family's control with the same list index.
-struct HoverMemory {
-    int family = 0;
-    HWND parent = nullptr;
-};
-std::map<HWND, HoverMemory>& HoverTable() {
-    static std::map<HWND, HoverMemory> table;
+// The parent under which an edit was last drawn hot, per window: an edit of another parent
+// with the same list index is drawn hot again.
+std::map<HWND, HWND>& HotParents() {
+    static std::map<HWND, HWND> table;
     return table;
 }
 
@@ -49,14 +45,14 @@ void OnEditMouseMove(HWND hwnd, EditState& e) {
     SkinWindow* w = RecordAt(GetPropValue<int>(hwnd, kPropFuId));
     const int index = GetPropValue<int>(hwnd, kPropLbId);
     if (w) {
-        HoverMemory& memory = HoverTable()[w->window];
+        HWND& hotParent = HotParents()[w->window];
         HWND parent = GetParent(hwnd);
         w->controlHover = index;
-        if (w->controlHover2 != index || memory.family != kLastHoveredEdit || memory.parent != parent) {
+        if (w->controlHover2 != index || w->controlHoverFamily != kLastHoveredEdit || hotParent != parent) {
             PaintEditFrame(hwnd, e.focused, true);
             w->controlHover2 = index;
-            memory.family = kLastHoveredEdit;
-            memory.parent = parent;
+            w->controlHoverFamily = kLastHoveredEdit;
+            hotParent = parent;
         }
     }
     // Selecting text by dragging scrolls the box.
@@ -64,10 +60,7 @@ void OnEditMouseMove(HWND hwnd, EditState& e) {
 }
 
 void OnEditMouseLeave(HWND hwnd, EditState& e) {
-    if (SkinWindow* w = RecordAt(GetPropValue<int>(hwnd, kPropFuId))) {
-        w->controlHover2 = 0;
-        HoverTable()[w->window].family = 0;
-    }
+    if (SkinWindow* w = RecordAt(GetPropValue<int>(hwnd, kPropFuId))) w->controlHover2 = 0;
     PaintEditFrame(hwnd, e.focused, false);
 }
 

@@ -390,9 +390,16 @@ TEST_F(SkinEditsTest, FrameTakesTheThemeOnFocusAndHoverAndLeavesTheTextAlone) {
     SendMessageW(edit, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
     EXPECT_EQ(frameAt(edit), hot);
     EXPECT_EQ(w.controlHover2, GetPropValue<int>(edit, kPropLbId));
+    EXPECT_EQ(w.controlHoverFamily, kLastHoveredEdit);
     SendMessageW(edit, WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(frameAt(edit), focused);
     EXPECT_EQ(w.controlHover2, 0);
+    // A button with the same list index drawn hot last: the edit is still drawn hot.
+    w.controlHover2 = GetPropValue<int>(edit, kPropLbId);
+    w.controlHoverFamily = 0;
+    SendMessageW(edit, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(frameAt(edit), hot);
+    SendMessageW(edit, WM_MOUSELEAVE, 0, 0);
     SetFocus(lined);
     Pump(10);
     EXPECT_FALSE(EditStateOf(edit)->focused);
