@@ -16,6 +16,7 @@
 #include "services/subclass_win.h"
 #include "services/window_text_win.h"
 #include "services/working_set_win.h"
+#include "skin/skin_api_win.h"
 
 namespace moban {
 
@@ -401,6 +402,8 @@ void SetChapterTextAlignment(ChapterEditor& e, DWORD alignment) {
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetDlgCtrlID(old))),
                                reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(old, GWLP_HINSTANCE)), nullptr);
     if (!box) return; // the old box stays, in its old alignment
+    SkinAddControl(box);
+    SetSkinTextColor(box, SkinTextColorOf(old));
     SendMessageW(box, WM_SETFONT, static_cast<WPARAM>(SendMessageW(old, WM_GETFONT, 0, 0)), FALSE);
     SendMessageW(box, EM_SETLIMITTEXT, static_cast<WPARAM>(SendMessageW(old, EM_GETLIMITTEXT, 0, 0)), 0);
     // Moving the text is no change of the chapter: no marker, no count, no case conversion.

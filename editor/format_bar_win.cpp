@@ -12,6 +12,7 @@
 #include "editor/letter_case.h"
 #include "services/color_picker_win.h"
 #include "services/window_text_win.h"
+#include "skin/skin_api_win.h"
 
 namespace moban {
 
@@ -158,8 +159,9 @@ void On组合框字体大小Typed(FormatStrip& f) {
 
 void On颜色选择器字体颜色ColorChosen(FormatStrip& f) {
     f.editorColor = GetPickerColor(f.颜色选择器字体颜色);
+    // The skin answers the boxes' colour messages with the colour it keeps for each of them.
     for (int i = 0; i < 3; ++i)
-        InvalidateRect(EditorBoxes(f, i), nullptr, TRUE);
+        SetSkinTextColor(EditorBoxes(f, i), f.editorColor);
 }
 
 void On组合框对齐Selected(FormatStrip& f) {

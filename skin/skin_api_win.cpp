@@ -7,6 +7,7 @@
 #include "skin/controls/container_win.h"
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
+#include "skin/controls/edits_win.h"
 #include "skin/picture_win.h"
 #include "skin/skin_engine_win.h"
 
@@ -523,6 +524,19 @@ void RegisterTabControl(HWND tab, std::optional<COLORREF> keyColor, COLORREF pan
     entry.opacity = panelOpacity;
     RegisterContainerEntry(entry);
 }
+
+void SkinAddControl(HWND control) {
+    if (!control || !IsWindow(control)) return;
+    if (ClassNameOf(control) == L"Edit") InstallEdit(control);
+}
+
+void SetSkinTextColor(HWND control, COLORREF color) {
+    if (!control || !IsWindow(control)) return;
+    SetPropValue(control, kPropTextColor, color);
+    InvalidateRect(control, nullptr, TRUE);
+}
+
+COLORREF SkinTextColorOf(HWND control) { return GetPropValue<COLORREF>(control, kPropTextColor); }
 
 bool IsRegisteredContainer(HWND control) {
     if (!control || !IsWindow(control)) return false;

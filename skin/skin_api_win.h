@@ -100,6 +100,12 @@ bool InvokeMenuButton(HWND window);
 // control was registered as a container or tab control.
 std::string WindowBackgroundOf(HWND window);
 bool IsRegisteredContainer(HWND control);
+// A control made after its window was skinned (the chapter box made again for another
+// alignment) takes the skin its family gives.
+void SkinAddControl(HWND control);
+// The colour a skinned control's text is drawn in (black until set); the next paint uses it.
+void SetSkinTextColor(HWND control, COLORREF color);
+COLORREF SkinTextColorOf(HWND control);
 
 // Paints what the skinned window shows behind `control` into dc (the control's client
 // area at 0,0): children draw themselves over the skin this way.

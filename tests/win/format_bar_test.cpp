@@ -256,6 +256,7 @@ TEST_F(FormatBar, AlignmentShowsAndTheChapterBoxKeepsItsState) {
         EXPECT_FALSE(GetWindowLongW(box, GWL_STYLE) & (ES_READONLY | WS_DISABLED));
         EXPECT_TRUE(IsWindowVisible(box));
         EXPECT_EQ(GetDlgCtrlID(box), kId编辑框文本);
+        EXPECT_NE(GetPropW(box, L"Hw_hProc"), nullptr) << "the new box wears the skin";
         EXPECT_EQ(GetWindow(box, GW_HWNDPREV), previous); // the same place in the tab order
         RECT place = PlaceInParent(box);
         EXPECT_TRUE(EqualRect(&place, &placeBefore));
@@ -328,7 +329,10 @@ TEST_F(FormatBar, BoldAndItalicAreStoredButStartOff) {
 }
 
 TEST_F(FormatBar, FaceIsStoredByEntryAndColourIsNot) {
+    PutLibrary();
+    Put("书籍\\第一卷\\序章.txt", G("正文"));
     MainWindow& w = Open();
+    DoubleClick(w, 1); // an open chapter: the boxes are enabled, not drawn in the disabled grey
     int count = static_cast<int>(SendMessageW(w.format->组合框字体, CB_GETCOUNT, 0, 0));
     ASSERT_GT(count, 0);
     int chosen = count - 1;
@@ -339,11 +343,16 @@ TEST_F(FormatBar, FaceIsStoredByEntryAndColourIsNot) {
     EXPECT_STREQ(FontOf(w.editor->编辑框文本).lfFaceName, face);
     ChoosePickerColor(w.format->颜色选择器字体颜色, RGB(200, 0, 0));
     EXPECT_EQ(w.format->editorColor, RGB(200, 0, 0));
+    // The colour the boxes' text is drawn in, over the skin, is the one chosen.
+    for (HWND box : {w.editor->编辑框文本, w.editor->编辑框单张大纲, w.editor->编辑框便签})
+        EXPECT_EQ(TextColorOf(box), RGB(200, 0, 0));
     EXPECT_EQ(Setting("颜色"), "<none>");
     Close();
     MainWindow& again = Open();
     EXPECT_EQ(SendMessageW(again.format->组合框字体, CB_GETCURSEL, 0, 0), chosen);
     EXPECT_EQ(again.format->editorColor, RGB(0, 0, 0));
+    DoubleClick(again, 1);
+    EXPECT_EQ(TextColorOf(again.editor->编辑框文本), RGB(0, 0, 0));
 }
 
 } // namespace
