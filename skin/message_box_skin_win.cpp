@@ -133,18 +133,20 @@ void ArrangeButtons(HWND box) {
 void DropSystemFrame(HWND box) {
     RECT wr;
     GetWindowRect(box, &wr);
+    // Where the client area starts inside the window, read before the frame goes.
+    POINT shift = {0, 0};
+    ClientToScreen(box, &shift);
+    shift.x -= wr.left;
+    shift.y -= wr.top;
     LONG style = GetWindowLongW(box, GWL_STYLE);
     style &= ~(WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME);
     SetWindowLongW(box, GWL_STYLE, style | WS_POPUP);
     SetWindowLongW(box, GWL_EXSTYLE,
                    GetWindowLongW(box, GWL_EXSTYLE) & ~(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE));
-    // The children keep their places on screen.
-    POINT shift = {0, 0};
-    ClientToScreen(box, &shift);
-    shift.x -= wr.left;
-    shift.y -= wr.top;
     SetWindowPos(box, nullptr, wr.left, wr.top, wr.right - wr.left, wr.bottom - wr.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // The children keep their places on screen.
+    if (!shift.x && !shift.y) return;
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         RECT r;
         GetWindowRect(child, &r);
@@ -152,6 +154,23 @@ void DropSystemFrame(HWND box) {
         SetWindowPos(child, nullptr, r.left + shift.x, r.top + shift.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+// The button row stands 33 pixels above the bottom edge wherever the system put it: a box
+// laid out tighter than that grows downwards so the row stays clear of the texts.
+int HeightForButtonRow(HWND box, int height) {
+    int textBottom = 0, buttonHeight = 0;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
+        if (_wcsicmp(ClassNameOf(child).c_str(), L"Button") == 0)
+            buttonHeight = std::max(buttonHeight, static_cast<int>(r.bottom - r.top));
+        else textBottom = std::max(textBottom, static_cast<int>(r.bottom));
+    }
+    if (!buttonHeight) return height;
+    return std::max(height, textBottom + 8 + buttonHeight + 33);
 }
 
 // --- Painting ---------------------------------------------------------------------------
@@ -318,7 +337,7 @@ void LayOutBox(SkinWindow& w) {
     DropSystemFrame(box);
     RECT wr;
     GetWindowRect(box, &wr);
-    MoveWindow(box, wr.left, wr.top, wr.right - wr.left + 10, wr.bottom - wr.top, FALSE);
+    MoveWindow(box, wr.left, wr.top, wr.right - wr.left + 10, HeightForButtonRow(box, wr.bottom - wr.top), FALSE);
     SetRoundRegion(box);
     RECT client;
     GetClientRect(box, &client);

@@ -452,6 +452,45 @@ TEST_F(SkinMessageBoxTest, TheBoxShowsItsOwnersBackgroundOrTheGlobalOne) {
     }
 }
 
+// Over a dark skin the box's text is dark with a light glow around it; its icon keeps its size.
+TEST_F(SkinMessageBoxTest, TheBoxTextGlowsOverTheSkinAndItsIconKeepsItsSize) {
+    SkinBackground bg;
+    bg.color = RGB(30, 40, 60);
+    ApplyBackground(bg);
+    HWND owner = MakeOwner();
+    int dark = 0, light = 0, texts = 0;
+    SIZE icon = {};
+    WithOpenBox(
+        [&] {
+            return ShowSkinnedMessageBox(owner, "第一次启动是否打开帮助？", MB_OK | MB_ICONINFORMATION, "提示", true);
+        },
+        [&](HWND box) {
+            SkinWindow* w = RecordOf(box);
+            for (const ControlEntry& e : w ? w->statics : std::vector<ControlEntry>{}) {
+                RECT rc;
+                GetClientRect(e.handle, &rc);
+                if (StaticKindOf(e.handle) == 3) icon = {rc.right, rc.bottom};
+                if (StaticKindOf(e.handle) != 1) continue;
+                ++texts;
+                BackBuffer picture;
+                PaintStaticPicture(e.handle, picture);
+                for (int y = 0; y < picture.Height(); ++y)
+                    for (int x = 0; x < picture.Width(); ++x) {
+                        const COLORREF p = Pixel(picture, x, y);
+                        const int level = (GetRValue(p) + GetGValue(p) + GetBValue(p)) / 3;
+                        dark += level < 25;
+                        light += level > 130;
+                    }
+            }
+            Answer(box, IDOK);
+        });
+    EXPECT_EQ(texts, 1);
+    EXPECT_GT(dark, 30) << "the text in black";
+    EXPECT_GT(light, 30) << "the glow, far lighter than the veiled dark skin";
+    EXPECT_EQ(icon.cx, GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(icon.cy, GetSystemMetrics(SM_CYICON));
+}
+
 TEST_F(SkinMessageBoxTest, ThirtyBoxesLeaveNoObjectsBehind) {
     HWND owner = MakeOwner();
     auto one = [&] {
