@@ -316,12 +316,15 @@ std::optional<FileStamp> FileStampOf(GbkView path) {
     return stamp;
 }
 
+// By handle, like a folder tree: a file that is a link is removed itself, or, where the
+// system would open (and so delete) the link's target instead, left in place.
 bool DeleteFileAt(GbkView path) {
     std::wstring w = Wide(path);
     DWORD a = GetFileAttributesW(w.c_str());
     if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(w.c_str(), a & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-    return DeleteFileW(w.c_str()) != 0;
+    std::optional<std::wstring> expected = ExpectedFinalPath(path);
+    if (!expected) return false;
+    return RemoveEntry(w, *expected, a) == DeleteResult::Deleted;
 }
 
 GbkString PathFromNative(std::string_view nativeUtf8) { return Utf8ToGbk(nativeUtf8); }

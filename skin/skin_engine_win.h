@@ -65,6 +65,21 @@ struct ControlEntry {
     bool backgroundStale = true;
 };
 
+// What the button painters keep of a push button, check box or radio button beside its
+// ControlEntry in `buttons` (same index).
+struct ButtonEntry {
+    int kind = 0;         // ButtonKind code: 0 push button, 4 radio button, 5 check box
+    std::wstring caption; // follows WM_SETTEXT
+    int focused = 0;
+    int mouseDown = 0;
+    int checked = 0;
+    HWND parent = nullptr;
+    std::wstring fontFace = L"宋体";
+    float fontSize = 12; // pixels
+    int fontStyle = 0;   // Gdiplus::FontStyle bits
+    int textEffect = -1; // plain text
+};
+
 // A group box, tab control or toolbar whose panel the skin paints.
 struct ContainerEntry {
     HWND handle = nullptr;
@@ -152,13 +167,19 @@ struct SkinWindow {
     int titleBold = 1;
     int titleGlow = 0;
     int hoveredButton = 0;
+    // The controls' hover state: the list index of the control under the mouse (controlHover2
+    // holds the one last drawn hot), and the family code of a non-button control the mouse
+    // last moved over (edit box 1, trackbar 2, combo box 3, up-down 8, header 9), which the
+    // buttons clear.
     int controlHover = 0;
+    int controlHoverFamily = 0;
     std::function<void()> helpHandler, menuHandler;
     std::function<int()> closeQuery;
     Tooltip tooltip;
     int stripHeight = 0; // bottom strip: accepted, never built
     std::vector<ControlEntry> buttons, edits, listControls, trackbars, progressBars, comboBoxes, upDowns, headers,
         toolbarItems, statics, richEdits;
+    std::vector<ButtonEntry> buttonEntries; // beside `buttons`, entry for entry
     int dirty = 1;
     int keepCleanOnSize = 0;
     BackBuffer composite, captionSnapshot, stripSnapshot, backgroundSnapshot;

@@ -1,6 +1,7 @@
 #include <windowsx.h>
 
 #include "services/subclass_win.h"
+#include "skin/controls/buttons_win.h"
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/skin_engine_win.h"
@@ -363,6 +364,9 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
         if (!IsWindow(hwnd)) return 0;
         break;
     case WM_NOTIFY: OnNotify(reinterpret_cast<const NMHDR*>(lp)); break;
+    case WM_DRAWITEM:
+        if (lp && PaintOwnerDrawnButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return TRUE;
+        break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:

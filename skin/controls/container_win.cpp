@@ -3,6 +3,7 @@
 #include <string>
 
 #include "services/window_text_win.h"
+#include "skin/controls/buttons_win.h"
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
 
@@ -136,6 +137,9 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
         if (c && c->drawPanel && wp) c->backgroundStale = true;
         break;
     case WM_WINDOWPOSCHANGING: MarkContainerDirty(hwnd); break;
+    case WM_DRAWITEM:
+        if (lp && PaintOwnerDrawnButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return TRUE;
+        break;
     case WM_NCDESTROY:
         if (c) *c = ContainerEntry{}; // the entry stays, so later entries keep their numbers
         RemoveSubclass(hwnd, ContainerProc, kContainerSubclassId);

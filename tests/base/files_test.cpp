@@ -125,6 +125,27 @@ TEST(Files, ExistenceChecks) {
     EXPECT_FALSE(DeleteFileAt(dir.path()));
 }
 
+// A chapter file that is a link to a file outside the library: deleting the chapter may
+// remove the link, never what it points to. A read-only chapter is still deleted.
+TEST(Files, DeletingAFileNeverDeletesALinksTarget) {
+    test::TempDir dir;
+    const GbkString outside = dir.Sub("outside.txt");
+    test::PutFile(outside, "keep");
+    const GbkString link = dir.Sub("书\\第1章.txt");
+    test::PutFile(dir.Sub("书\\第2章.txt"), "x");
+    ASSERT_TRUE(test::MakeSymbolicLink(outside, link, false));
+    if (DeleteFileAt(link)) {
+        EXPECT_FALSE(PathExists(link));
+    }
+    EXPECT_EQ(test::FileBytes(outside), "keep");
+#ifdef _WIN32
+    const GbkString readOnly = dir.Sub("书\\第2章.txt");
+    ASSERT_TRUE(SetFileAttributesW(GbkToWide(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(DeleteFileAt(readOnly));
+    EXPECT_FALSE(PathExists(readOnly));
+#endif
+}
+
 TEST(Files, CreateDirectoryPathResults) {
     test::TempDir dir;
     EXPECT_EQ(CreateDirectoryPath(""), -1);

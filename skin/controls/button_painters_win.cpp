@@ -1,0 +1,316 @@
+#include <algorithm>
+#include <vector>
+
+#include "skin/controls/buttons_win.h"
+#include "skin/controls/control_services_win.h"
+
+namespace moban::skin {
+
+namespace {
+
+Gdiplus::Color Argb(COLORREF color, int opacity = 255) { return Gdiplus::Color(ArgbFromColorref(color, opacity)); }
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kGlowColor = RGB(34, 202, 221);
+constexpr COLORREF kDisabledPlate = RGB(192, 192, 192);
+constexpr COLORREF kDisabledText = RGB(96, 96, 96);
+
+COLORREF ThemeColor() { return Engine().globals.themeColor; }
+
+// The entry's font; the family is kept with it because the font was made from it.
+struct EntryFont {
+    EntryFont(const ButtonEntry& e, Gdiplus::Unit unit)
+        : family(e.fontFace.c_str()), font(family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif(),
+                                           e.fontSize, e.fontStyle, unit) {}
+    Gdiplus::FontFamily family;
+    Gdiplus::Font font;
+};
+
+void Outline(Gdiplus::Graphics& g, Gdiplus::GraphicsPath& path, COLORREF color, int opacity) {
+    Gdiplus::Pen pen(Argb(color, opacity), 1);
+    g.DrawPath(&pen, &path);
+}
+
+void FillVertical(Gdiplus::Graphics& g, Gdiplus::GraphicsPath& path, float x, float top, float bottom,
+                  Gdiplus::Color from, Gdiplus::Color to) {
+    Gdiplus::LinearGradientBrush brush(Gdiplus::PointF(x, top), Gdiplus::PointF(x, bottom), from, to);
+    g.FillPath(&brush, &path);
+}
+
+void FillSolid(Gdiplus::Graphics& g, Gdiplus::GraphicsPath& path, Gdiplus::Color color) {
+    Gdiplus::SolidBrush brush(color);
+    g.FillPath(&brush, &path);
+}
+
+void FillRadial(Gdiplus::Graphics& g, Gdiplus::GraphicsPath& path, Gdiplus::Color centre, Gdiplus::Color rim,
+                float focus = 0) {
+    Gdiplus::PathGradientBrush brush(&path);
+    brush.SetCenterColor(centre);
+    INT count = 1;
+    brush.SetSurroundColors(&rim, &count);
+    if (focus > 0) brush.SetFocusScales(focus, focus);
+    g.FillPath(&brush, &path);
+}
+
+// Shows a finished picture in the button's own DC.
+void CopyToButton(HWND button, const BackBuffer& picture) {
+    WindowDc dc(button);
+    if (dc) BitBlt(dc.Get(), 0, 0, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
+}
+
+// A memory DC with its own copy of the picture, for a fade that deletes both when it ends.
+HDC DetachedCopy(const BackBuffer& picture) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.Width();
+    info.bmiHeader.biHeight = -picture.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (!bitmap) {
+        if (dc) DeleteDC(dc);
+        return nullptr;
+    }
+    SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
+    return dc;
+}
+
+// The cells of the control picture strip as premultiplied pixels, read once per strip.
+struct StripCell {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+const std::vector<StripCell>& StripCells() {
+    static HIMAGELIST readFrom = nullptr;
+    static std::vector<StripCell> cells;
+    HIMAGELIST list = Engine().controlImageStrip;
+    if (list == readFrom) return cells;
+    readFrom = list;
+    cells.clear();
+    const int count = list ? ImageList_GetImageCount(list) : 0;
+    int width = 0, height = 0;
+    if (!count || !ImageList_GetIconSize(list, &width, &height) || width <= 0 || height <= 0) return cells;
+    for (int i = 0; i < count; ++i) {
+        // Drawn over transparent black, a cell's pixels come out premultiplied as GDI+ wants them.
+        BackBuffer buffer;
+        if (!buffer.EnsureDib(width, height)) break;
+        memset(buffer.Bits(), 0, static_cast<size_t>(width) * height * 4);
+        ImageList_Draw(list, i, buffer.Dc(), 0, 0, ILD_NORMAL);
+        GdiFlush();
+        StripCell cell;
+        cell.width = width;
+        cell.height = height;
+        const auto* bits = static_cast<const uint32_t*>(buffer.Bits());
+        cell.pixels.assign(bits, bits + static_cast<size_t>(width) * height);
+        cells.push_back(std::move(cell));
+    }
+    return cells;
+}
+
+// Draws picture `number` (1-based) of the strip into the rectangle.
+void DrawStripPicture(Gdiplus::Graphics& g, int number, const Gdiplus::RectF& where) {
+    const std::vector<StripCell>& cells = StripCells();
+    if (number < 1 || number > static_cast<int>(cells.size())) return;
+    const StripCell& cell = cells[static_cast<size_t>(number - 1)];
+    Gdiplus::Bitmap picture(cell.width, cell.height, cell.width * 4, PixelFormat32bppPARGB,
+                            reinterpret_cast<BYTE*>(const_cast<uint32_t*>(cell.pixels.data())));
+    g.DrawImage(&picture, where, 0, 0, float(cell.width), float(cell.height), Gdiplus::UnitPixel);
+}
+
+Gdiplus::SizeF StripPictureSize(int number) {
+    const std::vector<StripCell>& cells = StripCells();
+    if (number < 1 || number > static_cast<int>(cells.size())) return {21, 16};
+    const StripCell& cell = cells[static_cast<size_t>(number - 1)];
+    return {float(cell.width), float(cell.height)};
+}
+
+// GDI+ draws a carriage return as a glyph of its own; a caption's CR LF is one line break.
+std::wstring DrawnCaption(const std::wstring& caption) {
+    std::wstring text;
+    text.reserve(caption.size());
+    for (size_t i = 0; i < caption.size(); ++i)
+        if (!(caption[i] == L'\r' && i + 1 < caption.size() && caption[i + 1] == L'\n')) text += caption[i];
+    return text;
+}
+
+void DrawCaption(Gdiplus::Graphics& g, const std::wstring& caption, const Gdiplus::Font& font,
+                 const Gdiplus::RectF& layout, const Gdiplus::StringFormat& format, const Gdiplus::Brush& brush) {
+    const std::wstring text = DrawnCaption(caption);
+    g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, layout, &format, &brush);
+}
+
+bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void DrawPushPlate(Gdiplus::Graphics& g, UINT state, float w, float h) {
+    const COLORREF theme = ThemeColor();
+    Gdiplus::GraphicsPath plate;
+    AddRoundRect(plate, 0, 0, w - 1, h - 1, 5);
+    FillSolid(g, plate, Argb(kWhite, 160));
+    if (state & kButtonDisabled) {
+        FillSolid(g, plate, Argb(kDisabledPlate));
+        FillVertical(g, plate, 0, 0, h, Argb(kWhite, 10), Argb(kWhite, 50));
+        Outline(g, plate, kBlack, 80);
+        return;
+    }
+    FillVertical(g, plate, 0, 0, h - 1, Argb(kWhite, 30), Argb(RGB(128, 128, 128), 60));
+    if (state & kButtonHot) {
+        FillVertical(g, plate, 0, 0, h - 1, Argb(theme, 60), Argb(kWhite, 80));
+        FillVertical(g, plate, 0, 0, h - 1, Argb(kWhite, 100), Argb(theme, 30));
+        Outline(g, plate, kBlack, 150);
+        Outline(g, plate, theme, 100);
+    } else if (state & kButtonFocus) {
+        InnerGlow(g, plate, 3, kGlowColor, 120);
+        Outline(g, plate, kBlack, 80);
+    } else {
+        Outline(g, plate, kBlack, 120);
+    }
+    if (state & kButtonPressed) {
+        Gdiplus::GraphicsPath sunk;
+        AddRoundRect(sunk, 2, 2, w - 3, h - 3, 5);
+        FillVertical(g, sunk, 0, 2, h - 2, Argb(theme, 60), Argb(kWhite, 100));
+    }
+}
+
+} // namespace
+
+void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& client) {
+    ButtonEntry* e = ButtonEntryOf(button);
+    if (!e) return;
+    BackBuffer picture;
+    ComposeControlBackground(button, picture);
+    if (!picture) return;
+    const float w = float(client.right - client.left), h = float(client.bottom - client.top);
+    {
+        std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
+        Gdiplus::Graphics g(surface.get());
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);
+        DrawPushPlate(g, state, w, h);
+        const COLORREF textColor =
+            GetPropValue<COLORREF>(button, (state & kButtonDisabled) ? kPropDisabledTextColor : kPropTextColor);
+        Gdiplus::SolidBrush brush(Argb(textColor));
+        EntryFont font(*e, Gdiplus::UnitWorld);
+        Gdiplus::StringFormat format;
+        format.SetAlignment(Gdiplus::StringAlignmentCenter);
+        format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        format.SetHotkeyPrefix(Gdiplus::HotkeyPrefixShow);
+        DrawCaption(g, e->caption, font.font, Gdiplus::RectF(0, 2, w, h), format, brush);
+    }
+    CommitToWindowCache(button, picture.Dc());
+    CancelFades();
+    if (state & kButtonHot) {
+        if (HDC source = DetachedCopy(picture))
+            StartFadeIn(button, 0, 0, picture.Width(), picture.Height(), source, 0, 0);
+        return;
+    }
+    // A DC that is no display's (a metafile or printer asked for the item) gets nothing:
+    // the button's own DC shows the picture.
+    if (dc && GetDeviceCaps(dc, HORZRES) != 0)
+        BitBlt(dc, 0, 0, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
+    else CopyToButton(button, picture);
+}
+
+void PaintCheckBox(HWND button, UINT state, bool animating, int frame) {
+    ButtonEntry* e = ButtonEntryOf(button);
+    if (!e) return;
+    BackBuffer picture;
+    ComposeControlBackground(button, picture);
+    if (!picture) return;
+    const float w = float(picture.Width()), h = float(picture.Height());
+    const bool checked = IsChecked(button);
+    {
+        std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
+        Gdiplus::Graphics g(surface.get());
+        g.SetClip(Gdiplus::RectF(0, 0, w, h));
+        int box = 5, tick = 0;
+        if (animating) tick = frame;
+        else if (state & kButtonDisabled) box = 6, tick = checked ? 3 : 0;
+        else if (state & kButtonHot) box = 2, tick = checked ? 3 : 0;
+        else tick = checked ? 3 : 0;
+        const Gdiplus::SizeF boxSize = StripPictureSize(box);
+        const Gdiplus::RectF boxRect(0, (h - boxSize.Height) / 2, boxSize.Width, boxSize.Height);
+        DrawStripPicture(g, box, boxRect);
+        if (tick == kShrunkTickPicture && animating) {
+            const Gdiplus::SizeF tickSize = StripPictureSize(tick);
+            const float scale = ShrunkTickScale(checked);
+            const float tw = tickSize.Width * scale, th = tickSize.Height * scale;
+            DrawStripPicture(
+                g, tick,
+                Gdiplus::RectF(boxRect.X + (boxRect.Width - tw) / 2, boxRect.Y + (boxRect.Height - th) / 2, tw, th));
+        } else if (tick) {
+            const Gdiplus::SizeF tickSize = StripPictureSize(tick);
+            DrawStripPicture(g, tick, Gdiplus::RectF(0, (h - tickSize.Height) / 2, tickSize.Width, tickSize.Height));
+        }
+        Gdiplus::SolidBrush brush(Argb(GetPropValue<COLORREF>(button, kPropTextColor), 254));
+        EntryFont font(*e, Gdiplus::UnitPixel);
+        Gdiplus::StringFormat format(Gdiplus::StringFormatFlagsNoWrap);
+        format.SetAlignment(Gdiplus::StringAlignmentNear);
+        format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        DrawCaption(g, e->caption, font.font, Gdiplus::RectF(boxSize.Width - 4, 2, w, h + 1), format, brush);
+    }
+    CommitToWindowCache(button, picture.Dc());
+    CopyToButton(button, picture);
+}
+
+void PaintRadioButton(HWND button, UINT state) {
+    ButtonEntry* e = ButtonEntryOf(button);
+    if (!e) return;
+    BackBuffer picture;
+    ComposeControlBackground(button, picture);
+    if (!picture) return;
+    const int w = picture.Width(), h = picture.Height();
+    const int y0 = (h - 12) / 2;
+    const COLORREF theme = ThemeColor();
+    const bool disabled = (state & kButtonDisabled) != 0;
+    {
+        std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
+        Gdiplus::Graphics g(surface.get());
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        Gdiplus::GraphicsPath circle;
+        circle.AddEllipse(2, y0, 12, 12);
+        FillSolid(g, circle, Argb(kWhite, 254));
+        {
+            Gdiplus::LinearGradientBrush shade(Gdiplus::Point(3, y0 + 1), Gdiplus::Point(10, y0 + 11),
+                                               Argb(kBlack, 100), Argb(kBlack, 0));
+            g.FillPath(&shade, &circle);
+        }
+        if ((state & kButtonHot) && !disabled) {
+            g.SetClip(&circle);
+            Gdiplus::GraphicsPath glow;
+            glow.AddEllipse(-1, y0 - 3, 18, 18);
+            FillRadial(g, glow, Argb(kWhite, 254), Argb(kWhite, 0), 0.4f);
+            FillRadial(g, glow, Argb(theme), Argb(kWhite, 0), 0.3f);
+            Gdiplus::LinearGradientBrush tint(Gdiplus::Point(3, y0 + 1), Gdiplus::Point(11, y0 + 12), Argb(theme, 100),
+                                              Argb(kBlack, 0));
+            g.FillPath(&tint, &circle);
+            g.SetClip(Gdiplus::Rect(0, 0, w, h));
+        }
+        Outline(g, circle, kBlack, 200);
+        Gdiplus::GraphicsPath inner;
+        inner.AddEllipse(3, (h - 11) / 2 + 1, 9, 9);
+        Outline(g, inner, kWhite, 254);
+        if (IsChecked(button)) {
+            Gdiplus::GraphicsPath dot;
+            dot.AddEllipse(5, y0 + 3, 6, 6);
+            Outline(g, dot, kBlack, 150);
+            Outline(g, dot, theme, 150);
+            FillRadial(g, dot, Argb(kWhite, 80), Argb(disabled ? kDisabledText : theme, 254));
+        }
+        const COLORREF textColor = disabled ? kDisabledText : GetPropValue<COLORREF>(button, kPropTextColor);
+        Gdiplus::SolidBrush brush(Argb(textColor, 254));
+        EntryFont font(*e, Gdiplus::UnitPixel);
+        Gdiplus::StringFormat format(Gdiplus::StringFormatFlagsNoWrap);
+        format.SetAlignment(Gdiplus::StringAlignmentNear);
+        format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        DrawCaption(g, e->caption, font.font, Gdiplus::RectF(15, 2, float(w), float(h)), format, brush);
+    }
+    CommitToWindowCache(button, picture.Dc());
+    CopyToButton(button, picture);
+}
+
+} // namespace moban::skin

@@ -1,0 +1,35 @@
+#pragma once
+// Push buttons, check boxes and radio buttons of a skinned window: their entries, the
+// subclass procedure that follows their state, and the painters. Push buttons become
+// owner-drawn and are painted when their parent answers WM_DRAWITEM; check boxes and radio
+// buttons paint in their own WM_PAINT. The installers are in control_families_win.h.
+#include "skin/controls/button_kind.h"
+#include "skin/skin_engine_win.h"
+
+namespace moban::skin {
+
+// Set on check boxes: they take the look of the control picture strip and the tick animation.
+inline constexpr wchar_t kPropCheckBoxLook[] = L"Xzk_dhxg";
+
+// Item-state bits the painters read (those of DRAWITEMSTRUCT; the hot bit is set only by
+// the skin's own hover repaint).
+inline constexpr UINT kButtonPressed = ODS_SELECTED;  // 1
+inline constexpr UINT kButtonDisabled = ODS_DISABLED; // 4
+inline constexpr UINT kButtonFocus = ODS_FOCUS;       // 16
+inline constexpr UINT kButtonHot = ODS_HOTLIGHT;      // 64
+
+// The entry of a registered button, and its window; null when the button's properties
+// lead to no entry of it.
+ButtonEntry* ButtonEntryOf(HWND button, SkinWindow** window = nullptr);
+
+void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& client);
+void PaintCheckBox(HWND button, UINT state, bool animating, int frame);
+void PaintRadioButton(HWND button, UINT state);
+// Draws the button for its kind into its own DC, hot or not.
+void HoverRepaint(HWND button, UINT state, bool hot);
+
+// The WM_DRAWITEM of a window or container: true when the item was a skinned push button
+// and has been painted.
+bool PaintOwnerDrawnButton(const DRAWITEMSTRUCT& item);
+
+} // namespace moban::skin
