@@ -11,15 +11,12 @@
 #include "services/message_box_win.h"
 #include "services/subclass_win.h"
 #include "services/window_text_win.h"
+#include "skin/controls/buttons_win.h"
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/glow_text_win.h"
 #include "skin/controls/statics_win.h"
 #include "skin/skin_engine_win.h"
-#if __has_include("skin/controls/buttons_win.h")
-#include "skin/controls/buttons_win.h"
-#define MOBAN_HAS_PUSH_BUTTON_PAINTER 1
-#endif
 
 namespace moban {
 
@@ -406,11 +403,9 @@ LRESULT CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
             MoveShadow(*w, false);
         }
         break;
-#ifdef MOBAN_HAS_PUSH_BUTTON_PAINTER
     case WM_DRAWITEM:
         if (lp) PaintOwnerDrawnButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
         break;
-#endif
     case WM_WINDOWPOSCHANGING: {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
         // The answer hides the box: it leaves with the closing shrink, its shadow first.

@@ -144,6 +144,7 @@ struct BoxReading {
     FRect closeRect;
     IRect strip;
     std::vector<RECT> buttons;
+    std::vector<int> buttonWindows;
     std::vector<int> staticKinds;
     std::vector<int> staticWindows;
     LRESULT hitClose = 0, hitCaption = 0, hitBody = 0;
@@ -195,6 +196,7 @@ BoxReading Read(HWND box) {
             GetWindowRect(child, &cr);
             MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&cr), 2);
             r.buttons.push_back(cr);
+            r.buttonWindows.push_back(static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(child, L"Hw_FuID"))));
         }
     }
     for (const ControlEntry& e : w->statics) {
@@ -259,6 +261,7 @@ TEST_F(SkinMessageBoxTest, AnOpenBoxIsSkinnedWithItsRecordShadowCaptionButtonAnd
     EXPECT_EQ(seen.buttons[1].left - seen.buttons[0].right, 5);
     for (const RECT& b : seen.buttons)
         EXPECT_EQ(b.bottom, H - 33);
+    EXPECT_EQ(seen.buttonWindows, (std::vector<int>{2, 2})) << "the push buttons are skinned as the box's";
     // The text static and the icon static, both of the box's record.
     std::sort(seen.staticKinds.begin(), seen.staticKinds.end());
     EXPECT_EQ(seen.staticKinds, (std::vector<int>{1, 3}));
