@@ -38,8 +38,9 @@ inline constexpr UINT_PTR kResearchClockTimer = 5001;   // 时钟1 of the resear
 inline constexpr UINT_PTR kResearchHistoryTimer = 5002; // the navigation 100 ms after a history pick
 
 // Skin engine and skinned controls.
-inline constexpr UINT kSkinMessageBase = WM_APP + 100; // WM_APP + 100 ... 139
-inline constexpr UINT_PTR kButtonFadeTimer = 6001;     // a push button's hover fade, 20 ms
+inline constexpr UINT kSkinMessageBase = WM_APP + 100;         // WM_APP + 100 ... 139
+inline constexpr UINT kMessageBoxLayoutMessage = WM_APP + 139; // a skinned box lays itself out after the system
+inline constexpr UINT_PTR kButtonFadeTimer = 6001;             // a push button's hover fade, 20 ms
 inline constexpr UINT_PTR kMessageBoxFadeTimer = 6002;
 
 } // namespace moban

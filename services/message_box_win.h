@@ -32,8 +32,14 @@ int ShowPlainMessageBox(const std::string& textUtf8, UINT style = MB_OK, const s
 // A plain system box owned by `owner` (nullptr: none). Returns the platform's button code.
 int ShowOwnedMessageBox(HWND owner, const std::string& textUtf8, UINT style, const std::string& captionUtf8);
 
-// The owner of the skinned box being shown, for the skin engine's hook.
+// The owner of the skinned box the calling thread is showing, for the skin engine's hook.
 HWND MessageBoxOwner();
+
+// How the skin dresses skinned boxes without this layer knowing the skin: `before` runs on
+// the calling thread right before a skinned box opens, `after` once it has closed. Plain
+// boxes call neither. Null routines leave the boxes as the system draws them.
+using MessageBoxHookRoutine = void (*)();
+void SetSkinnedMessageBoxHooks(MessageBoxHookRoutine before, MessageBoxHookRoutine after);
 
 // Tests answer boxes without showing them: the responder gets (caption, text, style)
 // and returns the platform's button code. Pass nullptr to show real boxes again.

@@ -8,6 +8,7 @@
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/edits_win.h"
+#include "skin/message_box_skin_win.h"
 #include "skin/picture_win.h"
 #include "skin/skin_engine_win.h"
 
@@ -272,6 +273,7 @@ void SkinInit() {
         if (!e.buttonPictures[i]) e.buttonPictures[i] = LoadPngResource(pictures[i]);
     if (!e.titleFamily) e.titleFamily = std::make_unique<Gdiplus::FontFamily>(L"宋体");
     e.dropListWindows.clear();
+    ConnectMessageBoxSkin();
     e.globals.initialised = true;
 }
 
