@@ -266,9 +266,21 @@ void PaintBox(SkinWindow& w) {
 
 // The fade runs on the box's own timer: it stops with the box, so nothing ever touches a
 // window that is gone, and every box fades on its own.
+// The box was restyled while it was being activated and was not yet on screen: a system
+// that puts the keyboard on a window only when the focus moves (Wine without a window
+// manager) left it nowhere, and Esc or Enter went unheard until a click. Moving the focus
+// through the box once it shows gives the keyboard to it.
+void ReclaimKeyboard(HWND box) {
+    if (GetForegroundWindow() != box) return;
+    HWND focus = GetFocus();
+    if (focus != box) SetFocus(box);
+    if (focus && focus != box && IsChild(box, focus)) SetFocus(focus);
+}
+
 void FadeStep(HWND box, MessageBoxState& state) {
     ++state.fadeStep;
     SetLayeredWindowAttributes(box, kFadeKey, static_cast<BYTE>(24 * state.fadeStep), LWA_COLORKEY | LWA_ALPHA);
+    if (state.fadeStep == 1) ReclaimKeyboard(box);
     if (state.fadeStep >= kFadeSteps) {
         KillTimer(box, kMessageBoxFadeTimer);
         return;
@@ -281,6 +293,7 @@ void StartFade(HWND box, MessageBoxState& state) {
         // Without a timer the box is shown at once rather than not at all.
         state.fadeStep = kFadeSteps;
         SetLayeredWindowAttributes(box, kFadeKey, 24 * kFadeSteps, LWA_COLORKEY | LWA_ALPHA);
+        ReclaimKeyboard(box);
     }
 }
 
