@@ -14,7 +14,12 @@ moban_make_prefix
 status=0
 for t in native asan win; do
   echo "== testing $t"
-  (cd "$ROOT/build/$t" && ctest --output-on-failure --timeout 600) || status=1
+  # Wine without a window manager now and then ends a process on an X error from its own
+  # window handling (BadWindow while unmapping). A test of the Windows tree that fails is
+  # run once more: a fault of ours fails both times.
+  repeat=()
+  [ "$t" = win ] && repeat=(--repeat until-pass:2)
+  (cd "$ROOT/build/$t" && ctest --output-on-failure --timeout 600 "${repeat[@]}") || status=1
 done
 wineserver -k >/dev/null 2>&1 || true
 exit $status
