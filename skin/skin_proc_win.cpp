@@ -23,17 +23,7 @@ HBRUSH PatternBrushBehind(HWND control) {
     BackBuffer behind;
     ComposeControlBackground(control, behind);
     if (!behind) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    const int w = behind.Width(), h = behind.Height();
-    std::vector<BYTE> packed(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(w) * h * 4);
-    auto* info = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());
-    info->biSize = sizeof(BITMAPINFOHEADER);
-    info->biWidth = w;
-    info->biHeight = -h;
-    info->biPlanes = 1;
-    info->biBitCount = 32;
-    info->biCompression = BI_RGB;
-    memcpy(packed.data() + sizeof(BITMAPINFOHEADER), behind.Bits(), static_cast<size_t>(w) * h * 4);
-    HBRUSH brush = CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
+    HBRUSH brush = PatternBrushOf(behind);
     if (!brush) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     SetPropW(control, kPropBrush, brush);
     return brush;

@@ -183,6 +183,22 @@ void ComposeControlBackground(HWND control, BackBuffer& out, int inset, bool sha
     g.FillPath(&fill, &panel);
 }
 
+HBRUSH PatternBrushOf(const BackBuffer& picture) {
+    if (!picture || !picture.Bits()) return nullptr;
+    const int w = picture.Width(), h = picture.Height();
+    const size_t pixels = static_cast<size_t>(w) * h * 4;
+    std::vector<BYTE> packed(sizeof(BITMAPINFOHEADER) + pixels);
+    auto* info = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());
+    info->biSize = sizeof(BITMAPINFOHEADER);
+    info->biWidth = w;
+    info->biHeight = -h;
+    info->biPlanes = 1;
+    info->biBitCount = 32;
+    info->biCompression = BI_RGB;
+    memcpy(packed.data() + sizeof(BITMAPINFOHEADER), picture.Bits(), pixels);
+    return CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
+}
+
 void CommitToWindowCache(HWND control, HDC picture, bool tabIndex, bool wholeWindow) {
     int index = GetPropValue<int>(control, tabIndex ? kPropToolbarFuId : kPropFuId);
     if (!index) index = GetPropValue<int>(control, kPropLbId);

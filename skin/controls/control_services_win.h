@@ -36,6 +36,9 @@ LRESULT ControlSubclassDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // window shows behind it (black where no skinned window is found). Caller owns it.
 void ComposeControlBackground(HWND control, BackBuffer& out, int inset = 0, bool shaped = false, int radius = 5,
                               bool plain = true);
+// A pattern brush holding a copy of the picture's pixels (the picture may go); null when
+// none can be made. The caller owns it.
+HBRUSH PatternBrushOf(const BackBuffer& picture);
 // Copies a finished control picture into the window's composite image.
 void CommitToWindowCache(HWND control, HDC picture, bool tabIndex = false, bool wholeWindow = false);
 

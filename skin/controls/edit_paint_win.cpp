@@ -196,17 +196,7 @@ HBRUSH EditColorBrush(HWND edit, HDC dc) {
     // What the eraser lays down, so text drawn with the brush sits on the same veil.
     BackBuffer* image = VeiledBackground(edit, Engine().globals.controlAlpha, scratch);
     if (!image || !image->Bits()) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    const int w = image->Width(), h = image->Height();
-    std::vector<BYTE> packed(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(w) * h * 4);
-    auto* info = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());
-    info->biSize = sizeof(BITMAPINFOHEADER);
-    info->biWidth = w;
-    info->biHeight = -h;
-    info->biPlanes = 1;
-    info->biBitCount = 32;
-    info->biCompression = BI_RGB;
-    memcpy(packed.data() + sizeof(BITMAPINFOHEADER), image->Bits(), static_cast<size_t>(w) * h * 4);
-    HBRUSH brush = CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
+    HBRUSH brush = PatternBrushOf(*image);
     if (!brush) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     SetPropW(edit, kPropBrush, brush);
     return brush;
