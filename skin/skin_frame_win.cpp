@@ -67,6 +67,30 @@ int ClientWidth(const SkinWindow& w) {
     return rc.right;
 }
 
+// The caller's graphics when it drew the whole image, else our own over the window's
+// composite image; Get() is null when neither can be had.
+class GraphicsOverComposite {
+public:
+    GraphicsOverComposite(SkinWindow& w, Gdiplus::Graphics* given) : g_(given) {
+        if (g_) return;
+        surface_ = WrapBuffer(w.composite);
+        if (!surface_) return;
+        own_ = std::make_unique<Gdiplus::Graphics>(surface_.get());
+        g_ = own_.get();
+    }
+    Gdiplus::Graphics* Get() const { return g_; }
+    // Our own drawing reaches the pixels before GDI reads them; the caller's is its own.
+    void Finish() {
+        if (own_) g_ = nullptr;
+        own_.reset();
+    }
+
+private:
+    std::unique_ptr<Gdiplus::Bitmap> surface_;
+    std::unique_ptr<Gdiplus::Graphics> own_;
+    Gdiplus::Graphics* g_;
+};
+
 } // namespace
 
 void AddRoundRect(Gdiplus::GraphicsPath& path, float x, float y, float w, float h, float d) {
@@ -108,15 +132,9 @@ void DrawTitle(SkinWindow& w, Gdiplus::Graphics* given, bool redraw, const wchar
         BitBlt(w.composite.Dc(), b + 6, b + 1, width, std::min(42, w.captionHeight - b - 1), w.captionSnapshot.Dc(),
                b + 6, b + 1, SRCCOPY);
     if (!w.noIcon && e.appIcon) DrawIconEx(w.composite.Dc(), b + 6, b + 1, e.appIcon, 17, 17, 0, nullptr, DI_NORMAL);
-    std::unique_ptr<Gdiplus::Bitmap> surface;
-    std::unique_ptr<Gdiplus::Graphics> own;
-    Gdiplus::Graphics* g = given;
-    if (!g) {
-        surface = WrapBuffer(w.composite);
-        if (!surface) return;
-        own = std::make_unique<Gdiplus::Graphics>(surface.get());
-        g = own.get();
-    }
+    GraphicsOverComposite over(w, given);
+    Gdiplus::Graphics* g = over.Get();
+    if (!g) return;
     std::wstring title;
     if (text) {
         title = text;
@@ -144,7 +162,7 @@ void DrawTitle(SkinWindow& w, Gdiplus::Graphics* given, bool redraw, const wchar
     Gdiplus::SolidBrush ink(Argb(w.titleColor, 255));
     g->DrawString(title.c_str(), length, &font, box, &format, &ink);
     if (!redraw) return;
-    own.reset();
+    over.Finish();
     if (w.backgroundSnapshot)
         BitBlt(w.backgroundSnapshot.Dc(), b + 6, b, width, boxHeight, w.composite.Dc(), b + 6, b, SRCCOPY);
     ChildlessDc dc(w.window);
@@ -194,15 +212,9 @@ void DrawCaptionButton(SkinWindow& w, int index, bool pressed, bool toScreen, in
         return;
     }
     BitBlt(w.composite.Dc(), x - 1, y, bw + 2, bh + 1, w.captionSnapshot.Dc(), x - 1, y, SRCCOPY);
-    std::unique_ptr<Gdiplus::Bitmap> surface;
-    std::unique_ptr<Gdiplus::Graphics> own;
-    Gdiplus::Graphics* g = given;
-    if (!g) {
-        surface = WrapBuffer(w.composite);
-        if (!surface) return;
-        own = std::make_unique<Gdiplus::Graphics>(surface.get());
-        g = own.get();
-    }
+    GraphicsOverComposite over(w, given);
+    Gdiplus::Graphics* g = over.Get();
+    if (!g) return;
     Gdiplus::Bitmap* picture =
         button.kind == CaptionKind::Maximize && w.maximized && button.picture2 ? button.picture2 : button.picture;
     if (pressed) {
@@ -241,7 +253,7 @@ void DrawCaptionButton(SkinWindow& w, int index, bool pressed, bool toScreen, in
         g->FillRectangle(&separator, float(int(button.rect.x) - 2), top, 1.0f, bottom - top);
         g->FillRectangle(&separator, float(int(button.rect.x) + kButtonPitch - 2), top, 1.0f, bottom - top);
     }
-    own.reset();
+    over.Finish();
     if (cached) {
         BitBlt(w.buttonFrames.Dc(), cellX, cellY, bw + 2, bh + 1, w.composite.Dc(), x - 1, y, SRCCOPY);
         w.frameValid[static_cast<size_t>(cell)] = true;
