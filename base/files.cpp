@@ -258,6 +258,36 @@ std::vector<GbkString> FindTextFiles(GbkView folder) {
     return names;
 }
 
+GbkString TrimNameSpaces(GbkView name) {
+    constexpr GbkView kFullWidthSpace = "\xA1\xA1";
+    std::size_t begin = 0;
+    while (begin < name.size()) {
+        if (name[begin] == ' ') {
+            ++begin;
+        } else if (name.substr(begin, 2) == kFullWidthSpace) {
+            begin += 2;
+        } else {
+            break;
+        }
+    }
+    // The end is found walking forward: read backwards, a trail byte 0xA1 could pass for
+    // half of a full-width space.
+    std::size_t end = begin;
+    for (std::size_t pos = begin; pos < name.size();) {
+        const std::size_t next = NextCharPos(name, pos);
+        const GbkView c = name.substr(pos, next - pos);
+        if (c != " " && c != kFullWidthSpace) end = next;
+        pos = next;
+    }
+    return GbkString(name.substr(begin, end - begin));
+}
+
+std::size_t NameLength(GbkView name) {
+    // Windows counts a name in UTF-16 units, Linux (and so Wine) in bytes of UTF-8; a
+    // library must be writable on both, so the longer of the two counts.
+    return std::max(GbkToUtf16(name).size(), GbkToUtf8(name).size());
+}
+
 std::string FileNameProblem(GbkView name) {
     if (name.find_first_not_of(' ') == GbkView::npos) return "名称不能为空";
     for (std::size_t pos = 0; pos < name.size();) {

@@ -78,6 +78,10 @@ std::vector<GbkString> FindTextFiles(GbkView folder);
 // device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9 and COM/LPT with a superscript 1, 2
 // or 3, with or without an extension), and a name longer than kMaxNameLength.
 std::string FileNameProblem(GbkView name);
+// The name without the spaces and full-width spaces at either end. Typed names are
+// trimmed before they are checked and used: the tree files cannot keep a leading space
+// (their reader trims it), so a name that had one would come back as another.
+GbkString TrimNameSpaces(GbkView name);
 
 // The file layer opens plain paths (no "\\?\" prefix), so a path is at most MAX_PATH
 // less its terminating zero, 259 UTF-16 units; WriteFileAtomic's temporary names add up
@@ -85,9 +89,11 @@ std::string FileNameProblem(GbkView name);
 // ".~" writer (8) "-" sequence (8) "-" size (up to 16) "-" checksum (8) ".tmp".
 inline constexpr std::size_t kTemporarySuffixLength = 2 + 8 + 1 + 8 + 1 + 16 + 1 + 8 + 4;
 inline constexpr std::size_t kMaxPathLength = 259 - kTemporarySuffixLength; // UTF-16 units
-// A name in the platform's units (UTF-16 on Windows, bytes of UTF-8 natively), with the
-// room the temporary names need taken from the file systems' 255.
+// A name's length is the longer of its UTF-16 units (Windows) and its UTF-8 bytes (Linux,
+// where Wine keeps its files), with the room the temporary names need taken from the
+// file systems' 255, on every build.
 inline constexpr std::size_t kMaxNameLength = 255 - kTemporarySuffixLength;
+std::size_t NameLength(GbkView name);
 // "" when a file the program writes can have this path: no component longer than
 // kMaxNameLength and the whole path at most kMaxPathLength UTF-16 units, on both builds so
 // a library made natively opens on Windows. Otherwise a message (UTF-8).

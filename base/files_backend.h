@@ -19,10 +19,6 @@ GbkString ComparablePath(GbkView path);
 // junction on the way followed, the last component's included; nullopt when nothing is
 // there or the location cannot be told exactly.
 std::optional<GbkString> RealPath(GbkView path);
-// A name's length in the units the file system limits: UTF-16 units on Windows, bytes of
-// UTF-8 natively.
-std::size_t NameLength(GbkView name);
-
 // Creates one folder level; false when it cannot.
 bool CreateOneFolder(GbkView path);
 // Removes a folder this process just created; it must be empty.

@@ -170,8 +170,6 @@ std::optional<GbkString> RealPath(GbkView path) {
     return out;
 }
 
-std::size_t NameLength(GbkView name) { return GbkToUtf8(name).size(); }
-
 bool CreateOneFolder(GbkView path) { return ::mkdir(Native(path).c_str(), 0777) == 0; }
 
 bool RemoveEmptyFolder(GbkView path) { return ::rmdir(Native(path).c_str()) == 0; }

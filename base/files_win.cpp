@@ -362,8 +362,6 @@ std::optional<GbkString> RealPath(GbkView path) {
     return gbk;
 }
 
-std::size_t NameLength(GbkView name) { return GbkToUtf16(name).size(); }
-
 bool CreateOneFolder(GbkView path) { return CreateDirectoryW(Wide(path).c_str(), nullptr) != 0; }
 
 bool RemoveEmptyFolder(GbkView path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }

@@ -282,7 +282,7 @@ void OpenChapter(ChapterEditor& e, int item) {
     e.chapterFilePath = files.chapter;
     // A damaged tree file can hold a name such as "..\x": outline and notes named after
     // it would lie outside their folders, so such a chapter gets none.
-    bool safeName = FileNameProblem(e.library.Text(item) + Gbk("情节.txt")).empty();
+    bool safeName = FileNameProblem(ChapterName(e.library, item) + Gbk("情节.txt")).empty();
     e.plotFilePath = safeName ? files.outline : GbkString();
     e.noteFilePath = safeName ? files.notes : GbkString();
     // A save of this chapter killed half-way can have left a file only in its leftovers.

@@ -83,7 +83,17 @@ LRESULT On树型框1LabelEdited(ChapterTreeView& w, NMTVDISPINFOW* info) {
     // A cancelled edit keeps the item's current text, the placeholder.
     GbkString typed = info->item.pszText ? WideToGbk(info->item.pszText) : w.library.Text(index);
     NamingResult result = FinishNaming(w.library, w.run, index, typed);
-    if (result.outcome == NamingOutcome::Named) return TRUE;
+    if (result.outcome == NamingOutcome::Named) {
+        if (w.library.Text(index) == typed) return TRUE;
+        // The name was trimmed: the label shows what is stored, not what was typed.
+        std::wstring shown = GbkToWide(w.library.Text(index));
+        TVITEMW item = {};
+        item.mask = TVIF_TEXT;
+        item.hItem = info->item.hItem;
+        item.pszText = shown.data();
+        TreeView_SetItem(w.树型框1, &item);
+        return FALSE;
+    }
     RemoveChapterTreeItems(w, result.removed, true);
     if (result.outcome == NamingOutcome::Refused || result.outcome == NamingOutcome::Failed)
         ShowSkinnedMessageBox(w.window, result.message, MB_OK, "提示", true);

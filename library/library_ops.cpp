@@ -46,9 +46,10 @@ AddedItem NewChapter(LibraryTree& tree, int selected) {
     }
 }
 
-NamingResult FinishNaming(LibraryTree& tree, GbkView run, int item, GbkView typed) {
+NamingResult FinishNaming(LibraryTree& tree, GbkView run, int item, GbkView typedAsIs) {
     if (!tree.IsItem(item)) return {};
-    if (typed == kPlaceholderName) return TakeBack(tree, item, NamingOutcome::Cancelled, "");
+    if (typedAsIs == kPlaceholderName) return TakeBack(tree, item, NamingOutcome::Cancelled, "");
+    const GbkString typed = TrimNameSpaces(typedAsIs);
     if (std::string problem = FileNameProblem(typed); !problem.empty()) {
         return TakeBack(tree, item, NamingOutcome::Refused, std::move(problem));
     }
@@ -60,9 +61,12 @@ NamingResult FinishNaming(LibraryTree& tree, GbkView run, int item, GbkView type
         tree.SetPath(item, BookFolderPath(run, typed));
         return {NamingOutcome::Named, {}, ""};
     }
-    // The chapter goes into the library folder under its book's display name, also
-    // for an imported book; a book name from a damaged tree file must not lead outside.
-    const GbkString& book = tree.Text(tree.Parent(item));
+    // The chapter goes into its book's own folder in the library; an imported book's
+    // chapters go there too, under the book's display name. A book name from a damaged
+    // tree file must not lead outside.
+    const int parent = tree.Parent(item);
+    GbkString book = BookFolderName(tree, parent);
+    if (book.empty()) book = tree.Text(parent);
     if (std::string problem = FileNameProblem(book); !problem.empty()) {
         return TakeBack(tree, item, NamingOutcome::Refused, std::move(problem));
     }
@@ -98,7 +102,6 @@ FileDeletion DeleteItemFiles(LibraryTree& tree, GbkView run, int item) {
     FileDeletion deletion;
     if (!tree.IsItem(item)) return deletion;
     const GbkString path = tree.Path(item);
-    const GbkString name = tree.Text(item);
     if (tree.Level(item) == 1 && !HasTextExtension(path)) {
         const DeletePolicy policy = LibraryDeletePolicy(tree, run);
         if (IsImportedBookPath(path)) {
@@ -106,8 +109,10 @@ FileDeletion DeleteItemFiles(LibraryTree& tree, GbkView run, int item) {
             deletion.result = RecycleFolderTree(ImportedBookFolder(path), policy);
         } else {
             deletion.kind = DeletedKind::Book;
-            deletion.result = FileNameProblem(name).empty() ? RecycleFolderTree(BookFolderPath(run, name), policy)
-                                                            : DeleteResult::Refused;
+            // Only the folder the book's own path names: its display text may differ.
+            const GbkString name = BookFolderName(tree, item);
+            deletion.result =
+                name.empty() ? DeleteResult::Refused : RecycleFolderTree(BookFolderPath(run, name), policy);
         }
     } else {
         deletion.kind = DeletedKind::Chapter;
@@ -117,6 +122,7 @@ FileDeletion DeleteItemFiles(LibraryTree& tree, GbkView run, int item) {
             deletion.result = DeleteFileAt(path) ? DeleteResult::Deleted : DeleteResult::Failed;
         }
         // A name from a damaged tree file could point the shared files' paths elsewhere.
+        const GbkString name = ChapterName(tree, item);
         if (FileNameProblem(name + Gbk("情节.txt")).empty()) DeleteFileAt(OutlineFilePath(run, name));
         if (FileNameProblem(name + Gbk("便签.txt")).empty()) DeleteFileAt(NotesFilePath(run, name));
     }

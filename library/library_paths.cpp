@@ -41,8 +41,25 @@ bool OpensAsChapter(const LibraryTree& tree, int item) {
     return level == 2 || (level == 1 && HasTextExtension(tree.Path(item)));
 }
 
+GbkString BookFolderName(const LibraryTree& tree, int book) {
+    const GbkString& path = tree.Path(book);
+    if (IsImportedBookPath(path) || FindByteChar(path, '\\') == GbkView::npos) return {};
+    GbkString name = LastComponent(path);
+    return FileNameProblem(name).empty() ? name : GbkString();
+}
+
+GbkString ChapterName(const LibraryTree& tree, int item) {
+    const GbkString& text = tree.Text(item);
+    const GbkString& path = tree.Path(item);
+    if (!HasTextExtension(path)) return text;
+    GbkString stored = LastComponent(path);
+    stored.resize(stored.size() - 4);
+    return stored != text && TrimNameSpaces(stored) == text ? stored : text;
+}
+
 ChapterFiles ChapterFilesOf(const LibraryTree& tree, GbkView run, int item) {
-    return {tree.Path(item), OutlineFilePath(run, tree.Text(item)), NotesFilePath(run, tree.Text(item))};
+    const GbkString name = ChapterName(tree, item);
+    return {tree.Path(item), OutlineFilePath(run, name), NotesFilePath(run, name)};
 }
 
 } // namespace moban

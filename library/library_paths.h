@@ -22,6 +22,16 @@ bool IsImportedBookPath(GbkView path);
 // The folder of an imported book's path (the marker dropped); "" for any other path.
 GbkString ImportedBookFolder(GbkView path);
 
+// The name a book made in the program has on disk: the last component of its stored
+// path when that is a name that can be a folder's, else "" (nothing to act on). Not its
+// display text: a tree file written by an earlier build can hold a name with a leading
+// space, which the reader trims from the text but not from the path, so the text would
+// lead to another book's folder.
+GbkString BookFolderName(const LibraryTree& tree, int book);
+// The name a chapter's outline and notes files carry: its text, or the name its stored
+// file has when that is the text with spaces at its ends that the tree file lost.
+GbkString ChapterName(const LibraryTree& tree, int item);
+
 // True when the path's extension is ".txt" in any letter case.
 bool HasTextExtension(GbkView path);
 

@@ -358,17 +358,36 @@ TEST(Files, FileNameProblems) {
     EXPECT_EQ(FileNameProblem("a?b"), "名称不能包含以下字符：\\ / : * ? \" < > |");
 }
 
-// A name is measured in the file system's units: 86 hanzi are 86 UTF-16 units but 258
-// bytes of UTF-8.
+TEST(Files, TypedNamesLoseTheSpacesAtTheirEnds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {" 卷", "卷"},
+        {"卷  ", "卷"},
+        {"\u3000\u3000章 \u3000", "章"},
+        {"第 1\u3000章", "第 1\u3000章"}, // inside a name they stay
+        {"   ", ""},
+        {"啊", "啊"}, // B0 A1: a trail byte A1 is no half of a full-width space
+    };
+    for (const auto& [typed, trimmed] : cases)
+        EXPECT_EQ(TrimNameSpaces(Gbk(typed)), Gbk(trimmed)) << typed;
+}
+
+// A name must fit both file systems the program runs on: 255 UTF-16 units (Windows) and
+// 255 bytes of UTF-8 (Linux, under Wine), the temporary suffix included, on every build.
+// A hanzi is one unit but three bytes, so 68 fit and 69 do not.
 TEST(Files, NameAndPathLengthsTheFileSystemHolds) {
-    GbkString hanzi;
-    for (int i = 0; i < 86; ++i)
-        hanzi += Gbk("章");
-#ifdef _WIN32
+    auto hanziOf = [](int count) {
+        GbkString text;
+        for (int i = 0; i < count; ++i)
+            text += Gbk("章");
+        return text;
+    };
+    const GbkString hanzi = hanziOf(68);
+    EXPECT_EQ(NameLength(hanzi), 204u);
     EXPECT_EQ(FileNameProblem(hanzi), "");
-#else
-    EXPECT_NE(FileNameProblem(hanzi), "");
-#endif
+    for (int count : {69, 70, 85, 86, 100})
+        EXPECT_EQ(FileNameProblem(hanziOf(count)), "名称太长，文件系统无法保存这样长的文件名") << count;
+    // A four-byte GB18030 character is two UTF-16 units and four bytes of UTF-8.
+    EXPECT_EQ(NameLength(Utf8ToGbk("\xF0\x9F\x98\x80")), 4u);
     // A path of that many units in names of at most 51.
     auto pathOf = [](std::size_t length) {
         GbkString path = "C:";
@@ -387,9 +406,6 @@ TEST(Files, NameAndPathLengthsTheFileSystemHolds) {
         {"C:\\" + hanzi + "\\" + hanzi, true}, // counted in UTF-16 units, not GBK bytes
     };
     for (const auto& [path, ok] : cases) {
-#ifndef _WIN32
-        if (path.find(hanzi) != GbkString::npos) continue; // too long a name natively, as above
-#endif
         EXPECT_EQ(PathProblem(path).empty(), ok) << path.size();
     }
     EXPECT_EQ(PathProblem(pathOf(kMaxPathLength + 1)), "名称太长：文件的完整路径超出了系统允许的长度");

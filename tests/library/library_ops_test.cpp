@@ -9,6 +9,7 @@
 #include "base/codepage.h"
 #include "base/files.h"
 #include "library/library_paths.h"
+#include "library/tree_file.h"
 #include "support/temp_dir.h"
 
 namespace moban {
@@ -267,6 +268,62 @@ TEST_F(LibraryOps, BookDeletionsThatWouldHitTheLibraryItselfAreRefused) {
     }
     EXPECT_EQ(test::FileBytes(libRun + Gbk("\\书籍\\甲\\一.txt")), "a");
     EXPECT_EQ(test::FileBytes(libRun + Gbk("\\配置\\a1.ini")), "b");
+}
+
+TEST_F(LibraryOps, TypedNamesAreStoredWithoutTheSpacesAtTheirEnds) {
+    const int book = AddBook(" \u3000卷 ");
+    const int chapter = AddChapter(book, "\u3000 章\u3000");
+    EXPECT_EQ(tree.Text(book), Gbk("卷"));
+    EXPECT_EQ(tree.Path(book), BookFolderPath(run, Gbk("卷")));
+    EXPECT_EQ(tree.Text(chapter), Gbk("章"));
+    EXPECT_EQ(tree.Path(chapter), ChapterFilePath(run, Gbk("卷"), Gbk("章")));
+    EXPECT_TRUE(FileExists(OutlineFilePath(run, Gbk("章"))));
+    EXPECT_EQ(FinishNaming(tree, run, NewChapter(tree, book).index, Gbk(" \u3000 ")).outcome, NamingOutcome::Refused);
+}
+
+// An earlier build stored names with a leading space as typed; the tree files' reader
+// trims the texts, so the items read "卷" and "章" while their paths keep the space.
+TEST_F(LibraryOps, ALibraryWithLeadingSpacesFromAnEarlierBuildOpensAndDeletesItsOwnFiles) {
+    const GbkString spaced = BookFolderPath(run, Gbk(" 卷"));
+    test::PutFile(spaced + Gbk("\\ 章.txt"), "chapter");
+    test::PutFile(OutlineFilePath(run, Gbk(" 章")), "outline");
+    test::PutFile(NotesFilePath(run, Gbk(" 章")), "notes");
+    test::PutFile(BookFolderPath(run, Gbk("卷")) + Gbk("\\章.txt"), "the other book");
+    test::PutFile(OutlineFilePath(run, Gbk("章")), "the other outline");
+    const GbkString a1 = dir.Sub("a1.ini"), a2 = dir.Sub("a2.ini");
+    test::PutFile(a1, Gbk("[章节]\r\n0= 卷^^-1\r\n1= 章^ 卷^0\r\n2=卷^^-1\r\n3=章^卷^2\r\n[次数]\r\n次数1=5\r\n"));
+    test::PutFile(a2, Gbk("[章节]\r\n0=") + spaced + "^^-1\r\n1=" + spaced + Gbk("\\ 章.txt^") + spaced +
+                          Gbk("^0\r\n2=") + BookFolderPath(run, Gbk("卷")) +
+                          "^^-1\r\n3=" + ChapterFilePath(run, Gbk("卷"), Gbk("章")) + "^" +
+                          BookFolderPath(run, Gbk("卷")) + Gbk("^2\r\n[次数]\r\n次数1=5\r\n"));
+    tree = LoadTreeFiles(a1, a2);
+    ASSERT_EQ(tree.Count(), 4);
+    EXPECT_EQ(tree.Text(1), Gbk("章"));
+    EXPECT_EQ(tree.Parent(1), 0);
+
+    const ChapterFiles files = ChapterFilesOf(tree, run, 1);
+    EXPECT_EQ(test::FileBytes(files.chapter), "chapter");
+    EXPECT_EQ(test::FileBytes(files.outline), "outline");
+    EXPECT_EQ(test::FileBytes(files.notes), "notes");
+
+    // A new chapter of that book goes into its own folder, not the other book's.
+    const int added = AddChapter(0, "新");
+    EXPECT_EQ(tree.Path(added), spaced + Gbk("\\新.txt"));
+
+    FileDeletion deletion = DeleteItemFiles(tree, run, 0);
+    EXPECT_EQ(deletion.result, DeleteResult::Deleted);
+    EXPECT_FALSE(PathExists(spaced));
+    EXPECT_EQ(test::FileBytes(BookFolderPath(run, Gbk("卷")) + Gbk("\\章.txt")), "the other book");
+    EXPECT_EQ(test::FileBytes(OutlineFilePath(run, Gbk("章"))), "the other outline");
+    ASSERT_EQ(tree.Count(), 2);
+
+    // Deleting a chapter of that kind takes its own outline and notes, not another's.
+    const int chapter = tree.AddLastChild(0, Gbk("章"), spaced + Gbk("\\ 章.txt")).index;
+    test::PutFile(spaced + Gbk("\\ 章.txt"), "chapter");
+    test::PutFile(OutlineFilePath(run, Gbk(" 章")), "outline");
+    DeleteItemFiles(tree, run, chapter);
+    EXPECT_FALSE(PathExists(OutlineFilePath(run, Gbk(" 章"))));
+    EXPECT_EQ(test::FileBytes(OutlineFilePath(run, Gbk("章"))), "the other outline");
 }
 
 TEST(LibraryCommands, ExplorerCommandLineCollapsesDoubledBackslashes) {
