@@ -269,6 +269,19 @@ std::optional<std::string> ReadFileBytes(GbkView path) {
     return bytes;
 }
 
+// Wine cuts a name longer than a Linux file name holds without an error, so a file can
+// come out under another name than asked, even one another chapter uses. A file just made
+// counts only when it is listed under exactly the name asked for.
+bool ListedUnderItsOwnName(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(path.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FindClose(h);
+    const std::size_t sep = path.find_last_of(L"\\/");
+    const std::wstring asked = sep == std::wstring::npos ? path : path.substr(sep + 1);
+    return CompareStringOrdinal(found.cFileName, -1, asked.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 bool WriteFileAtomic(GbkView path, std::string_view bytes) {
     static std::atomic<unsigned> sequence{0};
     const std::wstring target = Wide(path);
@@ -284,6 +297,11 @@ bool WriteFileAtomic(GbkView path, std::string_view bytes) {
     }
     Handle h(raw);
     if (!h.ok()) return false;
+    if (!ListedUnderItsOwnName(temp)) {
+        h.Close();
+        DeleteFileW(temp.c_str()); // the file this call made, whatever name it got
+        return false;
+    }
     bool ok = WriteAll(h.get(), bytes) && FlushFileBuffers(h.get());
     if (ok && targetExists) TakeOverTargetTraits(h.get(), existing);
     ok = h.Close() && ok;
@@ -367,8 +385,15 @@ bool CreateOneFolder(GbkView path) { return CreateDirectoryW(Wide(path).c_str(),
 bool RemoveEmptyFolder(GbkView path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }
 
 bool OpenAndSetLength(GbkView path, std::int64_t length) {
-    Handle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr));
+    const std::wstring w = Wide(path);
+    Handle h(CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr));
     if (!h.ok()) return false;
+    const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
+    if (!ListedUnderItsOwnName(w)) {
+        h.Close();
+        if (created) DeleteFileW(w.c_str());
+        return false;
+    }
     LARGE_INTEGER pos;
     pos.QuadPart = length;
     bool ok = SetFilePointerEx(h.get(), pos, nullptr, FILE_BEGIN) && SetEndOfFile(h.get());

@@ -68,6 +68,23 @@ TEST(Files, AtomicWriteFailsCleanly) {
     EXPECT_EQ(AllNames(dir.path()), std::vector<GbkString>{"b.txt"});
 }
 
+// Wine cuts a name over 255 bytes of UTF-8 short without an error; a write under a name
+// the file system cannot hold fails, and never lands in a file of another name.
+TEST(Files, WritesUnderANameTooLongForTheFileSystemFail) {
+    test::TempDir dir;
+    GbkString hanzi85;
+    for (int i = 0; i < 85; ++i)
+        hanzi85 += Gbk("章");
+    const GbkString neighbour = JoinPath(dir.path(), hanzi85);
+    test::PutFile(neighbour, "another chapter");
+    for (const GbkString& name : {hanzi85 + Gbk("章.txt"), hanzi85 + Gbk("第二.txt")}) {
+        EXPECT_FALSE(WriteFileAtomic(JoinPath(dir.path(), name), "new text"));
+        EXPECT_EQ(CreateEmptyFile(JoinPath(dir.path(), name), 0), -1);
+    }
+    EXPECT_EQ(test::FileBytes(neighbour), "another chapter");
+    EXPECT_EQ(AllNames(dir.path()), std::vector<GbkString>{hanzi85});
+}
+
 #ifdef _WIN32
 TEST(Files, AtomicWriteGivesUpOnATargetHeldOpen) {
     test::TempDir dir;
