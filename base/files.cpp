@@ -288,6 +288,8 @@ std::size_t NameLength(GbkView name) {
     return std::max(GbkToUtf16(name).size(), GbkToUtf8(name).size());
 }
 
+std::vector<GbkString> ListFolderNames(GbkView folder) { return ListFileNames(folder, true); }
+
 std::string FileNameProblem(GbkView name) {
     if (name.find_first_not_of(' ') == GbkView::npos) return "名称不能为空";
     for (std::size_t pos = 0; pos < name.size();) {

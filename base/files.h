@@ -71,6 +71,8 @@ bool DeletionAllowed(GbkView path, const DeletePolicy& policy);
 // Names of the files directly in folder that match "*.txt" with the extension's letter
 // case ignored, in the order the system lists them; folders are not listed.
 std::vector<GbkString> FindTextFiles(GbkView folder);
+// Names of the folders directly in folder, in the order the system lists them.
+std::vector<GbkString> ListFolderNames(GbkView folder);
 
 // Names the author types become file names. Returns "" when name can be one; otherwise
 // a message (UTF-8) the window can show. Refused: empty after trimming spaces, "." or "..",

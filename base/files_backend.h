@@ -32,7 +32,8 @@ DeleteResult RemoveTree(GbkView path);
 // Moves a folder with its content to the system's recycle bin, where the author can get
 // it back; where there is none, the same as RemoveTree.
 DeleteResult RecycleTree(GbkView path);
-// Names of the entries of folder that are not folders.
-std::vector<GbkString> ListFileNames(GbkView folder);
+// Names of the entries of folder that are not folders (or, with folders, that are;
+// "." and ".." never).
+std::vector<GbkString> ListFileNames(GbkView folder, bool folders = false);
 
 } // namespace moban

@@ -192,7 +192,7 @@ DeleteResult RemoveTree(GbkView path) {
     return RemoveNative(native);
 }
 
-std::vector<GbkString> ListFileNames(GbkView folder) {
+std::vector<GbkString> ListFileNames(GbkView folder, bool folders) {
     std::vector<GbkString> names;
     std::string native = Native(folder);
     DIR* dir = ::opendir(native.c_str());
@@ -201,7 +201,8 @@ std::vector<GbkString> ListFileNames(GbkView folder) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         struct stat st;
-        if (::stat((native + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        const bool isFolder = ::stat((native + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (isFolder != folders) continue;
         names.push_back(PathFromNative(name));
     }
     ::closedir(dir);

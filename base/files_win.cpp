@@ -436,13 +436,15 @@ DeleteResult RemoveTree(GbkView path) {
     return RemoveEntry(w, *expected, a);
 }
 
-std::vector<GbkString> ListFileNames(GbkView folder) {
+std::vector<GbkString> ListFileNames(GbkView folder, bool folders) {
     std::vector<GbkString> names;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((Wide(folder) + L"\\*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(WideToGbk(data.cFileName));
+        const std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folders) names.push_back(WideToGbk(name));
     } while (FindNextFileW(find, &data));
     FindClose(find);
     return names;
