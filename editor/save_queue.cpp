@@ -1,6 +1,8 @@
 #include "editor/save_queue.h"
 
 #include "base/files.h"
+#include "base/leftovers.h"
+#include "editor/word_count.h"
 #include "library/tree_file.h"
 
 namespace moban {
@@ -18,6 +20,8 @@ SaveOutcome SaveQueue::Write(const SaveSnapshot& snapshot) {
         outcome.superseded = true;
         return outcome;
     }
+    if (snapshot.versions && !snapshot.files.empty() && !snapshot.files[0].path.empty())
+        outcome.versionFailed = !KeepDueVersion(*snapshot.versions, snapshot.files[0]);
     for (const SaveFile& f : snapshot.files) {
         if (f.path.empty()) continue;
         // The folder may have gone since the chapter was opened (its book deleted from
@@ -31,6 +35,36 @@ SaveOutcome SaveQueue::Write(const SaveSnapshot& snapshot) {
     if (!WriteTreeFile(snapshot.pathTreeFile, *snapshot.tree, 1)) outcome.failed.push_back(snapshot.pathTreeFile);
     written_ = snapshot.generation;
     return outcome;
+}
+
+KeepOutcome SaveQueue::KeepVersionNow(const VersionPolicy& policy, GbkView chapterPath, std::string_view bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    KeepOutcome kept = KeepVersion(policy.run, chapterPath, bytes, static_cast<std::int64_t>(CountWords(bytes).Shown()),
+                                   policy.now, policy.utcOffset, policy.settings);
+    if (kept == KeepOutcome::Kept) chapterVersions_[GbkString(chapterPath)].lastVersion = policy.now;
+    return kept;
+}
+
+bool SaveQueue::KeepDueVersion(const VersionPolicy& policy, const SaveFile& chapter) {
+    auto [it, added] = chapterVersions_.try_emplace(chapter.path);
+    ChapterVersionState& state = it->second;
+    if (added) {
+        ChapterVersions versions = ListVersions(policy.run, chapter.path);
+        state.lastVersion = versions.items.empty() ? 0 : versions.items.back().time;
+    }
+    const std::uint32_t crc = Crc32(chapter.bytes);
+    const bool unchanged = state.writtenCrc == crc;
+    state.writtenCrc = crc;
+    // A clock moved back makes a version due at once rather than never.
+    const bool due = policy.now - state.lastVersion >= policy.settings.interval || policy.now < state.lastVersion;
+    if (unchanged || !due) return true;
+    std::optional<std::string> onDisk = ReadFileBytes(chapter.path);
+    if (!onDisk || *onDisk == chapter.bytes) return true;
+    KeepOutcome kept = KeepVersion(policy.run, chapter.path, *onDisk, static_cast<std::int64_t>(CountWords(*onDisk).Shown()),
+                                   policy.now, policy.utcOffset, policy.settings);
+    if (kept == KeepOutcome::Failed) return false;
+    state.lastVersion = policy.now;
+    return true;
 }
 
 bool SaveQueue::WriteTreeFile(const GbkString& file, const LibraryTree& tree, int side) {

@@ -29,6 +29,54 @@ protected:
     TempDir dir;
 };
 
+// The text on disk becomes a version before a changed text replaces it, at most once per
+// interval; saves of unchanged text, and saves inside the interval, keep none.
+TEST_F(SaveQueueTest, SavesKeepTheReplacedTextAsAVersionOncePerInterval) {
+    SaveQueue q;
+    const GbkString chapter = dir.Sub("书籍\\书\\章.txt");
+    PutFile(chapter, "as opened");
+    std::int64_t now = 1797220800;
+    auto save = [&](const std::string& text) {
+        SaveSnapshot s = Snapshot(q, text);
+        s.versions = VersionPolicy{dir.path(), now, 0, {}};
+        return q.Write(s);
+    };
+    auto texts = [&] {
+        std::vector<std::string> out;
+        ChapterVersions versions = ListVersions(dir.path(), chapter);
+        for (const VersionInfo& v : versions.items)
+            out.push_back(*ReadVersion(versions, v));
+        return out;
+    };
+    EXPECT_FALSE(save("first edit").versionFailed);
+    EXPECT_EQ(texts(), std::vector<std::string>{"as opened"});
+    now += 60;
+    save("second edit"); // inside the interval
+    now += 600;
+    save("second edit"); // due, but nothing changed
+    EXPECT_EQ(texts(), std::vector<std::string>{"as opened"});
+    save("third edit");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"as opened", "second edit"}));
+    now -= 3600; // the clock moved back: due at once
+    save("fourth edit");
+    EXPECT_EQ(texts().size(), 3u);
+    EXPECT_EQ(q.KeepVersionNow(VersionPolicy{dir.path(), now + 1, 0, {}}, chapter, "by hand"), KeepOutcome::Kept);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"third edit", "by hand", "as opened", "second edit"})); // by time
+    EXPECT_EQ(FileBytes(chapter), "fourth edit");
+}
+
+TEST_F(SaveQueueTest, AVersionThatCannotBeKeptIsReportedButTheChapterIsSaved) {
+    SaveQueue q;
+    PutFile(dir.Sub("书籍\\书\\章.txt"), "old");
+    PutFile(dir.Sub("配置\\版本"), "a file where the versions' folder goes");
+    SaveSnapshot s = Snapshot(q, "new");
+    s.versions = VersionPolicy{dir.path(), 1797220800, 0, {}};
+    SaveOutcome out = q.Write(s);
+    EXPECT_TRUE(out.ok());
+    EXPECT_TRUE(out.versionFailed);
+    EXPECT_EQ(FileBytes(dir.Sub("书籍\\书\\章.txt")), "new");
+}
+
 TEST_F(SaveQueueTest, AnOlderSnapshotNeverReplacesANewerOne) {
     SaveQueue q;
     SaveSnapshot older = Snapshot(q, "older");
