@@ -4,6 +4,7 @@
 #include "app/tray_win.h"
 #include "base/codepage.h"
 #include "library/library_commands_win.h"
+#include "services/message_box_win.h"
 #include "tools/about_win.h"
 #include "tools/help_window_win.h"
 
@@ -27,10 +28,26 @@ void PopUpAtCursor(MainWindow& w, HMENU menu) {
     PostMessageW(w.hwnd, WM_NULL, 0, 0);
 }
 
+void On保存版本(MainWindow& w) {
+    if (w.editor->chapterFilePath.empty()) {
+        ShowSkinnedMessageBox(w.hwnd, "请先打开一个章节。", MB_OK, "提示", true);
+        return;
+    }
+    SaveChapter(*w.editor);
+    switch (KeepChapterVersion(*w.editor)) {
+    case KeepOutcome::Kept: ShowSkinnedMessageBox(w.hwnd, "已保存本章的一个版本。", MB_OK, "提示", true); break;
+    case KeepOutcome::Identical:
+        ShowSkinnedMessageBox(w.hwnd, "本章与上一个版本相同，无需再存。", MB_OK, "提示", true);
+        break;
+    case KeepOutcome::Empty: ShowSkinnedMessageBox(w.hwnd, "本章是空的，没有保存版本。", MB_OK, "提示", true); break;
+    case KeepOutcome::Failed: break; // the editor has told the author
+    }
+}
+
 } // namespace
 
 void CreateMainMenus(MainWindow& w) {
-    w.菜单 = MakeMenu({{kMenu保存, "保存"}, {kMenu关于, "关于"}, {kMenu帮助, "帮助"}});
+    w.菜单 = MakeMenu({{kMenu保存, "保存"}, {kMenu关于, "关于"}, {kMenu帮助, "帮助"}, {kMenu保存版本, "保存版本"}});
     w.列表删除 = MakeMenu({{kMenu新建书籍, "新建书籍"},
                            {kMenu新建章节, "新建章节"},
                            {kMenu读入文件, "读入文件"},
@@ -64,6 +81,7 @@ void OnMenuCommand(MainWindow& w, int id) {
     case kMenu删除: On删除(*w.tree); break;
     case kMenu删除源文件: On删除源文件(*w.tree); break;
     case kMenu打开文本位置: On打开文本位置(*w.tree); break;
+    case kMenu保存版本: On保存版本(w); break;
     }
 }
 

@@ -47,6 +47,7 @@ enum MainMenuId : int {
     kMenu打开文本位置,
     kMenu显示窗口,
     kMenu退出,
+    kMenu保存版本,
 };
 
 } // namespace moban

@@ -18,6 +18,7 @@
 #include "base/settings_paths.h"
 #include "cards/card_window_win.h"
 #include "library/tree_file.h"
+#include "versions/version_settings.h"
 #include "services/color_picker_win.h"
 #include "services/file_drop_win.h"
 #include "services/hotkey_win.h"
@@ -85,6 +86,7 @@ void OnCreate(MainWindow& w) {
     w.fixedWidth = wr.right - wr.left;
     ComposeParts(w, CreateMainWindowControls(w));
     if (!FolderExists(ConfigFolder(w.run))) CreateDirectoryPath(ConfigFolder(w.run));
+    w.editor->versionSettings = LoadVersionSettings(ColorIniPath(w.run));
     DragAcceptFiles(w.画板2, TRUE);
     DragAcceptFiles(w.tree->树型框1, TRUE);
     窗口_热键注册(
@@ -145,7 +147,10 @@ ChapterTextAccess ChapterTextOf(MainWindow& w) {
         ChapterEditor* e = editor();
         return e ? e->编辑框文本 : nullptr;
     };
-    return {box, setText, noteStart};
+    auto beforeBulkChange = [editor] {
+        if (ChapterEditor* e = editor()) KeepChapterVersion(*e);
+    };
+    return {box, setText, noteStart, beforeBulkChange};
 }
 
 void OnDestroy(MainWindow& w) {

@@ -21,6 +21,9 @@ int CmdTree(const Args& args);
 int CmdIniGet(const Args& args);
 int CmdIniSet(const Args& args);
 int CmdNames(const Args& args);
+int CmdVersions(const Args& args);
+int CmdVersionText(const Args& args);
+int CmdKeepVersion(const Args& args);
 
 // Shared helpers.
 int Usage(const std::string& message);                         // prints "moban-cli: " + message, returns 2

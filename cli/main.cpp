@@ -89,12 +89,15 @@ const Command kCommands[] = {
     {"ini-get", CmdIniGet},
     {"ini-set", CmdIniSet},
     {"names", CmdNames},
+    {"versions", CmdVersions},
+    {"version-text", CmdVersionText},
+    {"keep-version", CmdKeepVersion},
 };
 
 int Run(const Args& all) {
     if (all.empty())
         return Usage("missing command (count, card-encode, card-decode, find, replace-at, replace-all, "
-                     "decode-web, tree, ini-get, ini-set, names)");
+                     "decode-web, tree, ini-get, ini-set, names, versions, version-text, keep-version)");
     for (const Command& c : kCommands) {
         if (all[0] == c.name) return c.run(Args(all.begin() + 1, all.end()));
     }

@@ -16,6 +16,7 @@
 #include "services/subclass_win.h"
 #include "services/window_text_win.h"
 #include "services/working_set_win.h"
+#include "versions/local_clock.h"
 #include "skin/skin_api_win.h"
 
 namespace moban {
@@ -65,6 +66,12 @@ bool FinishSave(ChapterEditor& e, const SaveOutcome& outcome, std::uint64_t edit
         return false;
     }
     e.saveFailureShown = false;
+    if (outcome.versionFailed && !e.versionFailureShown) {
+        e.versionFailureShown = true;
+        if (e.callbacks.saveFailed)
+            e.callbacks.saveFailed("章节已保存，但历史版本没有保存到“配置\\版本”文件夹。\r\n"
+                                   "请检查磁盘是否已满、文件夹是否只读。");
+    }
     if (!e.change.captionClean && e.editCount == editCountAtSnapshot) {
         int selected = e.callbacks.selectedItem ? e.callbacks.selectedItem() : -1;
         SetCaption(e, VersionText(e) + L"   " + GbkToWide(e.library.Path(selected)));
@@ -193,7 +200,24 @@ SaveSnapshot TakeSaveSnapshot(ChapterEditor& e) {
     if (!e.savedTree || e.savedTree->Revision() != e.library.Revision())
         e.savedTree = std::make_shared<const LibraryTree>(e.library);
     s.tree = e.savedTree;
+    if (!e.loadingChapter && !e.chapterFilePath.empty()) s.versions = VersionPolicyNow(e);
     return s;
+}
+
+VersionPolicy VersionPolicyNow(const ChapterEditor& e) {
+    const std::int64_t now = SecondsNow();
+    return {e.run, now, LocalUtcOffset(now), e.versionSettings};
+}
+
+KeepOutcome KeepChapterVersion(ChapterEditor& e) {
+    if (e.loadingChapter || e.chapterFilePath.empty()) return KeepOutcome::Empty;
+    KeepOutcome kept = e.saves->KeepVersionNow(VersionPolicyNow(e), e.chapterFilePath, BoxText(e.编辑框文本));
+    if (kept == KeepOutcome::Failed && !e.versionFailureShown) {
+        e.versionFailureShown = true;
+        if (e.callbacks.saveFailed)
+            e.callbacks.saveFailed("历史版本没有保存到“配置\\版本”文件夹。\r\n请检查磁盘是否已满、文件夹是否只读。");
+    }
+    return kept;
 }
 
 void KeepSnapshotBuffers(ChapterEditor& e, SaveSnapshot& snapshot) {

@@ -79,7 +79,10 @@ struct ChapterEditor : ChapterEditorControls {
     // only when nothing changed after its snapshot was taken.
     std::uint64_t editCount = 0;
     bool saveFailureShown = false;
-    bool settingChapterText = false; // the program is setting the chapter text itself
+    // How often saves keep versions and how much disk they may take (color.ini, "版本").
+    VersionSettings versionSettings;
+    bool versionFailureShown = false; // told once per run
+    bool settingChapterText = false;  // the program is setting the chapter text itself
     // A long chapter comes into its box a piece at a time, so the window stays alive;
     // until the last piece is in, the box is read-only and saves leave its file alone.
     bool loadingChapter = false;
@@ -116,6 +119,12 @@ void OnSaveDone(ChapterEditor& e, LPARAM result);
 // and handing its byte buffers back to be reused by the next save once it is written.
 SaveSnapshot TakeSaveSnapshot(ChapterEditor& e);
 void KeepSnapshotBuffers(ChapterEditor& e, SaveSnapshot& snapshot);
+
+// How saves and the program keep the open chapter's versions, as of now.
+VersionPolicy VersionPolicyNow(const ChapterEditor& e);
+// Keeps the chapter box's text as a version now: before the program changes the chapter in
+// bulk, or when the author asks. Nothing while no chapter is open or one is still coming in.
+KeepOutcome KeepChapterVersion(ChapterEditor& e);
 
 // Opens the chapter at the item index; a long chapter finishes coming in on
 // kChapterLoadTimer ticks, one piece per tick.

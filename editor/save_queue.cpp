@@ -60,8 +60,9 @@ bool SaveQueue::KeepDueVersion(const VersionPolicy& policy, const SaveFile& chap
     if (unchanged || !due) return true;
     std::optional<std::string> onDisk = ReadFileBytes(chapter.path);
     if (!onDisk || *onDisk == chapter.bytes) return true;
-    KeepOutcome kept = KeepVersion(policy.run, chapter.path, *onDisk, static_cast<std::int64_t>(CountWords(*onDisk).Shown()),
-                                   policy.now, policy.utcOffset, policy.settings);
+    KeepOutcome kept =
+        KeepVersion(policy.run, chapter.path, *onDisk, static_cast<std::int64_t>(CountWords(*onDisk).Shown()),
+                    policy.now, policy.utcOffset, policy.settings);
     if (kept == KeepOutcome::Failed) return false;
     state.lastVersion = policy.now;
     return true;

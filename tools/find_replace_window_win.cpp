@@ -219,7 +219,10 @@ void FindReplaceWindow::On按钮3Clicked() {
         std::size_t caret = c.bytes.start;
         GbkString replaced = ReplaceAll(c.text, m.findText, m.replaceText, m.ignoreCase, caret);
         // Nothing found: the chapter stays as it is and is not marked changed.
-        if (replaced != c.text) PutText(replaced, caret);
+        if (replaced != c.text) {
+            if (chapter.beforeBulkChange) chapter.beforeBulkChange();
+            PutText(replaced, caret);
+        }
     }
     RaiseWithoutActivating();
 }

@@ -20,6 +20,8 @@ struct ChapterTextAccess {
     std::function<void(std::wstring_view text)> setText;
     // The byte position of a selection the program put in the box.
     std::function<void(std::size_t byteStart)> noteSelectionStart;
+    // Called before "全部替换" changes the chapter: its text is kept as a version first.
+    std::function<void()> beforeBulkChange;
 };
 
 // What the find window keeps for the life of the program: later windows go on from it.

@@ -59,6 +59,15 @@ check names-surname 5 "$(printf '%s\n' "$out" | grep -c "^$(gbk 欧阳)")"
 printf '%s' '<title>墨伴</title>' > "$T/page.html"
 check decode-web "$(gbk '<title>墨伴</title>' | od -An -tx1)" "$("$CLI" decode-web "$T/page.html" | od -An -tx1)"
 
+# versions: kept, listed oldest first with size and count, read back; identical text kept once.
+mkdir -p "$T/lib/书籍/书"
+gbk '第一稿' > "$T/lib/书籍/书/章.txt"
+check keep-version kept "$("$CLI" keep-version "$T/lib" "$T/lib/书籍/书/章.txt")"
+check keep-identical identical "$("$CLI" keep-version "$T/lib" "$T/lib/书籍/书/章.txt")"
+check versions-list "1 6 3" "$("$CLI" versions "$T/lib" "$T/lib/书籍/书/章.txt" | awk -F'\t' '{print $1, $3, $4}')"
+check version-text "$(gbk '第一稿' | od -An -tx1)" "$("$CLI" version-text "$T/lib" "$T/lib/书籍/书/章.txt" 1 | od -An -tx1)"
+check_rc2 version-text-none "$CLI" version-text "$T/lib" "$T/lib/书籍/书/章.txt" 2
+
 # bad arguments
 check_rc2 no-command "$CLI"
 check_rc2 unknown "$CLI" frobnicate

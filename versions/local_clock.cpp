@@ -1,0 +1,52 @@
+#include "versions/local_clock.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace moban {
+
+namespace {
+
+std::tm LocalTm(std::int64_t at) {
+    const std::time_t t = static_cast<std::time_t>(at);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    return tm;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+} // namespace
+
+std::int64_t SecondsNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::int64_t LocalUtcOffset(std::int64_t at) {
+    const std::tm local = LocalTm(at);
+    const std::int64_t localAsUtc =
+        DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)) *
+            86400 +
+        local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    return localAsUtc - at;
+}
+
+std::string LocalTimeText(std::int64_t at) {
+    const std::tm tm = LocalTm(at);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min);
+    return text;
+}
+
+} // namespace moban
