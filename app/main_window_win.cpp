@@ -17,6 +17,7 @@
 #include "base/ini.h"
 #include "base/settings_paths.h"
 #include "cards/card_window_win.h"
+#include "library/library_ops.h"
 #include "library/tree_file.h"
 #include "versions/version_settings.h"
 #include "services/color_picker_win.h"
@@ -59,6 +60,30 @@ void AskFirstStartQuestion(MainWindow& w) {
     IniWriteString(colorIni, Gbk("第几次"), Gbk("次数"), "1");
 }
 
+// "Keep both" for files of the open chapter changed from outside: their texts become a
+// new chapter beside it; where a file did not change, the copy takes it as it is on disk.
+void KeepTheirsBeside(MainWindow& w, const std::optional<std::string> (&theirs)[3]) {
+    const ChapterEditor& e = *w.editor;
+    const GbkString* paths[3] = {&e.chapterFilePath, &e.plotFilePath, &e.noteFilePath};
+    std::string texts[3];
+    for (int i = 0; i < 3; ++i)
+        texts[i] = theirs[i] ? *theirs[i] : ReadFileBytes(*paths[i]).value_or("");
+    int item = kNoItem;
+    for (int i = 0; i < w.library.Count() && item == kNoItem; ++i) {
+        if (w.library.Path(i) == e.chapterFilePath) item = i;
+    }
+    const AddedItem added = AddCopyBeside(w.library, w.run, item, texts);
+    if (added.index != kNoItem) {
+        InsertChapterTreeItem(*w.tree, added.index);
+        return;
+    }
+    // No book to put it in (a chapter imported at the top level): beside the file on disk.
+    const GbkString beside = e.chapterFilePath + Gbk("（外部修改）.txt");
+    if (WriteFileAtomic(beside, texts[0])) {
+        ShowSkinnedMessageBox(w.hwnd, "外部修改的正文已另存为：\r\n" + GbkToUtf8(beside), MB_OK, "提示", true);
+    }
+}
+
 // The parts over the controls, and the wires between them: the tree opens chapters in
 // the editor, the editor's clean caption names the tree's selected item.
 void ComposeParts(MainWindow& w, const MainWindowControls& controls) {
@@ -70,7 +95,12 @@ void ComposeParts(MainWindow& w, const MainWindowControls& controls) {
             [self](const std::string& text) {
                 ShowSkinnedMessageBox(self->hwnd, text, MB_OK | MB_ICONWARNING, "提示", true);
             },
-            [self](const std::vector<GbkString>& paths) { RecoverFilesBeforeReading(self->run, paths); }});
+            [self](const std::vector<GbkString>& paths) { RecoverFilesBeforeReading(self->run, paths); },
+            [self](const std::string& question) {
+                return ShowSkinnedMessageBox(self->hwnd, question, MB_YESNOCANCEL | MB_ICONQUESTION, "提示", true);
+            },
+            [self](const std::optional<std::string> (&theirs)[3]) { KeepTheirsBeside(*self, theirs); },
+            [self] { FillChapterTree(*self->tree); }});
     w.tree = std::make_unique<ChapterTreeView>(
         controls.tree, w.run, w.library,
         ChapterTreeCallbacks{[self](int item) { OpenChapter(*self->editor, item); }, [self] { PopUpListMenu(*self); }});
@@ -110,6 +140,7 @@ void OnCreate(MainWindow& w) {
     });
     StartOnlineChecks(w.hwnd, BuiltInOnlineCheckSettings(WideToGbk(WindowText(w.透明标签更新))));
     w.library = LoadTreeFiles(ChapterTreeFile(w.run), PathTreeFile(w.run));
+    RememberTreeFiles(*w.editor);
     FillChapterTree(*w.tree);
     WorkingSetTrimmer(w.hwnd, 0, false);
     FillFontList(*w.format);
@@ -261,6 +292,10 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return brush;
         break;
     case WM_DRAWITEM: return w.format ? OnFormatStripDrawItem(*w.format, reinterpret_cast<DRAWITEMSTRUCT*>(lp)) : FALSE;
+    case WM_ACTIVATEAPP:
+        // Back from another program, which may have changed the open chapter's files.
+        if (wp && w.editor && ResolveOutsideChanges(*w.editor) == OutsideChange::Resolved) SaveChapter(*w.editor);
+        break;
     case WM_CLOSE:
         if (!OnCloseQuery(w)) return 0;
         break;

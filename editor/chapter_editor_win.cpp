@@ -10,6 +10,8 @@
 #include "editor/letter_case.h"
 #include "editor/word_count_utf16.h"
 #include "library/library_paths.h"
+#include "library/tree_file.h"
+#include "library/tree_merge.h"
 #include "services/app_messages_win.h"
 #include "services/label_win.h"
 #include "services/message_box_win.h"
@@ -52,8 +54,25 @@ void BoxTextInto(ChapterEditor& e, HWND box, GbkString& out) {
 
 // After a save: the caption loses its marker only when the boxes still hold what was
 // written; a failed write keeps the marker and tells the author once per failing run.
+// What a save wrote is what the program now knows the files to hold; a background save
+// finishing after a newer one tells nothing new.
+void RememberWrittenFiles(ChapterEditor& e, const SaveOutcome& outcome) {
+    if (outcome.generation < e.witnessGeneration) return;
+    e.witnessGeneration = outcome.generation;
+    const GbkString* paths[3] = {&e.chapterFilePath, &e.plotFilePath, &e.noteFilePath};
+    for (const SaveOutcome::Written& w : outcome.written) {
+        for (int i = 0; i < 3; ++i) {
+            if (!paths[i]->empty() && *paths[i] == w.path) e.fileWitness[i] = w.witness;
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        if (outcome.treeStamps[side]) e.treeStamps[side] = outcome.treeStamps[side];
+    }
+}
+
 bool FinishSave(ChapterEditor& e, const SaveOutcome& outcome, std::uint64_t editCountAtSnapshot) {
     if (outcome.superseded) return true;
+    RememberWrittenFiles(e, outcome);
     if (!outcome.ok()) {
         if (!e.saveFailureShown) {
             e.saveFailureShown = true;
@@ -204,6 +223,54 @@ SaveSnapshot TakeSaveSnapshot(ChapterEditor& e) {
     return s;
 }
 
+void RememberTreeFiles(ChapterEditor& e) {
+    e.treeStamps[0] = FileStampOf(ChapterTreeFile(e.run));
+    e.treeStamps[1] = FileStampOf(PathTreeFile(e.run));
+}
+
+OutsideChange ResolveOutsideChanges(ChapterEditor& e) {
+    if (e.askingOutsideChange) return OutsideChange::Waiting;
+    MergeOutsideTrees(e);
+    const GbkString* paths[3] = {&e.chapterFilePath, &e.plotFilePath, &e.noteFilePath};
+    HWND boxes[3] = {e.编辑框文本, e.编辑框单张大纲, e.编辑框便签};
+    std::optional<std::string> theirs[3];
+    bool any = false;
+    for (int i = 0; i < 3; ++i) {
+        if (paths[i]->empty() || (i == 0 && e.loadingChapter)) continue;
+        DiskCheck check = CheckOnDisk(*paths[i], e.fileWitness[i]);
+        if (!check.changed) continue;
+        theirs[i] = std::move(check.bytes);
+        any = true;
+    }
+    if (!any) return OutsideChange::None;
+    const VersionPolicy policy = VersionPolicyNow(e);
+    for (int i = 0; i < 3; ++i) {
+        if (theirs[i]) e.saves->KeepVersionNow(policy, *paths[i], *theirs[i]);
+    }
+    e.askingOutsideChange = true;
+    const int answer =
+        e.callbacks.askOutsideChange ? e.callbacks.askOutsideChange(OutsideChangeQuestion(theirs)) : kAnswerCancel;
+    e.askingOutsideChange = false;
+    if (answer == kAnswerNo) {
+        for (int i = 0; i < 3; ++i) {
+            if (!theirs[i]) continue;
+            e.saves->KeepVersionNow(policy, *paths[i], BoxText(boxes[i]));
+            if (i == 0) {
+                SetChapterText(e, GbkView(*theirs[i]));
+            } else {
+                SetBoxText(boxes[i], *theirs[i]);
+            }
+        }
+    } else if (answer != kAnswerYes && e.callbacks.keepTheirsBeside) {
+        e.callbacks.keepTheirsBeside(theirs);
+    }
+    // Decided: what is on disk now is known, and the save that follows may replace it.
+    for (int i = 0; i < 3; ++i) {
+        if (theirs[i]) e.fileWitness[i] = WitnessOf(*theirs[i], FileStampOf(*paths[i]));
+    }
+    return OutsideChange::Resolved;
+}
+
 VersionPolicy VersionPolicyNow(const ChapterEditor& e) {
     const std::int64_t now = SecondsNow();
     return {e.run, now, LocalUtcOffset(now), e.versionSettings};
@@ -272,6 +339,7 @@ void SetChapterText(ChapterEditor& e, const std::wstring& text) {
 void SetChapterText(ChapterEditor& e, GbkView text) { SetChapterText(e, GbkToWide(text)); }
 
 bool SaveChapter(ChapterEditor& e) {
+    if (ResolveOutsideChanges(e) == OutsideChange::Waiting) return false;
     SaveSnapshot snapshot = TakeSaveSnapshot(e);
     SaveOutcome outcome = e.saves->Write(snapshot);
     KeepSnapshotBuffers(e, snapshot);
@@ -279,6 +347,8 @@ bool SaveChapter(ChapterEditor& e) {
 }
 
 void SaveChapterInBackground(ChapterEditor& e) {
+    // Auto-save never overwrites a file changed from outside: it waits for the answer.
+    if (ResolveOutsideChanges(e) == OutsideChange::Waiting) return;
     auto snapshot = std::make_shared<SaveSnapshot>(TakeSaveSnapshot(e));
     std::uint64_t editCount = e.editCount;
     // The worker only writes and posts: it never waits for the GUI thread.
@@ -291,6 +361,44 @@ void SaveChapterInBackground(ChapterEditor& e) {
 void OnSaveDone(ChapterEditor& e, LPARAM lp) {
     std::unique_ptr<BackgroundSaveResult> result(reinterpret_cast<BackgroundSaveResult*>(lp));
     FinishSave(e, result->outcome, result->editCount);
+}
+
+// The stamp is taken before the read: a write from outside in between shows as a stamp
+// that moved, and is then compared by content.
+template <typename Use>
+FileWitness ReadWitnessed(const GbkString& path, Use use) {
+    std::optional<FileStamp> stamp = FileStampOf(path);
+    const GbkString bytes = ReadTextFile(path);
+    FileWitness witness = WitnessOf(bytes, stamp);
+    use(bytes);
+    return witness;
+}
+
+void MergeOutsideTrees(ChapterEditor& e) {
+    const GbkString files[2] = {ChapterTreeFile(e.run), PathTreeFile(e.run)};
+    bool changed = false;
+    for (int side = 0; side < 2; ++side) {
+        std::optional<FileStamp> now = FileStampOf(files[side]);
+        changed = changed || (e.treeStamps[side] && now && *now != *e.treeStamps[side]);
+        if (now) e.treeStamps[side] = now;
+    }
+    if (!changed) return;
+    if (MergeOutsideTree(e.library, LoadTreeFiles(files[0], files[1])) > 0 && e.callbacks.treeMerged)
+        e.callbacks.treeMerged();
+}
+
+std::string OutsideChangeQuestion(const std::optional<std::string> (&theirs)[3]) {
+    static const char* const kNames[3] = {"正文", "大纲", "便签"};
+    std::string which;
+    for (int i = 0; i < 3; ++i) {
+        if (!theirs[i]) continue;
+        if (!which.empty()) which += "、";
+        which += kNames[i];
+    }
+    return "本章的" + which +
+           "在别处被修改过（可能是同步软件或其他编辑器）。\r\n外部修改的内容已存为历史版本。\r\n\r\n"
+           "是：保留我的内容\r\n否：采用外部的内容（我的内容存为历史版本）\r\n"
+           "取消：两者都保留（外部的内容另存为新章节）";
 }
 
 void OpenChapter(ChapterEditor& e, int item) {
@@ -311,12 +419,15 @@ void OpenChapter(ChapterEditor& e, int item) {
     e.noteFilePath = safeName ? files.notes : GbkString();
     // A save of this chapter killed half-way can have left a file only in its leftovers.
     if (e.callbacks.beforeReading) e.callbacks.beforeReading({e.chapterFilePath, e.plotFilePath, e.noteFilePath});
-    for (auto [path, box] : {std::pair{&e.plotFilePath, e.编辑框单张大纲}, {&e.noteFilePath, e.编辑框便签}}) {
+    for (auto [path, box, witness] : {std::tuple{&e.plotFilePath, e.编辑框单张大纲, &e.fileWitness[1]},
+                                      {&e.noteFilePath, e.编辑框便签, &e.fileWitness[2]}}) {
+        *witness = FileWitness();
         if (path->empty()) continue;
         if (!FileExists(*path)) CreateEmptyFile(*path, 0);
-        SetBoxText(box, ReadTextFile(*path));
+        *witness = ReadWitnessed(*path, [box](const GbkString& bytes) { SetBoxText(box, bytes); });
     }
-    std::wstring text = GbkToWide(ReadTextFile(e.chapterFilePath));
+    std::wstring text;
+    e.fileWitness[0] = ReadWitnessed(e.chapterFilePath, [&text](const GbkString& bytes) { text = GbkToWide(bytes); });
     if (text.size() <= kPiecewiseLoadAbove) {
         SetChapterText(e, text);
     } else {

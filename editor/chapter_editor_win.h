@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/gbk.h"
 #include "editor/chapter_change.h"
 #include "editor/letter_case.h"
+#include "editor/outside_change.h"
 #include "editor/save_queue.h"
 #include "library/library_tree.h"
 
@@ -46,6 +48,15 @@ struct ChapterEditorCallbacks {
     // The chapter's files are about to be read: a save killed half-way may have left one
     // only in its leftovers, which this recovers.
     std::function<void(const std::vector<GbkString>& paths)> beforeReading;
+    // Files of the open chapter were changed by something else: the question (UTF-8) is put
+    // to the author; the answer is kAnswerYes (keep mine), kAnswerNo (take theirs) or
+    // anything else (keep both).
+    std::function<int(const std::string& question)> askOutsideChange;
+    // "Keep both": the outside texts (chapter, outline, notes; nullopt where that file did not
+    // change) become a new chapter beside the open one.
+    std::function<void(const std::optional<std::string> (&theirs)[3])> keepTheirsBeside;
+    // The tree files changed on disk and items from them joined the library.
+    std::function<void()> treeMerged;
 };
 
 struct ChapterEditor : ChapterEditorControls {
@@ -82,6 +93,12 @@ struct ChapterEditor : ChapterEditorControls {
     // How often saves keep versions and how much disk they may take (color.ini, "版本").
     VersionSettings versionSettings;
     bool versionFailureShown = false; // told once per run
+    // What the chapter's three files and the two tree files held when last read or written
+    // here, so a change made by something else is never overwritten unasked.
+    FileWitness fileWitness[3];
+    std::optional<FileStamp> treeStamps[2];
+    std::uint64_t witnessGeneration = 0; // of the save the witnesses come from
+    bool askingOutsideChange = false;
     bool settingChapterText = false;  // the program is setting the chapter text itself
     // A long chapter comes into its box a piece at a time, so the window stays alive;
     // until the last piece is in, the box is read-only and saves leave its file alone.
@@ -119,6 +136,18 @@ void OnSaveDone(ChapterEditor& e, LPARAM result);
 // and handing its byte buffers back to be reused by the next save once it is written.
 SaveSnapshot TakeSaveSnapshot(ChapterEditor& e);
 void KeepSnapshotBuffers(ChapterEditor& e, SaveSnapshot& snapshot);
+
+enum class OutsideChange {
+    None,     // nothing changed on disk
+    Resolved, // something had changed and the author has decided
+    Waiting,  // the author is being asked: no save now
+};
+// Before a save, and when the program comes back to the foreground: merges tree files
+// changed on disk into the library, and asks the author about chapter files changed on
+// disk (the outside text is kept as a version first, whatever the answer).
+OutsideChange ResolveOutsideChanges(ChapterEditor& e);
+// After the trees were loaded: what the tree files hold now is what the program knows.
+void RememberTreeFiles(ChapterEditor& e);
 
 // How saves and the program keep the open chapter's versions, as of now.
 VersionPolicy VersionPolicyNow(const ChapterEditor& e);

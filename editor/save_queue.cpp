@@ -28,11 +28,18 @@ SaveOutcome SaveQueue::Write(const SaveSnapshot& snapshot) {
         // disk): it is made again rather than the author's text being lost.
         GbkString folder = ParentFolder(f.path);
         if (!folder.empty() && !FolderExists(folder)) CreateDirectoryPath(folder);
-        if (!WriteFileAtomic(f.path, f.bytes)) outcome.failed.push_back(f.path);
+        if (!WriteFileAtomic(f.path, f.bytes)) {
+            outcome.failed.push_back(f.path);
+            continue;
+        }
+        outcome.written.push_back({f.path, WitnessOf(f.bytes, FileStampOf(f.path))});
     }
     if (!FolderExists(snapshot.configFolder)) CreateDirectoryPath(snapshot.configFolder);
     if (!WriteTreeFile(snapshot.chapterTreeFile, *snapshot.tree, 0)) outcome.failed.push_back(snapshot.chapterTreeFile);
     if (!WriteTreeFile(snapshot.pathTreeFile, *snapshot.tree, 1)) outcome.failed.push_back(snapshot.pathTreeFile);
+    for (int side = 0; side < 2; ++side) {
+        if (writtenTrees_[side]) outcome.treeStamps[side] = writtenTrees_[side]->stamp;
+    }
     written_ = snapshot.generation;
     return outcome;
 }

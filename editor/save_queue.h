@@ -12,6 +12,7 @@
 
 #include "base/files.h"
 #include "base/gbk.h"
+#include "editor/outside_change.h"
 #include "library/library_tree.h"
 #include "versions/version_store.h"
 
@@ -48,6 +49,13 @@ struct SaveOutcome {
     bool superseded = false;       // a newer snapshot was already written; nothing done
     std::vector<GbkString> failed; // files that could not be written (old content intact)
     bool versionFailed = false;    // the chapter was saved, but its version could not be kept
+    // What each file written now holds, to tell later whether something else changed it.
+    struct Written {
+        GbkString path;
+        FileWitness witness;
+    };
+    std::vector<Written> written;
+    std::optional<FileStamp> treeStamps[2]; // the two tree files as they are after the save
     bool ok() const { return failed.empty(); }
 };
 

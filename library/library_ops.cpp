@@ -89,6 +89,25 @@ NamingResult FinishNaming(LibraryTree& tree, GbkView run, int item, GbkView type
     return {NamingOutcome::Named, {}, ""};
 }
 
+AddedItem AddCopyBeside(LibraryTree& tree, GbkView run, int item, const std::string (&texts)[3]) {
+    if (tree.Level(item) != 2) return {};
+    const GbkString base = ChapterName(tree, item) + Gbk("（外部修改）");
+    for (int n = 1; n < 100; ++n) {
+        const GbkString name = n == 1 ? base : base + std::to_string(n);
+        GbkString book = BookFolderName(tree, tree.Parent(item));
+        if (book.empty()) book = tree.Text(tree.Parent(item));
+        if (PathExists(ChapterFilePath(run, book, name)) || PathExists(OutlineFilePath(run, name))) continue;
+        const AddedItem added = NewChapter(tree, item);
+        if (FinishNaming(tree, run, added.index, name).outcome != NamingOutcome::Named) return {};
+        const ChapterFiles files = ChapterFilesOf(tree, run, added.index);
+        const GbkString* paths[3] = {&files.chapter, &files.outline, &files.notes};
+        for (int i = 0; i < 3; ++i)
+            WriteFileAtomic(*paths[i], texts[i]);
+        return added;
+    }
+    return {};
+}
+
 DeletePolicy LibraryDeletePolicy(const LibraryTree& tree, GbkView run) {
     DeletePolicy policy;
     policy.run = GbkString(run);

@@ -44,6 +44,11 @@ struct NamingResult {
 // 书籍 folder itself; it makes nothing and removes the item.
 NamingResult FinishNaming(LibraryTree& tree, GbkView run, int item, GbkView typed);
 
+// A copy of chapter `item` as a new chapter at the end of its book, named after it with
+// "（外部修改）" (and a number when that name is taken), its chapter, outline and notes
+// files holding `texts`. Index -1 when item is no chapter of a book or nothing could be made.
+AddedItem AddCopyBeside(LibraryTree& tree, GbkView run, int item, const std::string (&texts)[3]);
+
 // What "删除源文件" may delete: inside `run`, and the folders of the imported books.
 DeletePolicy LibraryDeletePolicy(const LibraryTree& tree, GbkView run);
 

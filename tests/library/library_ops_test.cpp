@@ -326,6 +326,22 @@ TEST_F(LibraryOps, ALibraryWithLeadingSpacesFromAnEarlierBuildOpensAndDeletesIts
     EXPECT_EQ(test::FileBytes(OutlineFilePath(run, Gbk("章"))), "the other outline");
 }
 
+TEST_F(LibraryOps, ACopyBesideIsANewChapterOfTheSameBookUnderAFreeName) {
+    const int book = AddBook("甲");
+    const int chapter = AddChapter(book, "一");
+    AddBook("乙");
+    const std::string texts[3] = {"theirs", "plot", "notes"};
+    const AddedItem first = AddCopyBeside(tree, run, chapter, texts);
+    ASSERT_EQ(first.index, 2);
+    EXPECT_EQ(first.parent, book);
+    EXPECT_EQ(tree.Text(first.index), Gbk("一（外部修改）"));
+    EXPECT_EQ(test::FileBytes(tree.Path(first.index)), "theirs");
+    EXPECT_EQ(test::FileBytes(OutlineFilePath(run, Gbk("一（外部修改）"))), "plot");
+    const AddedItem second = AddCopyBeside(tree, run, chapter, texts);
+    EXPECT_EQ(tree.Text(second.index), Gbk("一（外部修改）2"));
+    EXPECT_EQ(AddCopyBeside(tree, run, book, texts).index, kNoItem); // a book is no chapter
+}
+
 TEST(LibraryCommands, ExplorerCommandLineCollapsesDoubledBackslashes) {
     EXPECT_EQ(ExplorerCommandLine("D:\\\\a\\b.txt"), "explorer /n,/select,\"D:\\a\\b.txt\"");
     EXPECT_EQ(ExplorerCommandLine("D:\\\\\\a"), "explorer /n,/select,\"D:\\\\a\"");
