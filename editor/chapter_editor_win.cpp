@@ -223,6 +223,44 @@ SaveSnapshot TakeSaveSnapshot(ChapterEditor& e) {
     return s;
 }
 
+// The stamp is taken before the read: a write from outside in between shows as a stamp
+// that moved, and is then compared by content.
+template <typename Use>
+FileWitness ReadWitnessed(const GbkString& path, Use use) {
+    std::optional<FileStamp> stamp = FileStampOf(path);
+    const GbkString bytes = ReadTextFile(path);
+    FileWitness witness = WitnessOf(bytes, stamp);
+    use(bytes);
+    return witness;
+}
+
+void MergeOutsideTrees(ChapterEditor& e) {
+    const GbkString files[2] = {ChapterTreeFile(e.run), PathTreeFile(e.run)};
+    bool changed = false;
+    for (int side = 0; side < 2; ++side) {
+        std::optional<FileStamp> now = FileStampOf(files[side]);
+        changed = changed || (e.treeStamps[side] && now && *now != *e.treeStamps[side]);
+        if (now) e.treeStamps[side] = now;
+    }
+    if (!changed) return;
+    if (MergeOutsideTree(e.library, LoadTreeFiles(files[0], files[1])) > 0 && e.callbacks.treeMerged)
+        e.callbacks.treeMerged();
+}
+
+std::string OutsideChangeQuestion(const std::optional<std::string> (&theirs)[3]) {
+    static const char* const kNames[3] = {"正文", "大纲", "便签"};
+    std::string which;
+    for (int i = 0; i < 3; ++i) {
+        if (!theirs[i]) continue;
+        if (!which.empty()) which += "、";
+        which += kNames[i];
+    }
+    return "本章的" + which +
+           "在别处被修改过（可能是同步软件或其他编辑器）。\r\n外部修改的内容已存为历史版本。\r\n\r\n"
+           "是：保留我的内容\r\n否：采用外部的内容（我的内容存为历史版本）\r\n"
+           "取消：两者都保留（外部的内容另存为新章节）";
+}
+
 void RememberTreeFiles(ChapterEditor& e) {
     e.treeStamps[0] = FileStampOf(ChapterTreeFile(e.run));
     e.treeStamps[1] = FileStampOf(PathTreeFile(e.run));
@@ -361,44 +399,6 @@ void SaveChapterInBackground(ChapterEditor& e) {
 void OnSaveDone(ChapterEditor& e, LPARAM lp) {
     std::unique_ptr<BackgroundSaveResult> result(reinterpret_cast<BackgroundSaveResult*>(lp));
     FinishSave(e, result->outcome, result->editCount);
-}
-
-// The stamp is taken before the read: a write from outside in between shows as a stamp
-// that moved, and is then compared by content.
-template <typename Use>
-FileWitness ReadWitnessed(const GbkString& path, Use use) {
-    std::optional<FileStamp> stamp = FileStampOf(path);
-    const GbkString bytes = ReadTextFile(path);
-    FileWitness witness = WitnessOf(bytes, stamp);
-    use(bytes);
-    return witness;
-}
-
-void MergeOutsideTrees(ChapterEditor& e) {
-    const GbkString files[2] = {ChapterTreeFile(e.run), PathTreeFile(e.run)};
-    bool changed = false;
-    for (int side = 0; side < 2; ++side) {
-        std::optional<FileStamp> now = FileStampOf(files[side]);
-        changed = changed || (e.treeStamps[side] && now && *now != *e.treeStamps[side]);
-        if (now) e.treeStamps[side] = now;
-    }
-    if (!changed) return;
-    if (MergeOutsideTree(e.library, LoadTreeFiles(files[0], files[1])) > 0 && e.callbacks.treeMerged)
-        e.callbacks.treeMerged();
-}
-
-std::string OutsideChangeQuestion(const std::optional<std::string> (&theirs)[3]) {
-    static const char* const kNames[3] = {"正文", "大纲", "便签"};
-    std::string which;
-    for (int i = 0; i < 3; ++i) {
-        if (!theirs[i]) continue;
-        if (!which.empty()) which += "、";
-        which += kNames[i];
-    }
-    return "本章的" + which +
-           "在别处被修改过（可能是同步软件或其他编辑器）。\r\n外部修改的内容已存为历史版本。\r\n\r\n"
-           "是：保留我的内容\r\n否：采用外部的内容（我的内容存为历史版本）\r\n"
-           "取消：两者都保留（外部的内容另存为新章节）";
 }
 
 void OpenChapter(ChapterEditor& e, int item) {

@@ -96,6 +96,27 @@ Timing BenchSave(MainWindow& w) {
                  snapshot.generation = w.editor->saves->NextGeneration();
                  (void)w.editor->saves->Write(snapshot);
              }));
+    // Versions: a save of changed text, with versions off, on but not due (the steady state:
+    // one is due every ten minutes), and due at every save (the worst case).
+    int edit = 0;
+    const auto writeChanged = [&](std::optional<VersionPolicy> versions) {
+        snapshot.files[0].bytes[0] = static_cast<char>('a' + (++edit % 26));
+        snapshot.generation = w.editor->saves->NextGeneration();
+        snapshot.versions = std::move(versions);
+        (void)w.editor->saves->Write(snapshot);
+    };
+    const Timing versionsOff = Measure(kRuns, [&] { writeChanged(std::nullopt); });
+    const Timing versionsOn = Measure(kRuns, [&] { writeChanged(VersionPolicyNow(*w.editor)); });
+    VersionPolicy everySave = VersionPolicyNow(*w.editor);
+    everySave.settings.interval = 0;
+    const Timing versionsDue = Measure(kRuns, [&] {
+        ++everySave.now;
+        writeChanged(everySave);
+    });
+    PrintRow("  versions: SaveQueue::Write of changed text, versions off", versionsOff);
+    PrintRow("  versions: the same, versions on (none due)", versionsOn);
+    PrintRow("  versions: the same, a version due at every save", versionsDue);
+    PrintRatio("save with versions on / off", versionsOn, versionsOff, 1.2);
     KeepSnapshotBuffers(*w.editor, snapshot);
     std::string a1, a2;
     PrintRow("  part: the three boxes' texts as GBK (GetWindowTextW, WideToGbk)", Measure(kRuns, [&] {

@@ -101,6 +101,24 @@ TEST_F(LibraryCommands, NewBooksAndChaptersLandAtTheEndOfTheirBook) {
     EXPECT_EQ(again.library.Path(3), Book("第一卷") + G("\\第二章.txt"));
 }
 
+// A name typed with spaces at its ends is stored, shown and read back without them, so
+// what the tree files keep is what the next start reads.
+TEST_F(LibraryCommands, NamesTypedWithSpacesAtTheirEndsAreShownAndStoredTrimmed) {
+    MainWindow& w = Open();
+    NewBook(w, " 卷\u3000");
+    NewChapter(w, 0, "\u3000 章 ");
+    ASSERT_EQ(w.library.Count(), 2);
+    EXPECT_EQ(w.library.Text(0), G("卷"));
+    EXPECT_EQ(w.library.Path(1), Book("卷") + G("\\章.txt"));
+    ExpectControlMatchesModel(w);
+    ASSERT_TRUE(SaveChapter(*w.editor));
+    Close();
+    MainWindow& again = Open();
+    ASSERT_EQ(again.library.Count(), 2);
+    EXPECT_EQ(again.library.Text(1), G("章"));
+    EXPECT_EQ(again.library.Path(1), Book("卷") + G("\\章.txt"));
+}
+
 TEST_F(LibraryCommands, ExistingItemsCannotBeRenamedAndNothingSelectedAddsNothing) {
     MainWindow& w = Open();
     NewBook(w, "第一卷");
