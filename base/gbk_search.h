@@ -1,9 +1,10 @@
 #pragma once
 // Whole-character search in GBK text, the search of find and replace and of the page
-// texts. Matching steps over the text a character at a time (a byte of 0x80 or more
-// starts a two-byte character, a GB18030 four-byte character is stepped over whole),
-// so an occurrence always begins and ends on character boundaries counted from where
-// the scan starts. Ignoring case folds the ASCII letters A-Z and a-z of single-byte
+// texts. Matching steps over the text a character at a time by the code page's own
+// boundaries (those of CharLengthAt: a lead byte 0x81-0xFE with its trail byte, a
+// GB18030 four-byte character whole, the euro sign 0x80 and 0xFF alone), so an
+// occurrence always begins and ends on character boundaries counted from where the
+// scan starts. Ignoring case folds the ASCII letters A-Z and a-z of single-byte
 // characters only: the trail byte of a double-byte character is never folded, so no
 // other hanzi is ever matched.
 #include <algorithm>
@@ -15,14 +16,21 @@
 
 namespace moban {
 
-// The stepping of find and replace, which scans megabytes per search: a byte of 0x80 or
-// more starts a two-byte character, or a GB18030 four-byte one when a digit follows it.
+// The stepping of find and replace, which scans megabytes per search: CharLengthAt over
+// raw bytes, inline. It must agree with CharLengthAt byte for byte: the edit box's text
+// is converted by those boundaries, and "€" (0x80) taken as a lead byte would shift
+// every character after it by one byte.
 // Length of the character at i of the n bytes at s, never past the end.
 inline std::size_t ScanCharLength(const unsigned char* s, std::size_t n, std::size_t i) {
     const unsigned char b = s[i];
-    if (b < 0x80) return 1;
-    const bool fourByte = b >= 0x81 && b <= 0xFE && i + 1 < n && s[i + 1] >= 0x30 && s[i + 1] <= 0x39;
-    return std::min<std::size_t>(fourByte ? 4 : 2, n - i);
+    if (b < 0x81 || b == 0xFF || i + 1 >= n) return 1;
+    const unsigned char t = s[i + 1];
+    if (t >= 0x30 && t <= 0x39) {
+        // A four-byte form only when it is all there; otherwise the lead byte stands alone.
+        const bool whole = i + 3 < n && s[i + 2] >= 0x81 && s[i + 2] <= 0xFE && s[i + 3] >= 0x30 && s[i + 3] <= 0x39;
+        return whole ? 4 : 1;
+    }
+    return t >= 0x40 && t != 0x7F && t != 0xFF ? 2 : 1;
 }
 // From the character boundary `from`, stepping as ScanCharLength, the first character
 // boundary at or after target.
@@ -45,7 +53,7 @@ public:
         const std::size_t m = needle.size();
         bool anyFoldable = false;
         for (std::size_t i = 0; i < m; i += ScanCharLength(q, m, i)) {
-            lastCharStart_ = i;
+            if (i + 3 < m) tailStart_ = i + ScanCharLength(q, m, i);
             const bool letter = (q[i] >= 'A' && q[i] <= 'Z') || (q[i] >= 'a' && q[i] <= 'z');
             if (letter) {
                 if (foldable_.empty()) foldable_.assign(m, false);
@@ -97,9 +105,14 @@ private:
                 if (text_[c + i] != needle_[i] && !foldable_[i]) return false;
             }
         }
-        // Matched characters line up with the needle's own, so only its last one can
-        // differ: a needle ending in a lone lead byte must not take half a character.
-        return ScanCharLength(s_, text_.size(), c + lastCharStart_) == m - lastCharStart_;
+        // The needle's characters before tailStart_ were decided by its own bytes, so they
+        // line up in the text too; the last few may be decided by bytes after the needle
+        // (a lone lead byte, the start of a four-byte form), so the text is stepped there.
+        const std::size_t end = c + m;
+        std::size_t at = c + tailStart_;
+        while (at < end)
+            at += ScanCharLength(s_, text_.size(), at);
+        return at == end;
     }
 
     GbkView text_;
@@ -110,7 +123,9 @@ private:
     std::string folded_;
     std::string foldedKey_;
     std::vector<bool> foldable_;
-    std::size_t lastCharStart_ = 0;
+    // The first of the needle's character boundaries whose character a look three bytes
+    // ahead (the most ScanCharLength takes) could carry past the needle's end.
+    std::size_t tailStart_ = 0;
     bool ignoreCase_ = false;
 };
 

@@ -2,21 +2,29 @@
 
 #include <winhttp.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace moban {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct InternetHandleCloser {
     void operator()(void* h) const { WinHttpCloseHandle(h); }
 };
 using InternetHandle = std::unique_ptr<void, InternetHandleCloser>;
 
-} // namespace
+bool Passed(Clock::time_point deadline) { return Clock::now() >= deadline; }
 
-std::string HttpGet(const std::wstring& url, const HttpGetLimits& limits) {
+// The read itself, on the calling thread. It stops at the deadline between the pieces of
+// the body; a wait inside WinHTTP (for the headers, say) it cannot cut short.
+std::string Fetch(const std::wstring& url, const HttpGetLimits& limits) {
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
     wchar_t host[256];
@@ -71,7 +79,13 @@ std::string HttpGet(const std::wstring& url, const HttpGetLimits& limits) {
     std::string body;
     char buffer[16384];
     while (body.size() < limits.maxBytes) {
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, limits.maxBytes - body.size()));
+        // Only what has come is asked for, so a read never waits to fill the buffer and the
+        // deadline is looked at whenever anything arrives.
+        DWORD available = 0;
+        if (Passed(limits.deadline) || !WinHttpQueryDataAvailable(request.get(), &available)) return {};
+        if (available == 0) break;
+        const DWORD want = static_cast<DWORD>(
+            std::min<std::size_t>({sizeof buffer, limits.maxBytes - body.size(), std::size_t{available}}));
         DWORD got = 0;
         if (!WinHttpReadData(request.get(), buffer, want, &got)) return {};
         if (got == 0) break;
@@ -80,6 +94,42 @@ std::string HttpGet(const std::wstring& url, const HttpGetLimits& limits) {
     // A connection closed before the announced length is a failed read, not a page.
     if (lengthKnown && body.size() < announced && body.size() < limits.maxBytes) return {};
     return body;
+}
+
+} // namespace
+
+std::string HttpGet(const std::wstring& url, const HttpGetLimits& limits) {
+    if (limits.deadline == Clock::time_point::max()) return Fetch(url, limits);
+    if (Passed(limits.deadline)) return {};
+    // WinHTTP has no way to end a blocking wait from outside (Wine keeps a closed handle's
+    // request alive until its call returns), so the read runs on a thread of its own and
+    // the caller stops waiting for it at the deadline. A read left behind ends on its own:
+    // at its next piece of body, a time-out or the server closing.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable doneSignal;
+        bool done = false;
+        std::string body;
+    };
+    auto shared = std::make_shared<Shared>();
+    try {
+        std::thread([shared, url, limits] {
+            std::string body;
+            try {
+                body = Fetch(url, limits);
+            } catch (...) {
+            }
+            std::lock_guard lock(shared->mutex);
+            shared->body = std::move(body);
+            shared->done = true;
+            shared->doneSignal.notify_all();
+        }).detach();
+    } catch (...) {
+        return {}; // no thread to be had
+    }
+    std::unique_lock lock(shared->mutex);
+    if (!shared->doneSignal.wait_until(lock, limits.deadline, [&] { return shared->done; })) return {};
+    return std::move(shared->body);
 }
 
 } // namespace moban

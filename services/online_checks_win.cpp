@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <wininet.h>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <thread>
@@ -62,6 +64,14 @@ void ShowInTurn(std::function<void()> show) {
     showing = false;
 }
 
+// The reads of a check share one deadline, counted from the check's start.
+HttpGetLimits LimitsFromNow(const OnlineCheckSettings& s) {
+    HttpGetLimits limits = s.limits;
+    limits.deadline =
+        std::min(limits.deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(s.deadlineMs));
+    return limits;
+}
+
 bool IsWebAddress(const std::wstring& url) { return url.rfind(L"http://", 0) == 0 || url.rfind(L"https://", 0) == 0; }
 
 } // namespace
@@ -80,20 +90,21 @@ OnlineCheckSettings BuiltInOnlineCheckSettings(GbkView shownVersion) {
 void UpdateCheck(const OnlineCheckSettings& s, const OnlineCheckSink& sink) {
     if (s.usageUrl.empty() && s.downloadUrl.empty()) return;
     if (s.connected && !s.connected()) return;
+    const HttpGetLimits limits = LimitsFromNow(s);
     if (!s.usageUrl.empty() && sink.usage) {
-        const GbkString page = DecodeWebText(HttpGet(s.usageUrl, s.limits));
+        const GbkString page = DecodeWebText(HttpGet(s.usageUrl, limits));
         sink.usage(Utf8ToWide(UsageCounterText(page)));
     }
     if (!s.downloadUrl.empty() && sink.newVersion) {
         // The download site serves GBK: its bytes are compared as they come.
-        const std::string page = HttpGet(s.downloadUrl, s.limits);
+        const std::string page = HttpGet(s.downloadUrl, limits);
         if (ShouldOfferUpdate(AnnouncedVersion(page, s.titleEnd), s.shownVersion)) sink.newVersion(s.downloadUrl);
     }
 }
 
 void NoticeCheck(const OnlineCheckSettings& s, const OnlineCheckSink& sink) {
     if (s.noticeUrl.empty() || !sink.notice) return;
-    const GbkString page = DecodeWebText(HttpGet(s.noticeUrl, s.limits));
+    const GbkString page = DecodeWebText(HttpGet(s.noticeUrl, LimitsFromNow(s)));
     if (std::optional<GbkString> notice = NoticeToShow(page)) sink.notice(NoticeBoxText(*notice));
 }
 

@@ -20,6 +20,9 @@ struct OnlineCheckSettings {
     GbkString shownVersion;          // the version the program shows (透明标签更新)
     std::function<bool()> connected; // the system's test of the internet connection
     HttpGetLimits limits;
+    // Each check as a whole gives up this long after it starts, however its server still
+    // sends: what has not come by then counts as a page that could not be read.
+    DWORD deadlineMs = 30000;
 };
 
 // The build's addresses and title ending, and the system's connection test.

@@ -1,8 +1,8 @@
 #pragma once
 // Find and replace on the chapter text. Matching steps over the text a character at a
-// time (a byte of 0x80 or more starts a two-byte character, a GB18030 four-byte
-// character is stepped over whole), so an occurrence always begins and ends on
-// character boundaries counted from where the scan starts. Ignoring case folds the
+// time by the code page's own boundaries (a lead byte 0x81-0xFE with its trail byte, a
+// GB18030 four-byte character whole, the euro sign 0x80 alone), so an occurrence always
+// begins and ends on character boundaries counted from where the scan starts. Ignoring case folds the
 // ASCII letters A-Z and a-z of single-byte characters only: the trail byte of a
 // double-byte character is never folded, so no other hanzi is ever matched.
 #include <cstddef>

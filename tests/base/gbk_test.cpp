@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace moban {
 namespace {
 
@@ -50,18 +53,43 @@ TEST(GbkStepping, AsciiLowerLeavesTrailBytes) {
     EXPECT_EQ(AsciiLower("AbC\x81\x41Z"), "abc\x81\x41z");
 }
 
+// The find scanner's inline stepping takes the code page's own boundaries: the same
+// length as CharLengthAt for every first byte, with every kind of byte after it, at the
+// end of the text and before it.
+TEST(GbkStepping, ScanCharLengthAgreesWithCharLengthAt) {
+    const unsigned char after[] = {0x00, 0x20, 0x30, 0x39, 0x3A, 0x40, 0x41, 0x5C,
+                                   0x7E, 0x7F, 0x80, 0x81, 0xA1, 0xFE, 0xFF};
+    for (int b = 0; b < 256; ++b) {
+        std::vector<std::string> texts = {std::string(1, char(b))};
+        for (unsigned char t : after) {
+            texts.push_back({char(b), char(t)});
+            texts.push_back({char(b), char(t), 'x'});
+            for (unsigned char u : after) {
+                texts.push_back({char(b), '0', char(u)});
+                texts.push_back({char(b), '0', char(t), char(u)});
+            }
+        }
+        for (const std::string& text : texts) {
+            const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+            ASSERT_EQ(ScanCharLength(s, text.size(), 0), CharLengthAt(text, 0)) << testing::PrintToString(text);
+        }
+    }
+}
+
 // The sixteen-byte skip of the find scanner lands where stepping one character at a
-// time lands, whatever mix of runs the text holds.
+// time lands, whatever mix of runs the text holds: the euro sign, 0xFF and a lead byte
+// without a trail byte inside runs of hanzi included.
 TEST(GbkStepping, ScanBoundaryAtOrAfterMatchesSteppingOneCharacterAtATime) {
-    const std::string pieces[] = {"abc", "\xD6\xD0\xCE\xC4", "\x95\x32\x82\x36", "\x81\x5C", "\xFF", "\x80"};
+    const std::string pieces[] = {"abc",  "\xD6\xD0\xCE\xC4", "\x95\x32\x82\x36", "\x81\x5C", "\xFF",
+                                  "\x80", "\xD6\xD0\xD6",     "\x81\x30\xD6\xD0"};
     std::string text;
-    for (int i = 0; i < 400; ++i)
-        text += pieces[(i * 7 + i / 5) % 6];
+    for (int i = 0; i < 600; ++i)
+        text += pieces[(i * 7 + i / 5) % std::size(pieces)];
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t slow = 0;
     for (std::size_t target = 0; target <= text.size(); ++target) {
         while (slow < target)
-            slow += ScanCharLength(s, text.size(), slow);
+            slow = NextCharPos(text, slow);
         ASSERT_EQ(ScanBoundaryAtOrAfter(s, text.size(), 0, target), slow) << "target " << target;
     }
 }

@@ -43,6 +43,11 @@ check find-up "1" "$("$CLI" find "$T/t.txt" "$T/n.txt" 7 3 up exact)"
 check find-none "none" "$(printf 'zz' > "$T/z.txt"; "$CLI" find "$T/t.txt" "$T/z.txt" 0 0 down exact)"
 check replace-all "$(gbk 'X你好X')" "$("$CLI" replace-all "$T/t.txt" "$T/n.txt" "$T/r.txt" exact)"
 check replace-at "$(gbk 'X你好abc')" "$("$CLI" replace-at "$T/t.txt" 1 3 "$T/r.txt")"
+# "€" is the one byte 0x80: the words after it are found where they are.
+gbk $'单价9€，好书一本，再来好书。\r\n好书' > "$T/e.txt"; gbk '好书' > "$T/en.txt"
+check find-after-euro "9" "$("$CLI" find "$T/e.txt" "$T/en.txt" 0 0 down exact)"
+check find-after-euro-up "23" "$("$CLI" find "$T/e.txt" "$T/en.txt" 30 4 up exact)"
+check replace-all-after-euro "$(gbk $'单价9€，X一本，再来X。\r\nX')" "$("$CLI" replace-all "$T/e.txt" "$T/en.txt" "$T/r.txt" exact)"
 
 # card codec: decode(encode(x)) == x for GBK bytes.
 gbk '张三，男，二十岁' > "$T/card.txt"

@@ -95,8 +95,26 @@ void LocalHttpServer::Serve(SOCKET client) {
             sent += static_cast<std::size_t>(n);
         }
     };
+    // False when the server stops or the client goes before the last byte.
+    auto trickle = [this, client](const std::string& bytes) {
+        for (char byte : bytes) {
+            if (WaitForSingleObject(stopEvent_, HttpAnswer::kTrickleMs) == WAIT_OBJECT_0) return false;
+            if (send(client, &byte, 1, 0) != 1) return false;
+        }
+        return true;
+    };
     switch (answer.kind) {
     case HttpAnswer::Stall: WaitForSingleObject(stopEvent_, INFINITE); return;
+    case HttpAnswer::TrickleHeaders:
+        sendAll("HTTP/1.1 200 OK\r\nX-Slow: ");
+        if (!trickle(answer.body)) return;
+        sendAll("\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        break;
+    case HttpAnswer::TrickleBody:
+        sendAll("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answer.body.size()) +
+                "\r\nConnection: close\r\n\r\n");
+        if (!trickle(answer.body)) return;
+        break;
     case HttpAnswer::RedirectToSelf:
         sendAll("HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         break;

@@ -15,7 +15,10 @@
 namespace moban::test {
 
 struct HttpAnswer {
-    enum Kind { Page, Stall, CloseMidBody, RedirectToSelf };
+    // TrickleHeaders and TrickleBody send the body's bytes one at a time, kTrickleMs apart:
+    // inside a header line of an answer without a body, or as the body of a 200 answer.
+    enum Kind { Page, Stall, CloseMidBody, RedirectToSelf, TrickleHeaders, TrickleBody };
+    static constexpr DWORD kTrickleMs = 200;
     Kind kind = Page;
     int status = 200;
     std::string body;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/codepage.h"
 
@@ -57,6 +58,48 @@ TEST(FindNext, MatchesOnlyWholeCharacters) {
         {"first half of a four-byte character", "\x81\x30\x81\x30", "\x81\x30", std::nullopt},
         {"whole four-byte character", "x\x81\x30\x81\x30", "\x81\x30\x81\x30", 2},
         {"lone lead byte at the end of the text", "ab\xB0", "\xB0", 3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindNext(c.text, 0, 0, c.needle, kDown, kExact), c.want) << c.what;
+        EXPECT_EQ(FindNext(c.text, c.text.size(), 0, c.needle, kUp, kExact), c.want) << c.what;
+    }
+}
+
+// "€" is the single byte 0x80 and 0xFF stands alone too: neither takes the byte after it
+// as its trail, so the characters after them are read as the edit box shows them.
+TEST(FindAndReplace, SingleHighBytesLeaveWhatFollowsInStep) {
+    const GbkString text = Gbk("价格100€，测试一下，再测试。\r\n测试");
+    ASSERT_EQ(text[7], '\x80');
+    const GbkString needle = Gbk("测试");
+    const std::vector<std::size_t> all = {11, 23, 31};
+    std::vector<std::size_t> down, up;
+    for (auto at = FindNext(text, 0, 0, needle, kDown, kExact); at;
+         at = FindNext(text, *at - 1, 4, needle, kDown, kExact))
+        down.push_back(*at);
+    for (auto at = FindNext(text, text.size(), 0, needle, kUp, kExact); at;
+         at = FindNext(text, *at - 1, 4, needle, kUp, kExact))
+        up.insert(up.begin(), *at);
+    EXPECT_EQ(down, all);
+    EXPECT_EQ(up, all);
+    for (std::size_t at : all) {
+        const auto replaced = ReplaceFound(text, at, needle, "X", kExact);
+        ASSERT_TRUE(replaced) << at;
+        EXPECT_EQ(*replaced, ReplaceAt(text, at, needle.size(), "X"));
+    }
+    EXPECT_EQ(ReplaceAll(text, needle, "X", kExact), Gbk("价格100€，X一下，再X。\r\nX"));
+
+    const struct {
+        const char* what;
+        std::string text;
+        std::string needle;
+        std::optional<std::size_t> want;
+    } cases[] = {
+        {"after 0xFF", "\xFF\xB2\xE2", "\xB2\xE2", 2},
+        {"the euro sign itself", "a\x80\xB2\xE2", "\x80", 2},
+        {"a hanzi taken from behind the euro sign", "\x80\xB2\xE2", "\x80\xB2", std::nullopt},
+        {"a lead byte before a space", "\x81 \xB2\xE2", "\xB2\xE2", 3},
+        {"a four-byte form cut short", "\x81\x30\xB2\xE2", "\xB2\xE2", 3},
+        {"the first three bytes of a four-byte form", "\x81\x30\x81\x30", "\x81\x30\x81", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FindNext(c.text, 0, 0, c.needle, kDown, kExact), c.want) << c.what;
@@ -152,13 +195,9 @@ TEST(ReplaceFound, ReplacesOnlyAnOccurrenceStillInPlace) {
     EXPECT_EQ(ReplaceFound("xABC", 2, "abc", "y", kNoCase), "xy");
 }
 
-// One character at a time, the obvious way: the yardstick for the skipping scanner.
-std::size_t CharLen(const std::string& s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) return 1;
-    const bool four = b >= 0x81 && b <= 0xFE && i + 1 < s.size() && s[i + 1] >= 0x30 && s[i + 1] <= 0x39;
-    return std::min<std::size_t>(four ? 4 : 2, s.size() - i);
-}
+// One character at a time by the code page's own boundaries, the obvious way: the
+// yardstick for the skipping scanner.
+std::size_t CharLen(const std::string& s, std::size_t i) { return CharLengthAt(s, i); }
 
 std::string NaiveReplaceAll(const std::string& text, const std::string& needle, const std::string& repl,
                             bool ignoreCase) {
@@ -199,7 +238,7 @@ TEST(ReplaceAll, AgreesWithACharacterByCharacterScan) {
         std::string text;
         const int pieces = std::uniform_int_distribution<int>(0, 120)(rng);
         for (int i = 0; i < pieces; ++i) {
-            switch (std::uniform_int_distribution<int>(0, 6)(rng)) {
+            switch (std::uniform_int_distribution<int>(0, 8)(rng)) {
             case 0:
             case 1:
                 text += byte(0xB0, 0xB1);
@@ -212,7 +251,9 @@ TEST(ReplaceAll, AgreesWithACharacterByCharacterScan) {
             case 3: text += byte('a', 'b'); break;
             case 4: text += byte('A', 'B'); break;
             case 5: text += "\x81\x30\x81\x30"; break;
-            default: text += byte(0xA1, 0xB1); break; // lone high byte: shifts what follows
+            case 6: text += byte(0x7F, 0x80) == '\x80' ? "\x80" : "\xFF"; break; // single high bytes
+            case 7: text += "\x81\x30"; break;                                   // a four-byte form cut short
+            default: text += byte(0xA1, 0xB1); break;                            // lone high byte: shifts what follows
             }
         }
         if (text.empty()) continue;

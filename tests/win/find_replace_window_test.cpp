@@ -186,6 +186,36 @@ TEST_F(FindWindowTest, ACaretInsideASurrogatePairSearchesFromThePair) {
     EXPECT_EQ(SharedFindReplaceMemory().remembered, 9u);
 }
 
+// "€" is the single byte 0x80 in the chapter's GBK form: the words after it are found,
+// replaced one by one and replaced all, where the box shows them.
+TEST_F(FindWindowTest, FindsAndReplacesAfterAEuroSign) {
+    ASSERT_EQ(WideToGbk(L"\u20AC"), "\x80");
+    const std::wstring text = Utf8ToWide("价格100€，测试一下，再测试。\r\n测试");
+    const std::vector<std::pair<DWORD, DWORD>> found = {{7, 9}, {13, 15}, {18, 20}};
+    Open();
+    Type(kIdFind编辑框1, Utf8ToWide("测试"));
+    Type(kIdFind编辑框2, L"X");
+    SetChapter(text);
+    for (const auto& at : found) {
+        Click(kIdFind按钮2);
+        EXPECT_EQ(Selection(), at);
+    }
+    Upward();
+    SetChapter(text, static_cast<int>(text.size()), static_cast<int>(text.size()));
+    for (auto at = found.rbegin(); at != found.rend(); ++at) {
+        Click(kIdFind按钮2);
+        EXPECT_EQ(Selection(), *at);
+    }
+    // "替换" takes the occurrence find has just selected.
+    Click(kIdFind按钮1);
+    EXPECT_EQ(Chapter(), Utf8ToWide("价格100€，X一下，再测试。\r\n测试"));
+    EXPECT_EQ(sets, 1);
+
+    SetChapter(text);
+    Click(kIdFind按钮3);
+    EXPECT_EQ(Chapter(), Utf8ToWide("价格100€，X一下，再X。\r\nX"));
+}
+
 // Ticked means the ASCII letters' case is ignored, in searching and replacing alike.
 TEST_F(FindWindowTest, TheCaseSwitchBothWays) {
     Open();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,41 @@ TEST_F(OnlineChecks, NoticeIsPlainTextBetweenTheMarkers) {
         server.Answer("/notice", c.answer);
         NoticeCheck(Settings("", "", "/notice"), Recorder());
         EXPECT_EQ(notices, c.want) << c.what;
+    }
+}
+
+// A server that sends a byte now and then keeps each read alive past its time-out; each
+// check as a whole still gives up at its deadline, as quietly as on any failure, and
+// reads nothing more after it.
+TEST_F(OnlineChecks, EachCheckGivesUpAtItsDeadlineHoweverSlowlyTheServerSends) {
+    using Clock = std::chrono::steady_clock;
+    const std::string slow(100, 'x');
+    const auto trickleTime = std::chrono::milliseconds(slow.size() * HttpAnswer::kTrickleMs);
+    for (HttpAnswer::Kind kind : {HttpAnswer::TrickleHeaders, HttpAnswer::TrickleBody}) {
+        usage.clear();
+        offered.clear();
+        notices.clear();
+        server.Answer("/slow", {kind, 200, slow});
+        server.Answer("/download", {HttpAnswer::Page, 200, DownloadPage("青灯墨伴 v1.8")});
+        server.Answer("/notice", {HttpAnswer::Page, 200, kNoticeStart + "公告" + kNoticeEnd});
+        OnlineCheckSettings update = Settings("/slow", "/download", "");
+        OnlineCheckSettings notice = Settings("", "", "/slow");
+        update.deadlineMs = notice.deadlineMs = 1500;
+        const int requestsBefore = server.Requests();
+
+        auto start = Clock::now();
+        UpdateCheck(update, Recorder());
+        const auto updateTook = Clock::now() - start;
+        start = Clock::now();
+        NoticeCheck(notice, Recorder());
+        const auto noticeTook = Clock::now() - start;
+
+        EXPECT_LT(updateTook, trickleTime / 3) << kind;
+        EXPECT_LT(noticeTook, trickleTime / 3) << kind;
+        EXPECT_EQ(usage, std::vector<std::wstring>{Utf8ToWide("使用次数：")}) << kind;
+        EXPECT_TRUE(offered.empty()) << kind;
+        EXPECT_TRUE(notices.empty()) << kind;
+        EXPECT_EQ(server.Requests() - requestsBefore, 2) << "no page read after the deadline";
     }
 }
 
