@@ -2,7 +2,8 @@
 ; write, because the program keeps the library (书籍, 配置, 备份) beside itself.
 ; scripts/package.sh defines VERSION, VERSION_QUAD, SOURCE (the folder with moban.exe, 帮助.mht
 ; and 使用说明.txt), ICON, SIZE_KB and OUTFILE.
-Unicode true
+; A 64-bit installer for a 64-bit program: it runs where moban.exe runs (and under wine64 alone).
+Target amd64-unicode
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 ManifestDPIAware true

@@ -78,7 +78,7 @@ int Uninstall() {
     return 0;
 }
 
-int Folder(const std::wstring& name) {
+int KnownFolder(const std::wstring& name) {
     int csidl = name == L"local-appdata" ? CSIDL_LOCAL_APPDATA
                 : name == L"programs"    ? CSIDL_PROGRAMS
                 : name == L"desktop"     ? CSIDL_DESKTOPDIRECTORY
@@ -118,7 +118,7 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"version" && argc == 3) return Version(argv[2]);
     if (command == L"uninstall" && argc == 2) return Uninstall();
-    if (command == L"folder" && argc == 3) return Folder(argv[2]);
+    if (command == L"folder" && argc == 3) return KnownFolder(argv[2]);
     if (command == L"buttons" && argc == 2) return Buttons();
     Print(L"usage: package_probe version EXE | uninstall | folder NAME | buttons");
     return 2;
