@@ -119,8 +119,8 @@ CAPTION="青灯墨伴 v$VERSION 测试版"
 pid=$!
 wait_window "提示" >/dev/null || fail "the installed program showed no first-start question"
 cancel_box || fail "the first-start question did not go away"
-wid=$(wait_window "$CAPTION") || fail "the installed program showed no window captioned $CAPTION"
-[ -d "$DIR/书籍" ] || fail "the installed program made no 书籍 beside itself"
+wait_window "$CAPTION" >/dev/null || fail "the installed program showed no window captioned $CAPTION"
+[ -d "$DIR/配置" ] || fail "the installed program made no 配置 beside itself"
 echo "package: the installed program runs, captioned $CAPTION"
 
 # While it runs, a second install refuses and leaves everything as it was.
@@ -131,7 +131,8 @@ wine "$SETUP" /S >/dev/null 2>&1; rc=$?
 [ "$(entry DisplayVersion)" = 0.9 ] || fail "the refused install still wrote its entry"
 echo "package: the installer refuses while the program runs from its folder (exit code $rc)"
 
-xdotool key --window "$wid" alt+F4 2>/dev/null
+# Closed as the caption's close button does; Cancel on the close question ends the program.
+wine "$WININFO" close "$CAPTION" >/dev/null 2>&1 || fail "could not close the window captioned $CAPTION"
 wait_window "提示" >/dev/null || fail "no close question"
 cancel_box || fail "the close question did not go away"
 for _ in $(seq 1 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
@@ -141,7 +142,8 @@ pid=""
 [ -f "$DIR/配置/a1.ini" ] || fail "the installed program wrote no 配置/a1.ini beside itself"
 
 # The author's own things: a chapter, a backup and a file of their own beside the program.
-printf '\xb5\xda\xd2\xbb\xd5\xc2\r\n' > "$DIR/书籍/第一章.txt"
+mkdir -p "$DIR/书籍/长夜"
+printf '\xb5\xda\xd2\xbb\xd5\xc2\r\n' > "$DIR/书籍/长夜/第一章.txt"
 mkdir -p "$DIR/备份" && printf 'backup' > "$DIR/备份/书库.zip"
 printf 'mine' > "$DIR/我的笔记.txt"
 library="$(library_state "$DIR")"
@@ -161,7 +163,7 @@ timeout 120 wineserver -w || fail "the uninstaller did not end"
 for f in moban.exe 帮助.mht 使用说明.txt uninstall.exe; do [ ! -e "$DIR/$f" ] || fail "$f is still there after uninstall"; done
 [ ! -e "${START_MENU%/}/青灯墨伴.lnk" ] || fail "the Start-menu shortcut is still there"
 [ ! -e "${DESKTOP%/}/青灯墨伴.lnk" ] || fail "the desktop shortcut is still there"
-probe uninstall >/dev/null && fail "the installed-programs entry is still there"
+wine "$PROBE" uninstall >/dev/null 2>&1 && fail "the installed-programs entry is still there"
 [ "$(library_state "$DIR")" = "$library" ] || fail "the uninstall changed the library"
 echo "package: uninstalled; 书籍, 配置, 备份 and the author's file stay byte for byte"
 
