@@ -1,7 +1,9 @@
 #pragma once
 // Fixed texts of the application shell (UTF-8 source literals).
+#include "moban_version.h"
+
 namespace moban {
 
-inline constexpr char kMainCaption[] = "青灯墨伴 v1.7 测试版";
+inline constexpr char kMainCaption[] = "青灯墨伴 v" MOBAN_VERSION_TEXT " 测试版";
 
 } // namespace moban

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "app/app_texts.h"
 #include "app/canvas_win.h"
 #include "app/main_window_controls_win.h"
 #include "app/main_window_ids_win.h"
@@ -51,7 +52,7 @@ MainWindowControls CreateMainWindowControls(MainWindow& w) {
     w.透明标签树形框查找 = Label(w, w.hwnd, "查找：", 40, 560, 32, 24);
     t.编辑框查找树形框 = Make(w, w.hwnd, WS_EX_CLIENTEDGE, L"Edit", "", ES_AUTOHSCROLL | WS_TABSTOP, 80, 560, 80, 24,
                               kId编辑框查找树形框);
-    w.透明标签更新 = e.透明标签更新 = Label(w, w.hwnd, "青灯墨伴 v1.7 测试版", 168, 72, 128, 24);
+    w.透明标签更新 = e.透明标签更新 = Label(w, w.hwnd, kMainCaption, 168, 72, 128, 24);
     w.透明标签大纲 = Label(w, w.hwnd, "全文大纲", 86, 89, 56, 24);
     w.按钮人物 = Button(w, "信息", 25, 128, 167, 24, kId按钮人物);
 

@@ -2,7 +2,7 @@
 
 # The pictures and the icon are compiled into the .exe: rebuild the resource object when they change.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/res/moban.rc PROPERTIES OBJECT_DEPENDS
-  "${CMAKE_SOURCE_DIR}/res/splash.jpg;${CMAKE_SOURCE_DIR}/res/background.jpg;${CMAKE_SOURCE_DIR}/res/moban.ico;${CMAKE_SOURCE_DIR}/res/moban.manifest;${CMAKE_SOURCE_DIR}/res/skin_help.png;${CMAKE_SOURCE_DIR}/res/skin_menu.png;${CMAKE_SOURCE_DIR}/res/skin_minimize.png;${CMAKE_SOURCE_DIR}/res/skin_maximize.png;${CMAKE_SOURCE_DIR}/res/skin_restore.png;${CMAKE_SOURCE_DIR}/res/skin_close.png;${CMAKE_SOURCE_DIR}/res/skin_controls.png;${CMAKE_SOURCE_DIR}/services/resource_ids.h")
+  "${CMAKE_SOURCE_DIR}/res/splash.jpg;${CMAKE_SOURCE_DIR}/res/background.jpg;${CMAKE_SOURCE_DIR}/res/moban.ico;${MOBAN_GENERATED_DIR}/moban.manifest;${MOBAN_GENERATED_DIR}/moban_version.h;${CMAKE_SOURCE_DIR}/res/skin_help.png;${CMAKE_SOURCE_DIR}/res/skin_menu.png;${CMAKE_SOURCE_DIR}/res/skin_minimize.png;${CMAKE_SOURCE_DIR}/res/skin_maximize.png;${CMAKE_SOURCE_DIR}/res/skin_restore.png;${CMAKE_SOURCE_DIR}/res/skin_close.png;${CMAKE_SOURCE_DIR}/res/skin_controls.png;${CMAKE_SOURCE_DIR}/services/resource_ids.h")
 
 # The help document lies beside moban.exe, where the program looks for it.
 set(MOBAN_HELP_SOURCE ${CMAKE_SOURCE_DIR}/docs/help/help.html)

@@ -16,6 +16,7 @@ had_display=0
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then had_display=1; fi
 moban_start_display
 moban_make_prefix
+moban_chinese_locale
 
 cd "$OUT"
 if [ $had_display -eq 1 ]; then

@@ -40,3 +40,15 @@ moban_make_prefix() {
   wineserver -w
   touch "$WINEPREFIX/.moban-ready"
 }
+
+# Wine takes the system's own texts (message-box buttons, common dialogs) from the Unix locale:
+# with a Chinese one they read 确定/取消 as on a Chinese Windows. Only the run command uses it; the
+# tests keep the default locale, where the ANSI code page is not 936, so a text that reached
+# the screen through the system's code page instead of our explicit GBK conversion shows up there.
+moban_chinese_locale() {
+  if locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+    export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+  else
+    echo "wine-env: the locale zh_CN.UTF-8 is missing (scripts/setup.sh makes it); Wine's own texts stay English" >&2
+  fi
+}

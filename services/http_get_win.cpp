@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "moban_version.h"
+
 namespace moban {
 
 namespace {
@@ -42,8 +44,8 @@ std::string Fetch(const std::wstring& url, const HttpGetLimits& limits) {
                           std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
     if (object.empty()) object = L"/";
 
-    InternetHandle session(WinHttpOpen(L"MoBan/1.7", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                       WINHTTP_NO_PROXY_BYPASS, 0));
+    InternetHandle session(WinHttpOpen(L"MoBan/" MOBAN_VERSION_TEXT, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return {};
     const int t = static_cast<int>(limits.timeoutMs);
     WinHttpSetTimeouts(session.get(), t, t, t, t);

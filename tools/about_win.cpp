@@ -3,13 +3,14 @@
 #include <shellapi.h>
 
 #include "base/codepage.h"
+#include "moban_version.h"
 #include "services/message_box_win.h"
 
 namespace moban {
 
 namespace {
 
-constexpr char kAboutText[] = "青灯墨伴 v1.7 测试版\r\n"
+constexpr char kAboutText[] = "青灯墨伴 v" MOBAN_VERSION_TEXT " 测试版\r\n"
                               "写给网络小说作者的写作助手\r\n"
                               "作者：青灯\r\n"
                               "意见和问题：请到程序的下载页留言\r\n"
