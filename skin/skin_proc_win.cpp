@@ -47,6 +47,10 @@ void OnSize(SkinWindow& w, WPARAM wp) {
     } else if (!w.keepCleanOnSize) {
         w.dirty = 1;
     }
+    // Every pixel of the image depends on the size (the picture is placed for it, the caption
+    // buttons stand from the right edge), yet the system asks again only for the uncovered
+    // strip: the rest of the window and its children would keep the old image.
+    if (wp != SIZE_MINIMIZED) RedrawWindow(w.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void OnPaint(SkinWindow& w, HWND hwnd) {

@@ -191,11 +191,14 @@ int AttachShadow(HWND owner, const ShadowOptions& options) {
     } else {
         RECT r;
         GetWindowRect(owner, &r);
-        DWORD style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (IsWindowVisible(owner) ? WS_VISIBLE : 0);
+        // Made hidden and shown without activation: a top-level window made visible takes the
+        // activation and the keyboard, and a box whose shadow has them answers no key.
+        const DWORD style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+        const DWORD exStyle = WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
         const int d = p.depth;
-        HWND shadow = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kShadowClass, L"", style, r.left - d,
-                                      r.top - d, r.right - r.left + 2 * d, r.bottom - r.top + 2 * d, owner, nullptr,
-                                      GetModuleHandleW(nullptr), nullptr);
+        HWND shadow =
+            CreateWindowExW(exStyle, kShadowClass, L"", style, r.left - d, r.top - d, r.right - r.left + 2 * d,
+                            r.bottom - r.top + 2 * d, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!shadow) return 0;
         SetShadowProps(shadow, owner, p);
         PaintShadow(shadow);
@@ -206,6 +209,7 @@ int AttachShadow(HWND owner, const ShadowOptions& options) {
             return 0;
         }
         w->shadow = shadow;
+        if (IsWindowVisible(owner) && !w->maximized && !IsIconic(owner)) ShowShadow(*w, true);
         // The window's inner light line gives way to the shadow.
         w->dirty = 1;
         InvalidateRect(owner, nullptr, FALSE);
