@@ -10,6 +10,7 @@ PACKAGES=(
   xvfb xdotool x11-utils xauth imagemagick
   fonts-wqy-microhei
   clang-format
+  zlib1g-dev libz-mingw-w64-dev unzip
 )
 
 missing=()
