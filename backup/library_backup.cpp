@@ -295,6 +295,7 @@ BackupOutcome RunLibraryBackup(const BackupRequest& request) {
     }
     outcome = WriteBackupArchive(request.run, path, request.folder, options);
     if (outcome.kind != BackupOutcome::Written) return outcome;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     for (const GbkString& n : ArchivesToRemove(names, name))
         DeleteFileAt(JoinPath(request.folder, n));
     return outcome;

@@ -17,6 +17,10 @@ constexpr std::uint32_t kCentralHeaderSignature = 0x02014b50;
 constexpr std::uint32_t kEndSignature = 0x06054b50;
 constexpr std::uint16_t kUtf8NamesFlag = 0x0800;
 constexpr std::uint16_t kVersion = 20; // deflate and folders
+// "Made by" Windows NTFS (host 11), version 2.0. Host MS-DOS (0) would be natural too, but
+// Info-ZIP's unzip converts the names of DOS-made entries from the OEM code page even when
+// the UTF-8 flag is set, and the Chinese names come out garbled.
+constexpr std::uint16_t kMadeBy = (11 << 8) | kVersion;
 constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kCentralHeaderSize = 46;
 constexpr std::size_t kEndRecordSize = 22;
@@ -215,7 +219,7 @@ ZipResult ZipWriter::Finish() {
     for (const ZipEntry& e : entries_) {
         const bool folder = !e.name.empty() && e.name.back() == '/';
         Put32(cd, kCentralHeaderSignature);
-        Put16(cd, kVersion); // made by: MS-DOS (attributes below are DOS attributes)
+        Put16(cd, kMadeBy); // the attributes below are DOS attributes, as NTFS hosts keep them
         Put16(cd, kVersion);
         Put16(cd, e.flags);
         Put16(cd, e.method);
