@@ -49,7 +49,9 @@ struct BackupOptions {
     const std::atomic<bool>* cancel = nullptr;
     // On cancel the temporary archive stays (it marks a backup to finish at the next start).
     bool keepTemporaryOnCancel = false;
-    int level = 6; // zlib's compression level
+    // zlib's compression level: 3 deflates Chinese text nearly as small as the default 6 at a
+    // fraction of its time, and a backup the author waits for at exit should be quick.
+    int level = 3;
     std::int64_t utcOffset = 0; // for the times inside the archive
 };
 

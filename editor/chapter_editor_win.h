@@ -46,6 +46,8 @@ struct ChapterEditorCallbacks {
     // The chapter's files are about to be read: a save killed half-way may have left one
     // only in its leftovers, which this recovers.
     std::function<void(const std::vector<GbkString>& paths)> beforeReading;
+    // A save has written the chapter and the trees (the library's daily backup starts here).
+    std::function<void()> saved;
 };
 
 struct ChapterEditor : ChapterEditorControls {
