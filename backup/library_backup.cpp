@@ -141,8 +141,7 @@ std::vector<BackupItem> PlanBackup(GbkView run, GbkView excludeFolder) {
     return items;
 }
 
-bool LibraryMatchesArchive(const std::vector<BackupItem>& items, GbkView archivePath,
-                           const std::atomic<bool>* cancel) {
+bool LibraryMatchesArchive(const std::vector<BackupItem>& items, GbkView archivePath, const std::atomic<bool>* cancel) {
     std::optional<std::vector<ZipEntry>> entries = ReadZipDirectory(archivePath);
     if (!entries || entries->size() != items.size()) return false;
     std::map<std::string, const ZipEntry*> byName;
@@ -247,8 +246,8 @@ BackupOutcome WriteBackupArchive(GbkView run, GbkView archivePath, GbkView exclu
     }
     if (!RenameReplacing(temp, archivePath)) {
         DeleteFileAt(temp);
-        outcome.problem = "备份文件无法改名为“" + GbkToUtf8(archivePath) + "”（可能正被其他程序打开）。" +
-                          "\r\n之前的备份保持不变。";
+        outcome.problem =
+            "备份文件无法改名为“" + GbkToUtf8(archivePath) + "”（可能正被其他程序打开）。" + "\r\n之前的备份保持不变。";
         return outcome;
     }
     outcome.kind = BackupOutcome::Written;

@@ -36,7 +36,7 @@ struct BackupOutcome {
         Failed,    // nothing replaced; `problem` says why
     };
     Kind kind = Failed;
-    std::string problem;              // UTF-8, for the author
+    std::string problem;               // UTF-8, for the author
     std::vector<GbkString> unreadable; // files left out because they could not be opened
     std::uint64_t files = 0;
     std::uint64_t bytes = 0; // of the files, before compression
@@ -56,11 +56,9 @@ struct BackupOptions {
 };
 
 // Writes the archive of the library in `run` to archivePath.
-BackupOutcome WriteBackupArchive(GbkView run, GbkView archivePath, GbkView excludeFolder,
-                                 const BackupOptions& options);
+BackupOutcome WriteBackupArchive(GbkView run, GbkView archivePath, GbkView excludeFolder, const BackupOptions& options);
 // True when the planned items hold exactly what the archive holds.
-bool LibraryMatchesArchive(const std::vector<BackupItem>& items, GbkView archivePath,
-                           const std::atomic<bool>* cancel);
+bool LibraryMatchesArchive(const std::vector<BackupItem>& items, GbkView archivePath, const std::atomic<bool>* cancel);
 
 // Removes the temporary archives a killed or interrupted backup left in folder (for any
 // target when targetName is empty, else only those written for that name). Returns how many.
@@ -68,9 +66,9 @@ int RemoveTemporaryArchives(GbkView folder, GbkView targetName = {});
 
 // The program's backups in `folder`.
 enum class BackupReason {
-    Daily,  // at the day's first save: made unless today's archive is already there
-    Exit,   // at exit, and at the start after an unfinished one: made when the library
-            // differs from the newest archive
+    Daily, // at the day's first save: made unless today's archive is already there
+    Exit,  // at exit, and at the start after an unfinished one: made when the library
+           // differs from the newest archive
 };
 struct BackupRequest {
     GbkString run;

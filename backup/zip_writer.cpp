@@ -114,8 +114,7 @@ bool ZipWriter::Put(std::string_view bytes) {
     return true;
 }
 
-template <typename Source>
-ZipResult ZipWriter::AddStream(std::string_view name, const ZipTime& time, Source&& source) {
+template <typename Source> ZipResult ZipWriter::AddStream(std::string_view name, const ZipTime& time, Source&& source) {
     if (failed_) return ZipResult::WriteFailed;
     if (entries_.size() >= kMaxEntries || position_ > kMax32) return ZipResult::TooLarge;
     ZipEntry e;
@@ -299,8 +298,7 @@ std::optional<std::vector<ZipEntry>> ReadZipDirectory(GbkView archivePath) {
     std::vector<ZipEntry> entries;
     std::size_t p = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (p + kCentralHeaderSize > cd.size() || Get32(cd.data() + p) != kCentralHeaderSignature)
-            return std::nullopt;
+        if (p + kCentralHeaderSize > cd.size() || Get32(cd.data() + p) != kCentralHeaderSignature) return std::nullopt;
         const char* h = cd.data() + p;
         ZipEntry e;
         e.flags = static_cast<std::uint16_t>(Get16(h + 8));
@@ -348,8 +346,8 @@ std::optional<std::string> ReadZipEntry(GbkView archivePath, const ZipEntry& ent
     } else {
         return std::nullopt;
     }
-    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-                            static_cast<uInt>(bytes.size()));
+    const uLong crc =
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
     if (bytes.size() != entry.size || static_cast<std::uint32_t>(crc) != entry.crc) return std::nullopt;
     return bytes;
 }

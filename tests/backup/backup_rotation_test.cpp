@@ -18,7 +18,8 @@ std::set<std::string> Kept(const std::vector<std::string>& dates, const std::str
     for (const std::string& d : dates)
         names.push_back(Name(2026, std::stoi(d.substr(0, 2)), std::stoi(d.substr(3, 2))));
     names.push_back("notes.txt"); // other files are not the rotation's
-    const GbkString keepName = keep.empty() ? GbkString() : Name(2026, std::stoi(keep.substr(0, 2)), std::stoi(keep.substr(3, 2)));
+    const GbkString keepName =
+        keep.empty() ? GbkString() : Name(2026, std::stoi(keep.substr(0, 2)), std::stoi(keep.substr(3, 2)));
     const std::vector<GbkString> removed = ArchivesToRemove(names, keepName);
     EXPECT_EQ(std::count(removed.begin(), removed.end(), GbkString("notes.txt")), 0);
     std::set<std::string> kept;
@@ -69,7 +70,8 @@ TEST(BackupRotation, KeepsSevenDailyAndFourWeeklyArchives) {
          "",
          {"03-03", "03-04", "03-05", "03-06", "03-07", "03-08", "03-09", "03-01", "02-04", "01-20", "01-05"}},
         // Two archives in one older week: only its newest stays.
-        {"one per week", {"01-05", "01-06", "01-07", "02-01", "02-02", "02-03", "02-04", "02-05", "02-06", "02-07", "02-08"},
+        {"one per week",
+         {"01-05", "01-06", "01-07", "02-01", "02-02", "02-03", "02-04", "02-05", "02-06", "02-07", "02-08"},
          "",
          {"02-02", "02-03", "02-04", "02-05", "02-06", "02-07", "02-08", "02-01", "01-07"}},
         // The clock was set back: today's archive is older than the others, yet stays.
@@ -99,8 +101,8 @@ TEST(BackupRotation, TemporaryArchiveNamesLeadBackToTheirArchive) {
     EXPECT_EQ(temp, archive + ".~1a2b.tmp");
     EXPECT_EQ(TemporaryArchiveTarget(temp), archive);
     EXPECT_EQ(TemporaryArchiveTarget("out.zip.~0.tmp"), GbkString("out.zip"));
-    for (const char* other : {"out.zip", "out.zip.tmp", "out.zip.~.tmp", "out.zip.~xyz.tmp", ".~12.tmp",
-                              "a1.ini.~1-2-3-0000abcd.tmp"})
+    for (const char* other :
+         {"out.zip", "out.zip.tmp", "out.zip.~.tmp", "out.zip.~xyz.tmp", ".~12.tmp", "a1.ini.~1-2-3-0000abcd.tmp"})
         EXPECT_FALSE(TemporaryArchiveTarget(other)) << other;
 }
 

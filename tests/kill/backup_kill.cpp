@@ -39,7 +39,8 @@ std::string ReadAll(const fs::path& p) {
 
 void WriteAll(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string U8(const fs::path& p) {
@@ -139,8 +140,9 @@ int main(int argc, char** argv) {
             continue;
         }
         const int mode = t % 3; // 0: random instant, 1: temporary file just made, 2: half written
-        const auto at = Clock::now() + std::chrono::microseconds(
-                                           std::uniform_int_distribution<long long>(0, 12 * typical.count() / 10000)(gen));
+        const auto at =
+            Clock::now() +
+            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, 12 * typical.count() / 10000)(gen));
         while (Poll(pid, false) < 0) {
             bool now = false;
             if (mode == 0) {
