@@ -26,6 +26,14 @@ protected:
             n += b.caption == "备份";
         return n;
     }
+    std::string ChapterInArchive() const {
+        std::optional<std::vector<ZipEntry>> entries = ReadZipDirectory(TodaysArchive());
+        if (!entries) return "<no archive>";
+        for (const ZipEntry& e : *entries) {
+            if (e.name == "书籍/第一卷/序章.txt") return ReadZipEntry(TodaysArchive(), e).value_or("<unreadable>");
+        }
+        return "<missing>";
+    }
     int TemporaryArchives() const {
         int n = 0;
         for (const FolderEntry& e : ListFolderEntries(dir.path() + G("\\备份")))
@@ -43,16 +51,11 @@ TEST_F(BackupRunnerTest, FirstSaveOfTheDayMakesTheArchiveWhileTheWindowAnswers) 
     DWORD_PTR result = 0;
     EXPECT_TRUE(SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result));
     ASSERT_TRUE(PumpUntil([&] { return !w.backup->Running() && FileExists(TodaysArchive()); }, 20000));
-    std::optional<std::vector<ZipEntry>> entries = ReadZipDirectory(TodaysArchive());
-    ASSERT_TRUE(entries);
-    bool chapter = false;
-    for (const ZipEntry& e : *entries)
-        chapter |= e.name == "书籍/第一卷/序章.txt" && ReadZipEntry(TodaysArchive(), e) == G("序章的正文\r\n第二行");
-    EXPECT_TRUE(chapter);
-    // Closing with nothing changed since: the archive stays as it is, nothing is said.
-    const std::string archive = FileBytes(TodaysArchive());
+    EXPECT_EQ(ChapterInArchive(), G("序章的正文\r\n第二行"));
+    // Changed before closing: the exit's backup holds the change.
+    SetChapterText(*w.editor, G("改过的序章"));
     Close();
-    EXPECT_EQ(FileBytes(TodaysArchive()), archive);
+    EXPECT_EQ(ChapterInArchive(), G("改过的序章"));
     EXPECT_EQ(BackupBoxes(), 0);
     EXPECT_EQ(TemporaryArchives(), 0);
 }
