@@ -43,6 +43,8 @@ constexpr int kMainLeft = 50;
 constexpr int kMainTop = 50;
 constexpr int kMainWidth = 998;
 constexpr int kMainHeight = 623;
+// How long closing waits for the library's backup; one not done by then is made at the next start.
+constexpr DWORD kBackupExitWaitMs = 3000;
 
 void RestoreTreePosition(MainWindow& w) {
     SetFocus(w.tree->树型框1);
@@ -117,6 +119,9 @@ void OnCreate(MainWindow& w) {
     ComposeParts(w, CreateMainWindowControls(w));
     if (!FolderExists(ConfigFolder(w.run))) CreateDirectoryPath(ConfigFolder(w.run));
     w.editor->versionSettings = LoadVersionSettings(ColorIniPath(w.run));
+    w.backup = std::make_unique<BackupRunner>(w.hwnd, w.run);
+    w.editor->callbacks.saved = [backup = w.backup.get()] { backup->OnSaved(); };
+    w.backup->Start();
     DragAcceptFiles(w.画板2, TRUE);
     DragAcceptFiles(w.tree->树型框1, TRUE);
     窗口_热键注册(
@@ -187,6 +192,7 @@ ChapterTextAccess ChapterTextOf(MainWindow& w) {
 void OnDestroy(MainWindow& w) {
     ForgetMainWindowOfRunFolder(w.hwnd);
     SaveChapter(*w.editor);
+    if (w.backup) w.backup->Exit(kBackupExitWaitMs);
     RemoveTrayIcon(w);
     HotKeyForgetWindow(w.hwnd);
     WorkingSetTrimmerForget(w.hwnd);
@@ -311,6 +317,9 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case kNewVersionMessage: OnNewVersionMessage(hwnd, lp); return 0;
     case kNoticeMessage: OnNoticeMessage(hwnd, lp); return 0;
     case kSaveDoneMessage: OnSaveDone(*w.editor, lp); return 0;
+    case kBackupDoneMessage:
+        if (w.backup) w.backup->OnDone();
+        return 0;
     case kCanvasDropMessage:
         OnFilesDropped(reinterpret_cast<HDROP>(wp),
                        [&](const GbkString& path) { OnBackgroundPictureDropped(w, path); });

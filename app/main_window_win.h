@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "backup/backup_win.h"
 #include "base/gbk.h"
 #include "editor/chapter_editor_win.h"
 #include "editor/format_bar_win.h"
@@ -39,6 +40,7 @@ struct MainWindow {
     std::unique_ptr<ChapterEditor> editor;
     std::unique_ptr<ChapterTreeView> tree;
     std::unique_ptr<FormatStrip> format;
+    std::unique_ptr<BackupRunner> backup; // the library's backups, on their worker
 
     HWND 透明标签树形框查找 = nullptr;
     HWND 透明标签更新 = nullptr;

@@ -85,6 +85,7 @@ bool FinishSave(ChapterEditor& e, const SaveOutcome& outcome, std::uint64_t edit
         return false;
     }
     e.saveFailureShown = false;
+    if (e.callbacks.saved) e.callbacks.saved();
     if (outcome.versionFailed && !e.versionFailureShown) {
         e.versionFailureShown = true;
         if (e.callbacks.saveFailed)

@@ -57,6 +57,8 @@ struct ChapterEditorCallbacks {
     std::function<void(const std::optional<std::string> (&theirs)[3])> keepTheirsBeside;
     // The tree files changed on disk and items from them joined the library.
     std::function<void()> treeMerged;
+    // A save has written the chapter and the trees (the library's daily backup starts here).
+    std::function<void()> saved;
 };
 
 struct ChapterEditor : ChapterEditorControls {

@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-wqy-microhei
   clang-format
   nsis unzip locales
+  zlib1g-dev libz-mingw-w64-dev
 )
 
 missing=()

@@ -22,6 +22,7 @@ inline constexpr UINT kUsageTextMessage = WM_APP + 46;           // the usage la
 inline constexpr UINT kNewVersionMessage = WM_APP + 47;          // the online check found a newer version
 inline constexpr UINT kNoticeMessage = WM_APP + 48;              // the notice page's text
 inline constexpr UINT kShowRunningInstanceMessage = WM_APP + 49; // a second start asks this one to come forward
+inline constexpr UINT kBackupDoneMessage = WM_APP + 50;          // a library backup on its worker has ended
 inline constexpr UINT_PTR kTimer时钟保存 = 3001;                 // auto-save tick, 1000 ms
 inline constexpr UINT_PTR kChapterLoadTimer = 0x4C4F4144;        // the next piece of a long chapter
 inline constexpr UINT_PTR kWorkingSetTrimTimer = 0x4D454D31;

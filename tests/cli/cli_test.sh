@@ -73,6 +73,26 @@ check versions-list "1 6 3" "$("$CLI" versions "$T/lib" "$T/lib/书籍/书/章.t
 check version-text "$(gbk '第一稿' | od -An -tx1)" "$("$CLI" version-text "$T/lib" "$T/lib/书籍/书/章.txt" 1 | od -An -tx1)"
 check_rc2 version-text-none "$CLI" version-text "$T/lib" "$T/lib/书籍/书/章.txt" 2
 
+# backup: the archive unzips with the system's unzip to the same bytes under the same
+# Chinese names; versions stay out, a chapter imported from elsewhere comes in under its path.
+mkdir -p "$T/lib/书籍/书/空" "$T/lib/配置/版本/章-1" "$T/外/面"
+gbk '第二稿' > "$T/lib/书籍/书/章.txt"
+gbk '大纲' > "$T/lib/配置/情节.txt"
+gbk '别处' > "$T/外/面/导入章.txt"
+wpath=$(printf '%s' "$T/外/面/导入章.txt" | tr / '\\')
+printf '[%s]\r\n0=%s^^-1\r\n[%s]\r\n%s=2\r\n' "$(gbk 章节)" "$(gbk 导入章)" "$(gbk 次数)" "$(gbk 次数1)" > "$T/lib/配置/a1.ini"
+printf '[%s]\r\n0=%s^^-1\r\n[%s]\r\n%s=2\r\n' "$(gbk 章节)" "$(gbk "$wpath")" "$(gbk 次数)" "$(gbk 次数1)" > "$T/lib/配置/a2.ini"
+"$CLI" backup "$T/lib" "$T/备份.zip" >/dev/null
+check backup-rc 0 $?
+mkdir "$T/unz" && (cd "$T/unz" && unzip -q "$T/备份.zip")
+check backup-books "$(od -An -tx1 < "$T/lib/书籍/书/章.txt")" "$(od -An -tx1 < "$T/unz/书籍/书/章.txt" 2>/dev/null)"
+check backup-config "$(od -An -tx1 < "$T/lib/配置/情节.txt")" "$(od -An -tx1 < "$T/unz/配置/情节.txt" 2>/dev/null)"
+check backup-imported "$(od -An -tx1 < "$T/外/面/导入章.txt")" "$(od -An -tx1 < "$T/unz/导入$T/外/面/导入章.txt" 2>/dev/null)"
+check backup-empty-folder yes "$([ -d "$T/unz/书籍/书/空" ] && echo yes)"
+check backup-no-versions no "$([ -e "$T/unz/配置/版本" ] && echo yes || echo no)"
+check backup-tested 0 "$(unzip -tq "$T/备份.zip" >/dev/null; echo $?)"
+check_rc2 backup-no-library "$CLI" backup "$T/does-not-exist" "$T/x.zip"
+
 # bad arguments
 check_rc2 no-command "$CLI"
 check_rc2 unknown "$CLI" frobnicate
