@@ -19,6 +19,7 @@ void Append(std::vector<Op>& ops, Op op, std::size_t count) { ops.insert(ops.end
 struct Reach {
     std::size_t x = 0;
     std::size_t y = 0;
+    bool done = false; // reached the end of both
 };
 
 Reach MyersPass(const std::uint32_t* a, std::ptrdiff_t n, const std::uint32_t* b, std::ptrdiff_t m,
@@ -69,7 +70,7 @@ Reach MyersPass(const std::uint32_t* a, std::ptrdiff_t n, const std::uint32_t* b
     std::vector<Op> back;
     std::ptrdiff_t x = v[offset + endK];
     std::ptrdiff_t y = x - endK;
-    const Reach reach{static_cast<std::size_t>(x), static_cast<std::size_t>(y)};
+    const Reach reach{static_cast<std::size_t>(x), static_cast<std::size_t>(y), done};
     for (std::ptrdiff_t d = lastD; d > 0; --d) {
         const std::int32_t* prev = trace.data() + d * d + d; // v before round d, indexed by k
         const std::ptrdiff_t k = x - y;
@@ -90,11 +91,13 @@ Reach MyersPass(const std::uint32_t* a, std::ptrdiff_t n, const std::uint32_t* b
     return reach;
 }
 
-// The edits that turn a into b: Myers' shortest script where the budget allows, passes
-// of it one after the other past maxEdits, and past the budget the rest removed and added
-// whole (coarse).
+// The edits that turn a into b: Myers' shortest script where the budget allows, and past
+// the budget the rest removed and added whole (coarse). Past maxEdits, lines go on with
+// further passes from the furthest point reached; characters are marked whole instead,
+// since two lines that differ that much are better read as rewritten.
+enum class PastMaxEdits { GoOn, WholeRest };
 std::vector<Op> Diff(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, std::uint64_t& budget,
-                     std::size_t maxEdits, bool& coarse) {
+                     std::size_t maxEdits, PastMaxEdits past, bool& coarse) {
     std::vector<Op> ops;
     ops.reserve(a.size() + b.size());
     std::size_t n = a.size(), m = b.size();
@@ -117,10 +120,17 @@ std::vector<Op> Diff(const std::vector<std::uint32_t>& a, const std::vector<std:
             break;
         }
         const auto rest = static_cast<std::ptrdiff_t>((n - x) + (m - y));
+        const std::size_t before = ops.size();
         const Reach r = MyersPass(a.data() + x, static_cast<std::ptrdiff_t>(n - x), b.data() + y,
                                   static_cast<std::ptrdiff_t>(m - y),
                                   std::min(rest, static_cast<std::ptrdiff_t>(std::max<std::size_t>(maxEdits, 1))),
                                   budget, ops);
+        if (!r.done && past == PastMaxEdits::WholeRest) {
+            ops.resize(before);
+            Append(ops, Op::Delete, n - x);
+            Append(ops, Op::Insert, m - y);
+            break;
+        }
         x += r.x;
         y += r.y;
     }
@@ -198,7 +208,10 @@ CharDiff DiffChars(GbkView oldLine, GbkView newLine, std::uint64_t& budget, std:
     SplitChars(oldLine, a, aStarts);
     SplitChars(newLine, b, bStarts);
     bool coarse = false;
-    const std::vector<Op> ops = Diff(a, b, budget, maxEdits, coarse);
+    // Lines that share less than a quarter of their characters are marked whole between
+    // their common start and end: scattered marks would be noise, and cost the most.
+    const std::size_t mostEdits = std::min(maxEdits, (a.size() + b.size()) / 2 + 1);
+    const std::vector<Op> ops = Diff(a, b, budget, mostEdits, PastMaxEdits::WholeRest, coarse);
     CharDiff result;
     std::size_t i = 0, j = 0;
     for (Op op : ops) {
@@ -227,7 +240,7 @@ LineDiff DiffLines(GbkView oldText, GbkView newText, const DiffLimits& limits) {
     NumberLines(oldText, oldLines, newText, newLines, a, b);
     LineDiff diff;
     std::uint64_t lineBudget = limits.lineBudget;
-    const std::vector<Op> ops = Diff(a, b, lineBudget, limits.maxEdits, diff.coarse);
+    const std::vector<Op> ops = Diff(a, b, lineBudget, limits.maxEdits, PastMaxEdits::GoOn, diff.coarse);
 
     std::uint64_t charBudget = limits.charBudget;
     diff.lines.reserve(ops.size());

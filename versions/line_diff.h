@@ -48,11 +48,11 @@ struct LineDiff {
 
 struct DiffLimits {
     // Comparisons of lines (about a nanosecond each) before the rest goes coarse.
-    std::uint64_t lineBudget = 60'000'000;
+    std::uint64_t lineBudget = 20'000'000;
     // Comparisons of characters for all the changed lines together.
-    std::uint64_t charBudget = 30'000'000;
+    std::uint64_t charBudget = 10'000'000;
     // The furthest a single pass of the algorithm goes: its memory grows with the square.
-    std::size_t maxEdits = 3000;
+    std::size_t maxEdits = 2000;
 };
 
 LineDiff DiffLines(GbkView oldText, GbkView newText, const DiffLimits& limits = {});
@@ -63,12 +63,12 @@ inline GbkView DiffLineText(const DiffLine& line, GbkView oldText, GbkView newTe
 }
 
 // The marks inside a pair of lines alone: the spans of each line's characters that the
-// other lacks. Bounded by `budget` comparisons; past it the middle between the common
-// start and end is marked whole.
+// other lacks. Bounded by `budget` comparisons; past it, or when the lines share less than
+// a quarter of their characters, the middle between the common start and end is marked whole.
 struct CharDiff {
     std::vector<ByteSpan> oldChanged;
     std::vector<ByteSpan> newChanged;
 };
-CharDiff DiffChars(GbkView oldLine, GbkView newLine, std::uint64_t& budget, std::size_t maxEdits = 3000);
+CharDiff DiffChars(GbkView oldLine, GbkView newLine, std::uint64_t& budget, std::size_t maxEdits = 2000);
 
 } // namespace moban

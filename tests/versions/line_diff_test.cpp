@@ -178,6 +178,11 @@ TEST(LineDiff, CharacterMarksPastTheirBudgetMarkTheMiddleWhole) {
     const CharDiff exact = DiffChars(Gbk("开头甲乙丙结尾"), Gbk("开头乙丁结尾"), budget);
     EXPECT_EQ(exact.oldChanged, (std::vector<ByteSpan>{{4, 2}, {8, 2}}));
     EXPECT_EQ(exact.newChanged, (std::vector<ByteSpan>{{6, 2}}));
+    // A line rewritten but for one shared character: marked whole, not around the "的".
+    budget = 1000;
+    const CharDiff rewritten = DiffChars(Gbk("我的天啊呀"), Gbk("那是他的书本"), budget);
+    EXPECT_EQ(rewritten.oldChanged, (std::vector<ByteSpan>{{0, 10}}));
+    EXPECT_EQ(rewritten.newChanged, (std::vector<ByteSpan>{{0, 12}}));
 }
 
 } // namespace
