@@ -76,8 +76,8 @@ struct Pair {
 
 const Pair& Versions(int kind) {
     static const std::vector<std::string> ps = Paragraphs(1 << 20);
-    static const Pair few{Join(ps), Revised(ps, 50)};     // one paragraph in 50 touched
-    static const Pair many{Join(ps), Revised(ps, 3)};     // one in 3 touched
+    static const Pair few{Join(ps), Revised(ps, 50)}; // one paragraph in 50 touched
+    static const Pair many{Join(ps), Revised(ps, 3)}; // one in 3 touched
     static const Pair unrelated{Join(ps), Join(Paragraphs(1 << 20))};
     return kind == 0 ? few : kind == 1 ? many : unrelated;
 }

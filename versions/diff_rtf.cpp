@@ -47,9 +47,18 @@ std::size_t CutAt(GbkView line, std::size_t maxChars) {
 void PutLine(std::string& rtf, const DiffLine& line, GbkView text, const DiffRtfOptions& options) {
     const std::size_t end = CutAt(text, options.maxLineChars);
     switch (line.kind) {
-    case DiffLineKind::Same: rtf += "\\cf1 "; PutText(rtf, Gbk("　 ")); break;
-    case DiffLineKind::Removed: rtf += "\\cf2 "; PutText(rtf, Gbk("－ ")); break;
-    case DiffLineKind::Added: rtf += "\\cf3 "; PutText(rtf, Gbk("＋ ")); break;
+    case DiffLineKind::Same:
+        rtf += "\\cf1 ";
+        PutText(rtf, Gbk("　 "));
+        break;
+    case DiffLineKind::Removed:
+        rtf += "\\cf2 ";
+        PutText(rtf, Gbk("－ "));
+        break;
+    case DiffLineKind::Added:
+        rtf += "\\cf3 ";
+        PutText(rtf, Gbk("＋ "));
+        break;
     }
     const int shade = line.kind == DiffLineKind::Removed ? kRemovedShade : kAddedShade;
     std::size_t at = 0;

@@ -12,8 +12,8 @@
 namespace moban {
 
 struct DiffRtfOptions {
-    std::size_t context = 2;        // unchanged lines shown before and after a change
-    std::size_t maxLines = 5000;    // lines shown at most; the rest is summed up in a line
+    std::size_t context = 2;         // unchanged lines shown before and after a change
+    std::size_t maxLines = 5000;     // lines shown at most; the rest is summed up in a line
     std::size_t maxLineChars = 4000; // characters of one line shown at most
 };
 

@@ -121,10 +121,9 @@ std::vector<Op> Diff(const std::vector<std::uint32_t>& a, const std::vector<std:
         }
         const auto rest = static_cast<std::ptrdiff_t>((n - x) + (m - y));
         const std::size_t before = ops.size();
-        const Reach r = MyersPass(a.data() + x, static_cast<std::ptrdiff_t>(n - x), b.data() + y,
-                                  static_cast<std::ptrdiff_t>(m - y),
-                                  std::min(rest, static_cast<std::ptrdiff_t>(std::max<std::size_t>(maxEdits, 1))),
-                                  budget, ops);
+        const Reach r = MyersPass(
+            a.data() + x, static_cast<std::ptrdiff_t>(n - x), b.data() + y, static_cast<std::ptrdiff_t>(m - y),
+            std::min(rest, static_cast<std::ptrdiff_t>(std::max<std::size_t>(maxEdits, 1))), budget, ops);
         if (!r.done && past == PastMaxEdits::WholeRest) {
             ops.resize(before);
             Append(ops, Op::Delete, n - x);
@@ -160,8 +159,8 @@ std::vector<Line> SplitLines(GbkView text) {
 }
 
 // Each distinct line gets a number, the same in both texts.
-void NumberLines(GbkView oldText, const std::vector<Line>& oldLines, GbkView newText,
-                 const std::vector<Line>& newLines, std::vector<std::uint32_t>& a, std::vector<std::uint32_t>& b) {
+void NumberLines(GbkView oldText, const std::vector<Line>& oldLines, GbkView newText, const std::vector<Line>& newLines,
+                 std::vector<std::uint32_t>& a, std::vector<std::uint32_t>& b) {
     std::unordered_map<std::string_view, std::uint32_t> numbers;
     numbers.reserve(oldLines.size() + newLines.size());
     auto number = [&numbers](GbkView line) {
@@ -194,10 +193,8 @@ void SplitChars(GbkView line, std::vector<std::uint32_t>& codes, std::vector<std
 }
 
 void AddSpan(std::vector<ByteSpan>& spans, std::size_t start, std::size_t end) {
-    if (!spans.empty() && spans.back().start + spans.back().length == start)
-        spans.back().length += end - start;
-    else
-        spans.push_back({start, end - start});
+    if (!spans.empty() && spans.back().start + spans.back().length == start) spans.back().length += end - start;
+    else spans.push_back({start, end - start});
 }
 
 } // namespace
