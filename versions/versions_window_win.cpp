@@ -79,6 +79,7 @@ struct VersionsWindow {
     std::vector<VersionSource> sources;
     std::size_t source = 0;
     std::uint64_t diffRequest = 0; // the comparison the window waits for; older ones are dropped
+    bool filling = false;          // the list is being filled: its selection changes are the window's own
 
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     void OnCreate();
@@ -192,6 +193,7 @@ void VersionsWindow::Fill组合框章节() {
 
 // Newest first; the change is against the version before it.
 void VersionsWindow::Fill列表() {
+    filling = true;
     SendMessageW(列表, WM_SETREDRAW, FALSE, 0);
     ListView_DeleteAllItems(列表);
     const VersionSource* s = Current();
@@ -215,12 +217,14 @@ void VersionsWindow::Fill列表() {
     SendMessageW(列表, WM_SETREDRAW, TRUE, 0);
     EnableWindow(按钮恢复, !items.empty());
     if (items.empty()) {
+        filling = false;
         ++diffRequest;
         SetBody(L"");
         SetNote(s ? "本章还没有版本" : "");
         return;
     }
     ListView_SetItemState(列表, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    filling = false;
     ShowSelected();
 }
 
@@ -234,6 +238,13 @@ std::optional<std::size_t> VersionsWindow::SelectedVersion() const {
 void VersionsWindow::SetBody(const std::wstring& text) {
     SendMessageW(正文, WM_SETREDRAW, FALSE, 0);
     SetWindowTextW(正文, text.c_str());
+    // Plain ink: the colours of a comparison shown before must not carry over.
+    CHARFORMAT2W plain = {};
+    plain.cbSize = sizeof plain;
+    plain.dwMask = CFM_COLOR | CFM_BOLD | CFM_UNDERLINE | CFM_BACKCOLOR;
+    plain.dwEffects = CFE_AUTOBACKCOLOR;
+    plain.crTextColor = RGB(0x22, 0x22, 0x22);
+    SendMessageW(正文, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&plain));
     SendMessageW(正文, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(正文, nullptr, TRUE);
 }
@@ -375,7 +386,7 @@ void VersionsWindow::OnCommand(int id, int code) {
 LRESULT VersionsWindow::OnNotify(NMHDR* header) {
     if (header->hwndFrom == 列表 && header->code == LVN_ITEMCHANGED) {
         const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
-        if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
+        if (!filling && (change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
             !(change->uOldState & LVIS_SELECTED))
             On列表SelectionChanged();
     }

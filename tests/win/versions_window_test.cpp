@@ -24,11 +24,12 @@ protected:
         if (HWND open = VersionsWindowHandle()) DestroyWindow(open);
         MainWindowTest::TearDown();
     }
-    // A version of the chapter kept `ago` seconds before now.
-    void Keep(const GbkString& chapter, const char* textUtf8, std::int64_t count, std::int64_t ago) {
+    // A version of the chapter kept `ago` seconds before now; returns its time.
+    std::int64_t Keep(const GbkString& chapter, const char* textUtf8, std::int64_t count, std::int64_t ago) {
         const std::int64_t now = SecondsNow();
-        ASSERT_EQ(KeepVersion(dir.path(), chapter, G(textUtf8), count, now - ago, LocalUtcOffset(now), {}),
+        EXPECT_EQ(KeepVersion(dir.path(), chapter, G(textUtf8), count, now - ago, LocalUtcOffset(now), {}),
                   KeepOutcome::Kept);
+        return now - ago;
     }
     HWND Menu(int id) {
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
@@ -61,7 +62,7 @@ TEST_F(VersionsWindowTest, RestoresAVersionAsOneUndoableChangeKeepingTheTextItRe
     DoubleClick(w, 1); // 序章: "序章的正文\r\n第二行"
     Pump();
     const GbkString chapter = ChapterPath("序章");
-    Keep(chapter, "旧的正文\r\n第二行", 6, 3600);
+    const std::int64_t oldest = Keep(chapter, "旧的正文\r\n第二行", 6, 3600);
     Keep(chapter, "较新的正文\r\n第二行\r\n第三行", 11, 1800);
 
     HWND window = Menu(kMenu历史版本);
@@ -75,7 +76,7 @@ TEST_F(VersionsWindowTest, RestoresAVersionAsOneUndoableChangeKeepingTheTextItRe
     EXPECT_EQ(Cell(0, 2), L"+5");
     EXPECT_EQ(Cell(1, 1), L"6");
     EXPECT_EQ(Cell(1, 2), L"");
-    EXPECT_EQ(Cell(1, 0), Utf8ToWide(LocalTimeText(SecondsNow() - 3600)).substr(0, 10));
+    EXPECT_EQ(Cell(1, 0), Utf8ToWide(LocalTimeText(oldest)));
 
     // The older one against the box's text: its first line changed, the second the same.
     SelectRow(1);
