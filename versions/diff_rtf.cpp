@@ -49,15 +49,15 @@ void PutLine(std::string& rtf, const DiffLine& line, GbkView text, const DiffRtf
     switch (line.kind) {
     case DiffLineKind::Same:
         rtf += "\\cf1 ";
-        PutText(rtf, Gbk("　 "));
+        PutText(rtf, Gbk("　"));
         break;
     case DiffLineKind::Removed:
         rtf += "\\cf2 ";
-        PutText(rtf, Gbk("－ "));
+        PutText(rtf, Gbk("－"));
         break;
     case DiffLineKind::Added:
         rtf += "\\cf3 ";
-        PutText(rtf, Gbk("＋ "));
+        PutText(rtf, Gbk("＋"));
         break;
     }
     const int shade = line.kind == DiffLineKind::Removed ? kRemovedShade : kAddedShade;

@@ -61,6 +61,9 @@ TEST_F(VersionsWindowTest, RestoresAVersionAsOneUndoableChangeKeepingTheTextItRe
     MainWindow& w = Open();
     DoubleClick(w, 1); // 序章: "序章的正文\r\n第二行"
     Pump();
+    // Saved, so the marker that loading puts there is gone and a restore must bring it back.
+    ASSERT_TRUE(SaveChapter(*w.editor));
+    ASSERT_EQ(Caption(), OpenCaption("序章"));
     const GbkString chapter = ChapterPath("序章");
     const std::int64_t oldest = Keep(chapter, "旧的正文\r\n第二行", 6, 3600);
     Keep(chapter, "较新的正文\r\n第二行\r\n第三行", 11, 1800);
@@ -83,8 +86,8 @@ TEST_F(VersionsWindowTest, RestoresAVersionAsOneUndoableChangeKeepingTheTextItRe
     ASSERT_TRUE(Compared()) << Text(Item(kIdVer说明));
     EXPECT_EQ(Text(Item(kIdVer说明)), W("与现在相比：－1 行，＋1 行"));
     const std::wstring shown = Text(Item(kIdVer正文));
-    EXPECT_NE(shown.find(W("－ 旧的正文")), std::wstring::npos) << shown;
-    EXPECT_NE(shown.find(W("＋ 序章的正文")), std::wstring::npos) << shown;
+    EXPECT_NE(shown.find(W("－旧的正文")), std::wstring::npos) << shown;
+    EXPECT_NE(shown.find(W("＋序章的正文")), std::wstring::npos) << shown;
     EXPECT_NE(shown.find(W("第二行")), std::wstring::npos) << shown;
     // The preview is the version's own text.
     SendMessageW(Item(kIdVer对比), BM_SETCHECK, BST_UNCHECKED, 0);
