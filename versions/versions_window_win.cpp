@@ -26,12 +26,13 @@ namespace moban {
 namespace {
 
 constexpr wchar_t kClassName[] = L"MobanVersionsWindow";
+constexpr int kCaption = 26; // the skin draws its caption over the top of the client area
 constexpr int kWidth = 800;
-constexpr int kHeight = 560;
+constexpr int kHeight = 560 + kCaption;
 constexpr int kListWidth = 300;
 constexpr int kRight = 324; // left edge of the text
 constexpr int kTextWidth = 460;
-constexpr int kTop = 44;
+constexpr int kTop = 44 + kCaption;
 constexpr int kBodyHeight = 420;
 
 HWND g_openWindow = nullptr;
@@ -111,8 +112,8 @@ HWND VersionsWindow::Control(const wchar_t* cls, const char* textUtf8, DWORD sty
 
 void VersionsWindow::OnCreate() {
     font.Reset(CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体"));
-    Control(L"Static", "章节：", SS_LEFT, 12, 16, 40, 16, -1, WS_EX_TRANSPARENT);
-    组合框章节 = Control(L"ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 52, 12,
+    Control(L"Static", "章节：", SS_LEFT, 12, kCaption + 16, 40, 16, -1, WS_EX_TRANSPARENT);
+    组合框章节 = Control(L"ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 52, kCaption + 12,
                          kListWidth - 40, 300, kIdVer章节);
     列表 = Control(WC_LISTVIEWW, "", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP | WS_GROUP, 12, kTop,
                    kListWidth, kBodyHeight, kIdVer列表, WS_EX_CLIENTEDGE);
@@ -127,13 +128,14 @@ void VersionsWindow::OnCreate() {
         column.pszText = title.data();
         ListView_InsertColumn(列表, i, &column);
     }
-    单选框对比 = Control(L"Button", "", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, kRight, 14, 16, 16, kIdVer对比);
-    Control(L"Static", "与现在对比", SS_LEFT, kRight + 18, 15, 70, 16, -1, WS_EX_TRANSPARENT);
-    单选框预览 = Control(L"Button", "", BS_AUTORADIOBUTTON, kRight + 96, 14, 16, 16, kIdVer预览);
-    Control(L"Static", "预览", SS_LEFT, kRight + 114, 15, 40, 16, -1, WS_EX_TRANSPARENT);
+    单选框对比 =
+        Control(L"Button", "", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, kRight, kCaption + 14, 16, 16, kIdVer对比);
+    Control(L"Static", "与现在对比", SS_LEFT, kRight + 18, kCaption + 15, 70, 16, -1, WS_EX_TRANSPARENT);
+    单选框预览 = Control(L"Button", "", BS_AUTORADIOBUTTON, kRight + 96, kCaption + 14, 16, 16, kIdVer预览);
+    Control(L"Static", "预览", SS_LEFT, kRight + 114, kCaption + 15, 40, 16, -1, WS_EX_TRANSPARENT);
     SendMessageW(单选框对比, BM_SETCHECK, BST_CHECKED, 0);
-    标签说明 = Control(L"Static", "", SS_LEFT | SS_NOPREFIX, kRight + 160, 15, kTextWidth - 160, 16, kIdVer说明,
-                       WS_EX_TRANSPARENT);
+    标签说明 = Control(L"Static", "", SS_LEFT | SS_NOPREFIX, kRight + 160, kCaption + 15, kTextWidth - 160, 16,
+                       kIdVer说明, WS_EX_TRANSPARENT);
     正文 = Control(L"RichEdit20W", "",
                    ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP | WS_GROUP | ES_NOHIDESEL,
                    kRight, kTop, kTextWidth, kBodyHeight, kIdVer正文, WS_EX_CLIENTEDGE);
@@ -246,7 +248,8 @@ void VersionsWindow::SetBody(const std::wstring& text) {
     plain.crTextColor = RGB(0x22, 0x22, 0x22);
     SendMessageW(正文, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&plain));
     SendMessageW(正文, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(正文, nullptr, TRUE);
+    // The scroll bar too: it was not drawn while the redraw was off.
+    RedrawWindow(正文, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 // The preview, or the comparison, of the selected version. The comparison of long texts
@@ -307,7 +310,8 @@ void VersionsWindow::OnDiffDone(LPARAM lp) {
     SendMessageW(正文, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
     SendMessageW(正文, EM_SETSEL, 0, 0);
     SendMessageW(正文, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(正文, nullptr, TRUE);
+    // The scroll bar too: it was not drawn while the redraw was off.
+    RedrawWindow(正文, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 void VersionsWindow::On组合框章节Changed() {
