@@ -44,7 +44,8 @@ std::size_t CutAt(GbkView line, std::size_t maxChars) {
     return pos;
 }
 
-void PutLine(std::string& rtf, const DiffLine& line, GbkView text, const DiffRtfOptions& options) {
+// Returns the bytes of the line it showed.
+std::size_t PutLine(std::string& rtf, const DiffLine& line, GbkView text, const DiffRtfOptions& options) {
     const std::size_t end = CutAt(text, options.maxLineChars);
     switch (line.kind) {
     case DiffLineKind::Same:
@@ -73,6 +74,7 @@ void PutLine(std::string& rtf, const DiffLine& line, GbkView text, const DiffRtf
     PutText(rtf, text.substr(at, end - at));
     if (end < text.size()) PutText(rtf, Gbk("……"));
     rtf += "\\par\n";
+    return end;
 }
 
 void PutNote(std::string& rtf, const std::string& utf8) {
@@ -95,7 +97,7 @@ std::string DiffAsRtf(const LineDiff& diff, GbkView oldText, GbkView newText, co
         std::fill(shown.begin() + static_cast<std::ptrdiff_t>(from), shown.begin() + static_cast<std::ptrdiff_t>(to),
                   true);
     }
-    std::size_t put = 0;
+    std::size_t put = 0, bytes = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!shown[i]) {
             const std::size_t gapStart = i;
@@ -106,14 +108,14 @@ std::string DiffAsRtf(const LineDiff& diff, GbkView oldText, GbkView newText, co
                              std::to_string(lines[gapStart].newLine + 1) + " 行起）……");
             if (i == lines.size()) break;
         }
-        if (put == options.maxLines) {
+        if (put == options.maxLines || bytes >= options.maxBytes) {
             std::size_t left = 0;
             for (std::size_t j = i; j < lines.size(); ++j)
                 left += lines[j].kind != DiffLineKind::Same;
             PutNote(rtf, "…… 后面还有 " + std::to_string(left) + " 行不同，这里不再列出 ……");
             break;
         }
-        PutLine(rtf, lines[i], DiffLineText(lines[i], oldText, newText), options);
+        bytes += PutLine(rtf, lines[i], DiffLineText(lines[i], oldText, newText), options);
         ++put;
     }
     rtf += "}";

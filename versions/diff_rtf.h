@@ -15,6 +15,8 @@ struct DiffRtfOptions {
     std::size_t context = 2;         // unchanged lines shown before and after a change
     std::size_t maxLines = 5000;     // lines shown at most; the rest is summed up in a line
     std::size_t maxLineChars = 4000; // characters of one line shown at most
+    // Bytes of text shown at most: a rich edit takes long to lay out megabytes.
+    std::size_t maxBytes = 400 * 1024;
 };
 
 // RTF (7-bit, characters as \u escapes). The texts are those the diff was made of.

@@ -51,6 +51,12 @@ TEST(DiffRtf, ManyChangesStopAtTheLimitWithACount) {
     EXPECT_EQ(Occurrences(rtf, "\\par"), 11u);
     // 90 of the 100 changed lines are left: "后面还有 90 行不同".
     EXPECT_NE(rtf.find(" 90 "), std::string::npos);
+    // The same with a cap on the bytes shown: "a0" to "a4" take 10 bytes.
+    options = {};
+    options.maxBytes = 10;
+    const std::string capped = DiffAsRtf(DiffLines(before, after), before, after, options);
+    EXPECT_EQ(Occurrences(capped, "\\par"), 6u);
+    EXPECT_NE(capped.find(" 95 "), std::string::npos);
 }
 
 } // namespace
