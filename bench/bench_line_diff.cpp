@@ -79,7 +79,15 @@ const Pair& Versions(int kind) {
     static const Pair few{Join(ps), Revised(ps, 50)}; // one paragraph in 50 touched
     static const Pair many{Join(ps), Revised(ps, 3)}; // one in 3 touched
     static const Pair unrelated{Join(ps), Join(Paragraphs(1 << 20))};
-    return kind == 0 ? few : kind == 1 ? many : unrelated;
+    static const Pair shortLines = [] {
+        Pair p;
+        for (int i = 0; p.before.size() < (1 << 20); ++i) {
+            p.before += "a" + std::to_string(i) + "\r\n";
+            p.after += "b" + std::to_string(i) + "\r\n";
+        }
+        return p;
+    }();
+    return kind == 0 ? few : kind == 1 ? many : kind == 2 ? unrelated : shortLines;
 }
 
 void BM_DiffTwoVersions(benchmark::State& state) {
@@ -97,8 +105,9 @@ void BM_DiffTwoVersions(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(pair.before.size() + pair.after.size()));
 }
-// 0: a day's revision, 1: a heavy rewrite, 2: two unrelated texts of 1 MB.
-BENCHMARK(BM_DiffTwoVersions)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// 0: a day's revision, 1: a heavy rewrite, 2: two unrelated texts of 1 MB, 3: 1 MB of short
+// lines that all differ (the budget's case: the rest goes coarse).
+BENCHMARK(BM_DiffTwoVersions)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace moban

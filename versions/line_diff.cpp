@@ -28,6 +28,9 @@ Reach MyersPass(const std::uint32_t* a, std::ptrdiff_t n, const std::uint32_t* b
     std::vector<std::int32_t> v(static_cast<std::size_t>(2 * maxEdits + 3), 0);
     // v before round d, for k in [-d, d], at d*d: what the way back needs.
     std::vector<std::int32_t> trace;
+    // Reserved whole: growing it would copy it again and again, while reserved pages cost
+    // nothing until a round writes them.
+    trace.reserve(static_cast<std::size_t>((maxEdits + 1) * (maxEdits + 1)));
     std::uint64_t work = 0;
     std::ptrdiff_t lastD = 0;
     std::ptrdiff_t endK = 0;
