@@ -9,6 +9,7 @@
 #include "tools/find_replace_window_win.h"
 #include "tools/splash_window_win.h"
 #include "tools/web_browser_host_win.h"
+#include "versions/versions_window_win.h"
 
 // How long a second start waits for the first one's main window, which appears only after
 // the splash.
@@ -42,6 +43,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         // Keys inside a web page (help, research) go to the page first.
         if (moban::WebBrowserHost::PreTranslateForAnyHost(msg)) continue;
         if (moban::PreTranslateFindReplaceKeys(msg)) continue;
+        if (moban::PreTranslateVersionsKeys(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -38,6 +38,9 @@ inline constexpr UINT kResearchNavigateLaterMessage = WM_APP + 80;
 inline constexpr UINT_PTR kResearchClockTimer = 5001;   // 时钟1 of the research window, 1000 ms
 inline constexpr UINT_PTR kResearchHistoryTimer = 5002; // the navigation 100 ms after a history pick
 
+// Versions window.
+inline constexpr UINT kVersionsDiffDoneMessage = WM_APP + 90; // lParam owns the finished comparison
+
 // Skin engine and skinned controls.
 inline constexpr UINT kSkinMessageBase = WM_APP + 100;         // WM_APP + 100 ... 139
 inline constexpr UINT kMessageBoxLayoutMessage = WM_APP + 139; // a skinned box lays itself out after the system
