@@ -101,7 +101,7 @@ void ComposeParts(MainWindow& w, const MainWindowControls& controls) {
             [self](const std::string& question) {
                 return ShowSkinnedMessageBox(self->hwnd, question, MB_YESNOCANCEL | MB_ICONQUESTION, "提示", true);
             },
-            [self](const std::optional<std::string> (&theirs)[3]) { KeepTheirsBeside(*self, theirs); },
+            [self](const std::optional<std::string>(&theirs)[3]) { KeepTheirsBeside(*self, theirs); },
             [self] { FillChapterTree(*self->tree); }});
     w.tree = std::make_unique<ChapterTreeView>(
         controls.tree, w.run, w.library,

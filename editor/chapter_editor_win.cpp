@@ -226,8 +226,7 @@ SaveSnapshot TakeSaveSnapshot(ChapterEditor& e) {
 
 // The stamp is taken before the read: a write from outside in between shows as a stamp
 // that moved, and is then compared by content.
-template <typename Use>
-FileWitness ReadWitnessed(const GbkString& path, Use use) {
+template <typename Use> FileWitness ReadWitnessed(const GbkString& path, Use use) {
     std::optional<FileStamp> stamp = FileStampOf(path);
     const GbkString bytes = ReadTextFile(path);
     FileWitness witness = WitnessOf(bytes, stamp);

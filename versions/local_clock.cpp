@@ -34,10 +34,10 @@ std::int64_t SecondsNow() { return static_cast<std::int64_t>(std::time(nullptr))
 
 std::int64_t LocalUtcOffset(std::int64_t at) {
     const std::tm local = LocalTm(at);
-    const std::int64_t localAsUtc =
-        DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)) *
-            86400 +
-        local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    const std::int64_t localAsUtc = DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                                                  static_cast<unsigned>(local.tm_mday)) *
+                                        86400 +
+                                    local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     return localAsUtc - at;
 }
 

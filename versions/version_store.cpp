@@ -182,7 +182,8 @@ int HoldVersionsUnderCap(GbkView run, std::uint64_t capBytes) {
         }
     }
     if (total <= capBytes) return 0;
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.time < b.time; });
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.time < b.time; });
     std::vector<std::vector<bool>> keep(all.size());
     for (std::size_t c = 0; c < all.size(); ++c)
         keep[c].assign(all[c].items.size(), true);
@@ -202,8 +203,8 @@ int HoldVersionsUnderCap(GbkView run, std::uint64_t capBytes) {
     return removed;
 }
 
-KeepOutcome KeepVersion(GbkView run, GbkView chapterPath, std::string_view bytes, std::int64_t count,
-                        std::int64_t now, std::int64_t utcOffset, const VersionSettings& settings) {
+KeepOutcome KeepVersion(GbkView run, GbkView chapterPath, std::string_view bytes, std::int64_t count, std::int64_t now,
+                        std::int64_t utcOffset, const VersionSettings& settings) {
     if (bytes.empty()) return KeepOutcome::Empty;
     ChapterVersions versions = ListVersions(run, chapterPath);
     versions.chapterPath = GbkString(chapterPath);

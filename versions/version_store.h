@@ -16,8 +16,8 @@
 namespace moban {
 
 struct VersionSettings {
-    std::int64_t interval = 10 * 60;                    // seconds between versions kept at saves
-    std::uint64_t capBytes = 500ull * 1024 * 1024;      // all versions of the library together
+    std::int64_t interval = 10 * 60;               // seconds between versions kept at saves
+    std::uint64_t capBytes = 500ull * 1024 * 1024; // all versions of the library together
 };
 
 struct VersionInfo {
@@ -54,8 +54,8 @@ enum class KeepOutcome {
 // Keeps bytes as the chapter's newest version (time `now`), then thins the chapter's
 // versions and holds all of them under the cap, the oldest going first. Versions are
 // written through the crash-safe writer, the version file before the index.
-KeepOutcome KeepVersion(GbkView run, GbkView chapterPath, std::string_view bytes, std::int64_t count,
-                        std::int64_t now, std::int64_t utcOffset, const VersionSettings& settings);
+KeepOutcome KeepVersion(GbkView run, GbkView chapterPath, std::string_view bytes, std::int64_t count, std::int64_t now,
+                        std::int64_t utcOffset, const VersionSettings& settings);
 
 // Thins one chapter's versions as of `now`; returns how many were removed.
 int ThinVersions(ChapterVersions& versions, std::int64_t now, std::int64_t utcOffset);

@@ -31,9 +31,9 @@ TEST(TreeMerge, ItemsEitherSideMadeAreAllKept) {
     theirs.AddLastChild(kNoItem, "   ", ""); // a placeholder never named: no path
 
     EXPECT_EQ(MergeOutsideTree(ours, theirs), 3);
-    EXPECT_EQ(Rows(ours), (std::vector<std::string>{"A=R\\A", "  a1=R\\A\\a1.txt", "  mine=R\\A\\mine.txt",
-                                                    "  theirs=R\\A\\theirs.txt", "B=R\\B", "C=R\\C",
-                                                    "  c1=R\\C\\c1.txt"}));
+    EXPECT_EQ(Rows(ours),
+              (std::vector<std::string>{"A=R\\A", "  a1=R\\A\\a1.txt", "  mine=R\\A\\mine.txt",
+                                        "  theirs=R\\A\\theirs.txt", "B=R\\B", "C=R\\C", "  c1=R\\C\\c1.txt"}));
     // Merging again adds nothing.
     EXPECT_EQ(MergeOutsideTree(ours, theirs), 0);
 }

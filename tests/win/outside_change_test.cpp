@@ -106,10 +106,10 @@ TEST_F(OutsideChangeTest, ATreeFileChangedOutsideIsMergedNotOverwritten) {
     // A second copy of the program added a chapter 第二章 and saved its trees.
     const GbkString book = dir.path() + G("\\书籍\\第一卷");
     Pump(20);
-    Put("配置\\a1.ini",
-        G("[章节]\r\n0=第一卷^^-1\r\n1=序章^第一卷^0\r\n2=第一章^第一卷^0\r\n3=第二章^第一卷^0\r\n[次数]\r\n次数1=5\r\n"));
-    Put("配置\\a2.ini", G("[章节]\r\n0=") + book + "^^-1\r\n1=" + book + G("\\序章.txt^") + book + "^0\r\n2=" +
-                            book + G("\\第一章.txt^") + book + "^0\r\n3=" + book + G("\\第二章.txt^") + book +
+    Put("配置\\a1.ini", G("[章节]\r\n0=第一卷^^-1\r\n1=序章^第一卷^0\r\n2=第一章^第一卷^0\r\n3=第二章^第一卷^0\r\n["
+                          "次数]\r\n次数1=5\r\n"));
+    Put("配置\\a2.ini", G("[章节]\r\n0=") + book + "^^-1\r\n1=" + book + G("\\序章.txt^") + book + "^0\r\n2=" + book +
+                            G("\\第一章.txt^") + book + "^0\r\n3=" + book + G("\\第二章.txt^") + book +
                             G("^0\r\n[次数]\r\n次数1=5\r\n"));
     // Meanwhile this copy made a chapter of its own.
     const int mine = w.library.AddLastChild(0, G("新章"), book + G("\\新章.txt")).index;
