@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/codepage.h"
+#include "versions/local_clock.h"
 
 namespace moban {
 
@@ -31,15 +32,7 @@ bool ParseDigits(GbkView text, std::size_t at, std::size_t count, int& value) {
 } // namespace
 
 std::int64_t DayNumber(const BackupDate& date) {
-    std::int64_t y = date.year;
-    const unsigned m = static_cast<unsigned>(date.month);
-    const unsigned d = static_cast<unsigned>(date.day);
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+    return DaysFromCivil(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day));
 }
 
 BackupDate BackupDateOf(std::int64_t seconds, std::int64_t utcOffset) {

@@ -34,5 +34,8 @@ bool WriteArgFile(const std::string& path, std::string_view bytes);
 std::string ReadStdin();
 void WriteOut(std::string_view bytes);
 bool ParseInt(const std::string& text, long long& value); // whole text a decimal integer
+// A path named on the command line as the library takes it (GBK, backslashes): command-line
+// paths are GBK on Windows and UTF-8 natively.
+std::string ArgPath(const std::string& path);
 
 } // namespace moban::cli

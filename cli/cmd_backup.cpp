@@ -11,19 +11,6 @@
 
 namespace moban::cli {
 
-namespace {
-
-// Command-line paths are GBK on Windows and UTF-8 natively; the library takes GBK.
-GbkString ArgPath(const std::string& path) {
-#ifdef _WIN32
-    return path;
-#else
-    return PathFromNative(path);
-#endif
-}
-
-} // namespace
-
 int CmdBackup(const Args& args) {
     if (args.size() != 2) return Usage("usage: backup LIBRARYFOLDER OUT.zip");
     const GbkString run = ArgPath(args[0]);

@@ -9,19 +9,6 @@
 
 namespace moban::cli {
 
-namespace {
-
-// Command-line paths are GBK on Windows and UTF-8 natively; the library takes GBK.
-GbkString ArgPath(const std::string& path) {
-#ifdef _WIN32
-    return path;
-#else
-    return PathFromNative(path);
-#endif
-}
-
-} // namespace
-
 int CmdVersions(const Args& args) {
     if (args.size() != 2) return Usage("usage: versions LIBRARYFOLDER CHAPTERFILE");
     const ChapterVersions versions = ListVersions(ArgPath(args[0]), ArgPath(args[1]));

@@ -51,6 +51,14 @@ bool WriteArgFile(const std::string& path, std::string_view bytes) {
 #endif
 }
 
+std::string ArgPath(const std::string& path) {
+#ifdef _WIN32
+    return path;
+#else
+    return PathFromNative(path);
+#endif
+}
+
 std::string ReadStdin() {
     return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
 }

@@ -18,7 +18,8 @@ std::tm LocalTm(std::int64_t at) {
     return tm;
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
+} // namespace
+
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -27,8 +28,6 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
-
-} // namespace
 
 std::int64_t SecondsNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
