@@ -8,8 +8,10 @@ namespace {
 
 constexpr GbkView kFullWidthSpace = "\xA1\xA1";
 
+// A stray CR (one not before LF) at a line's end counts as a space: left there, it would make
+// a CR LF of the line end the next time.
 bool IsSpaceAt(GbkView text, std::size_t pos, std::size_t len) {
-    if (len == 1) return text[pos] == ' ' || text[pos] == '\t';
+    if (len == 1) return text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r';
     return len == 2 && text.substr(pos, 2) == kFullWidthSpace;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // One-click typesetting of chapter text (一键排版), on GBK bytes:
 // - each paragraph (a line with anything but spaces) starts with two full-width spaces;
-//   ASCII spaces, tabs and full-width spaces at both ends of a line go first;
+//   ASCII spaces, tabs and full-width spaces (and a stray CR) at both ends of a line go first;
 // - lines with nothing but spaces go; between two paragraphs come none or exactly one
 //   empty line, none before the first or after the last;
 // - a half-width , . ? ! : ; right after a Chinese character becomes ，。？！：；

@@ -3,6 +3,7 @@
 #include "base/codepage.h"
 #include "base/files.h"
 #include "editor/typeset.h"
+#include "library/library_paths.h"
 
 namespace moban {
 

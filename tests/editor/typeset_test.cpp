@@ -36,6 +36,7 @@ const Case kCases[] = {
     {"four-byte character at a line start", "𠀀字,\r\n 𠀀,𠀀", true, "　　𠀀字，\r\n\r\n　　𠀀，𠀀"},
     {"space after punctuation not Chinese", "好 ,走", true, "　　好 ,走"},
     {"spaces inside a line stay", "甲 乙　丙", true, "　　甲 乙　丙"},
+    {"a stray CR at a line end goes", "文\r \n乙\r", true, "　　文\n\n　　乙"},
 };
 
 TEST(Typeset, TableOfTexts) {

@@ -32,8 +32,8 @@ protected:
         test::PutFile(dir.Sub("书籍\\卷一\\第四章.txt"), Gbk("A&B 1<2\r\n") + std::string("\0rest", 5));
     }
 
-    GbkString out = dir.Sub("导出.txt");
     test::TempDir dir;
+    GbkString out = dir.Sub("导出.txt");
     LibraryTree tree;
 };
 
