@@ -20,6 +20,7 @@
 #include "library/library_ops.h"
 #include "library/tree_file.h"
 #include "versions/version_settings.h"
+#include "editor/typeset_settings.h"
 #include "services/color_picker_win.h"
 #include "services/file_drop_win.h"
 #include "services/hotkey_win.h"
@@ -117,6 +118,7 @@ void OnCreate(MainWindow& w) {
     ComposeParts(w, CreateMainWindowControls(w));
     if (!FolderExists(ConfigFolder(w.run))) CreateDirectoryPath(ConfigFolder(w.run));
     w.editor->versionSettings = LoadVersionSettings(ColorIniPath(w.run));
+    w.editor->indentOnEnter = LoadTypesetSettings(ColorIniPath(w.run)).indentOnEnter;
     DragAcceptFiles(w.画板2, TRUE);
     DragAcceptFiles(w.tree->树型框1, TRUE);
     窗口_热键注册(

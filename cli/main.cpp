@@ -99,7 +99,8 @@ const Command kCommands[] = {
 int Run(const Args& all) {
     if (all.empty())
         return Usage("missing command (count, card-encode, card-decode, find, replace-at, replace-all, "
-                     "decode-web, tree, ini-get, ini-set, names, versions, version-text, keep-version, typeset, export)");
+                     "decode-web, tree, ini-get, ini-set, names, versions, version-text, keep-version, "
+                     "typeset, export)");
     for (const Command& c : kCommands) {
         if (all[0] == c.name) return c.run(Args(all.begin() + 1, all.end()));
     }

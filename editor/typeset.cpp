@@ -15,9 +15,7 @@ bool IsSpaceAt(GbkView text, std::size_t pos, std::size_t len) {
     return len == 2 && text.substr(pos, 2) == kFullWidthSpace;
 }
 
-bool IsAsciiLatinOrDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsAsciiLatinOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A character of Chinese text, after which half-width punctuation is a typing slip: any
 // double- or four-byte character except the full-width space and the full-width Latin
@@ -66,9 +64,9 @@ void AppendParagraph(GbkView line, GbkString& out) {
         if (len == 1) {
             const GbkView wide = FullWidthOf(ch[0]);
             // "..." is an ellipsis, and a dot before a letter or digit is part of a name (百度.com).
-            const bool keepDot = ch[0] == '.' && ((pos + 1 < end && (line[pos + 1] == '.' ||
-                                                                     IsAsciiLatinOrDigit(line[pos + 1]))) ||
-                                                  previous == ".");
+            const bool keepDot =
+                ch[0] == '.' &&
+                ((pos + 1 < end && (line[pos + 1] == '.' || IsAsciiLatinOrDigit(line[pos + 1]))) || previous == ".");
             if (!wide.empty() && !keepDot && IsChineseChar(previous)) ch = wide;
         }
         out += ch;

@@ -43,15 +43,21 @@ std::optional<BookToExport> BookNamed(const LibraryTree& tree, GbkView name) {
 }
 
 bool HasFourByteChar(GbkView text) {
+    // Inline rather than CharLengthAt per character: this runs over every byte of the book.
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t pos = 0; pos < text.size();) {
-        if (p[pos] < 0x81) {
+    const std::size_t n = text.size();
+    auto digit = [](unsigned char b) { return b >= 0x30 && b <= 0x39; };
+    for (std::size_t pos = 0; pos < n;) {
+        if (p[pos] < 0x81 || p[pos] == 0xFF || pos + 1 >= n) {
             ++pos;
-            continue;
+        } else if (!digit(p[pos + 1])) {
+            // A two-byte character, or a lone lead byte before an ASCII byte: CharLengthAt's steps.
+            pos += (p[pos + 1] >= 0x40 && p[pos + 1] != 0x7F && p[pos + 1] != 0xFF) ? 2 : 1;
+        } else if (pos + 3 < n && IsLeadByte(p[pos + 2]) && digit(p[pos + 3])) {
+            return true;
+        } else {
+            ++pos;
         }
-        const std::size_t len = CharLengthAt(text, pos);
-        if (len == 4) return true;
-        pos += len;
     }
     return false;
 }
@@ -93,6 +99,14 @@ ExportResult ExportBook(const BookToExport& book, BookWriter& writer, GbkView ou
     ExportResult result;
     writer.Begin(book.name);
     const std::size_t total = book.chapters.size();
+    // One buffer of the whole size: growing it by doubling touches twice the fresh memory,
+    // which costs more than the sizes' look-up.
+    std::size_t expected = 0;
+    for (const ExportChapter& chapter : book.chapters) {
+        if (std::optional<FileStamp> stamp = FileStampOf(chapter.path))
+            expected += static_cast<std::size_t>(stamp->size) + chapter.name.size() + 8;
+    }
+    writer.ExpectBytes(expected);
     for (std::size_t i = 0; i < total; ++i) {
         const ExportChapter& chapter = book.chapters[i];
         std::optional<std::string> bytes = ReadFileBytes(chapter.path);
@@ -102,10 +116,8 @@ ExportResult ExportBook(const BookToExport& book, BookWriter& writer, GbkView ou
             // The chapter box shows a file up to its first zero byte, and so does the export.
             GbkView text(*bytes);
             text = text.substr(0, text.find('\0'));
-            if (options.typeset)
-                writer.AddChapter(chapter.name, Typeset(text, options.blankLineBetween));
-            else
-                writer.AddChapter(chapter.name, text);
+            if (options.typeset) writer.AddChapter(chapter.name, Typeset(text, options.blankLineBetween));
+            else writer.AddChapter(chapter.name, text);
         }
         if (progress && !progress(i + 1, total)) {
             result.outcome = ExportOutcome::Cancelled;

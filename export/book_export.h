@@ -37,6 +37,8 @@ class BookWriter {
 public:
     virtual ~BookWriter() = default;
     virtual void Begin(GbkView bookName) = 0;
+    // About how many bytes the chapters' files hold together, before the first is added.
+    virtual void ExpectBytes(std::size_t bytes) {}
     virtual void AddChapter(GbkView name, GbkView text) = 0;
     virtual std::string Finish() = 0;
 };
@@ -54,6 +56,7 @@ class TxtBookWriter : public BookWriter {
 public:
     explicit TxtBookWriter(bool utf8) : utf8_(utf8) {}
     void Begin(GbkView bookName) override;
+    void ExpectBytes(std::size_t bytes) override { text_.reserve(text_.size() + bytes + bytes / 16 + 4096); }
     void AddChapter(GbkView name, GbkView text) override;
     std::string Finish() override;
     // After Finish: the file is UTF-8 though GBK was asked for.

@@ -54,7 +54,11 @@ std::string Skeleton(GbkView gbk) {
     std::u16string out;
     for (char16_t c : s) {
         switch (c) {
-        case u' ': case u'\t': case u'\r': case u'\n': case u'\u3000': continue;
+        case u' ':
+        case u'\t':
+        case u'\r':
+        case u'\n':
+        case u'\u3000': continue;
         case u'，': c = u','; break;
         case u'。': c = u'.'; break;
         case u'？': c = u'?'; break;
@@ -68,8 +72,8 @@ std::string Skeleton(GbkView gbk) {
 }
 
 TEST(Typeset, RandomTextsAreStableAfterOnePassAndKeepTheirCharacters) {
-    const char* pieces[] = {"中", "文", "啊", "。", "　", " ", "\t", "\r\n", "\n", ",", ".", "?", "!", ":", ";",
-                            "a", "Z", "3", "𠀀", "“", "”", "Ｂ", "...", "http://x.cn", "\r"};
+    const char* pieces[] = {"中", "文", "啊", "。", "　", " ",  "\t", "\r\n", "\n", ",",   ".",           "?", "!",
+                            ":",  ";",  "a",  "Z",  "3",  "𠀀", "“",  "”",    "Ｂ", "...", "http://x.cn", "\r"};
     std::mt19937 random(21);
     for (int round = 0; round < 2000; ++round) {
         std::string utf8;

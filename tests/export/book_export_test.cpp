@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "base/codepage.h"
 #include "base/files.h"
 #include "support/temp_dir.h"
@@ -104,6 +106,21 @@ TEST_F(BookExport, OnlyBooksExport) {
     tree.AddLastChild(kNoItem, Gbk("单章"), dir.Sub("单章.TXT"));
     EXPECT_FALSE(BookOfItem(tree, tree.Count() - 1)); // a chapter file at the top level
     EXPECT_EQ(BookOfItem(tree, 6)->name, Gbk("别的书"));
+}
+
+// The quick scan steps as the character stepping does, over any bytes at all.
+TEST(FourByteScan, AgreesWithTheCharacterStepping) {
+    std::mt19937 random(7);
+    const unsigned char bytes[] = {0x30, 0x35, 0x39, 0x40, 0x41, 0x7F, 0x80, 0x81, 0x95, 0xA1, 0xFE, 0xFF, 0x0A};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int i = static_cast<int>(random() % 12); i > 0; --i)
+            text += static_cast<char>(bytes[random() % std::size(bytes)]);
+        bool stepped = false;
+        for (std::size_t pos = 0; pos < text.size(); pos = NextCharPos(text, pos))
+            stepped |= CharLengthAt(text, pos) == 4;
+        ASSERT_EQ(HasFourByteChar(text), stepped) << ::testing::PrintToString(text);
+    }
 }
 
 } // namespace
