@@ -80,8 +80,17 @@ struct ExportProgressWindow {
         switch (msg) {
         case WM_CREATE: OnCreate(); return 0;
         case WM_COMMAND:
-            if (LOWORD(wp) == kIdExport取消 && HIWORD(wp) == BN_CLICKED) On按钮取消Clicked();
+            // Esc comes as IDCANCEL through the dialog keys.
+            if ((LOWORD(wp) == kIdExport取消 && HIWORD(wp) == BN_CLICKED) || LOWORD(wp) == IDCANCEL)
+                On按钮取消Clicked();
             return 0;
+        case WM_CTLCOLORSTATIC: {
+            // The label shows the skin's background through it, as in the find window.
+            HDC dc = reinterpret_cast<HDC>(wp);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, RGB(0x22, 0x22, 0x22));
+            return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+        }
         case WM_CLOSE: On按钮取消Clicked(); return 0; // closes when the worker has stopped
         case WM_DESTROY:
             if (g_progressWindow == hwnd) g_progressWindow = nullptr;
