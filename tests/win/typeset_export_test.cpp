@@ -1,4 +1,5 @@
 // 一键排版, 回车自动缩进 and 导出本书 driven through the real main window.
+#include <windows.h>
 #include <commctrl.h>
 
 #include "app/book_commands_win.h"
