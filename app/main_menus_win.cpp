@@ -1,5 +1,6 @@
 #include "app/main_menus_win.h"
 
+#include "app/book_commands_win.h"
 #include "app/main_window_ids_win.h"
 #include "app/tray_win.h"
 #include "base/codepage.h"
@@ -135,6 +136,7 @@ void CreateMainMenus(MainWindow& w) {
                            {kMenu打开文本位置, "打开文本位置"},
                            {kMenu章节历史版本, "历史版本"}});
     w.托盘菜单 = MakeMenu({{kMenu显示窗口, "显示窗口"}, {kMenu退出, "退出"}});
+    AddBookMenuItems(w.菜单, w.列表删除);
 }
 
 void DestroyMainMenus(MainWindow& w) {
@@ -149,6 +151,7 @@ void PopUpListMenu(MainWindow& w) { PopUpAtCursor(w, w.列表删除); }
 void PopUpTrayMenu(MainWindow& w) { PopUpAtCursor(w, w.托盘菜单); }
 
 void OnMenuCommand(MainWindow& w, int id) {
+    if (OnBookMenuCommand(w, id)) return;
     switch (id) {
     case kMenu保存: SaveChapter(*w.editor); break;
     case kMenu关于: ShowAbout(w.hwnd); break;

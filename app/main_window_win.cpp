@@ -20,6 +20,7 @@
 #include "library/library_ops.h"
 #include "library/tree_file.h"
 #include "versions/version_settings.h"
+#include "editor/typeset_settings.h"
 #include "services/color_picker_win.h"
 #include "services/file_drop_win.h"
 #include "services/hotkey_win.h"
@@ -122,6 +123,7 @@ void OnCreate(MainWindow& w) {
     w.backup = std::make_unique<BackupRunner>(w.hwnd, w.run);
     w.editor->callbacks.saved = [backup = w.backup.get()] { backup->OnSaved(); };
     w.backup->Start();
+    w.editor->indentOnEnter = LoadTypesetSettings(ColorIniPath(w.run)).indentOnEnter;
     DragAcceptFiles(w.画板2, TRUE);
     DragAcceptFiles(w.tree->树型框1, TRUE);
     窗口_热键注册(

@@ -25,6 +25,8 @@ int CmdVersions(const Args& args);
 int CmdVersionText(const Args& args);
 int CmdKeepVersion(const Args& args);
 int CmdBackup(const Args& args);
+int CmdTypeset(const Args& args);
+int CmdExport(const Args& args);
 
 // Shared helpers.
 int Usage(const std::string& message);                         // prints "moban-cli: " + message, returns 2

@@ -120,8 +120,16 @@ bool PasteInCaseMode(ChapterEditor& e, HWND box) {
     return true;
 }
 
+// 回车自动缩进: Enter puts the line break and the paragraph's two full-width spaces as one typed change.
+bool InsertIndentedLineBreak(HWND box) {
+    if (GetWindowLongW(box, GWL_STYLE) & ES_READONLY) return false;
+    SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\n\u3000\u3000"));
+    return true;
+}
+
 LRESULT CALLBACK ChapterTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     auto& e = *reinterpret_cast<ChapterEditor*>(ref);
+    if (msg == WM_CHAR && wp == L'\r' && e.indentOnEnter && InsertIndentedLineBreak(hwnd)) return 0;
     switch (msg) {
     // The frame that shows the typed text shows its count too.
     case WM_PAINT: ShowChapterStatus(e); break;

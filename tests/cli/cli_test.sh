@@ -93,12 +93,36 @@ check backup-no-versions no "$([ -e "$T/unz/配置/版本" ] && echo yes || echo
 check backup-tested 0 "$(unzip -tq "$T/备份.zip" >/dev/null; echo $?)"
 check_rc2 backup-no-library "$CLI" backup "$T/does-not-exist" "$T/x.zip"
 
+# typeset: the two-space indent, one empty line or none, full-width punctuation after hanzi only.
+gbk $' 他说,好.\t\r\n\r\n\r\n3.14 \r\n' > "$T/ts.txt"
+"$CLI" typeset "$T/ts.txt" "$T/ts1.txt"
+check typeset "$(gbk $'　　他说，好。\r\n\r\n　　3.14\r\n' | od -An -tx1)" "$(od -An -tx1 < "$T/ts1.txt")"
+"$CLI" typeset "$T/ts.txt" "$T/ts0.txt" --blank-lines 0
+check typeset-no-blank "$(gbk $'　　他说，好。\r\n　　3.14\r\n' | od -An -tx1)" "$(od -An -tx1 < "$T/ts0.txt")"
+
+# export: the book's chapters in tree order into one TXT; a missing chapter is left out and named.
+mkdir -p "$T/lib2/books/b"
+W=$(printf '%s' "$T/lib2/books/b" | tr / '\\')
+gbk $'甲,"<&>"\r\n' > "$T/lib2/books/b/c1.txt"
+mkdir -p "$T/lib2/配置"
+printf '[%s]\r\n0=%s^^-1\r\n1=%s^%s^0\r\n2=%s^%s^0\r\n[%s]\r\n%s=4\r\n' "$(gbk 章节)" "$(gbk 书)" "$(gbk 第一章)" "$(gbk 书)" "$(gbk 第二章)" "$(gbk 书)" "$(gbk 次数)" "$(gbk 次数1)" > "$T/lib2/配置/a1.ini"
+printf '[%s]\r\n0=%s^^-1\r\n1=%s\\c1.txt^%s^0\r\n2=%s\\c2.txt^%s^0\r\n[%s]\r\n%s=4\r\n' "$(gbk 章节)" "$W" "$W" "$W" "$W" "$W" "$(gbk 次数)" "$(gbk 次数1)" > "$T/lib2/配置/a2.ini"
+"$CLI" export "$T/lib2" "$(gbk 书)" --txt "$T/book.txt" 2> "$T/export.err"; rc=$?
+check export-rc 0 "$rc"
+check export-txt "$(gbk $'书\r\n\r\n第一章\r\n甲,"<&>"\r\n' | od -An -tx1)" "$(od -An -tx1 < "$T/book.txt")"
+check export-missing-named 1 "$(grep -c 'c2.txt' "$T/export.err")"
+"$CLI" export "$T/lib2" "$(gbk 书)" --txt "$T/book8.txt" --utf8 2>/dev/null
+check export-utf8 "$(printf '\xef\xbb\xbf书\r\n\r\n第一章\r\n甲,"<&>"\r\n' | od -An -tx1)" "$(od -An -tx1 < "$T/book8.txt")"
+
 # bad arguments
 check_rc2 no-command "$CLI"
 check_rc2 unknown "$CLI" frobnicate
 check_rc2 count-missing-file "$CLI" count "$T/does-not-exist"
 check_rc2 find-bad-direction "$CLI" find "$T/t.txt" "$T/n.txt" 1 3 sideways exact
 check_rc2 names-not-number "$CLI" names many
+check_rc2 typeset-bad-blank "$CLI" typeset "$T/ts.txt" "$T/ts2.txt" --blank-lines 2
+check_rc2 export-no-book "$CLI" export "$T/lib2" nobook --txt "$T/none.txt"
+check_rc2 export-no-format "$CLI" export "$T/lib2" "$(gbk 书)" "$T/none.txt"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

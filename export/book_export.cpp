@@ -1,0 +1,136 @@
+#include "export/book_export.h"
+
+#include "base/codepage.h"
+#include "base/files.h"
+#include "editor/typeset.h"
+#include "library/library_paths.h"
+
+namespace moban {
+
+namespace {
+
+constexpr GbkView kLineEnd = "\r\n";
+
+BookToExport CollectBook(const LibraryTree& tree, int book) {
+    BookToExport out;
+    out.name = tree.Text(book);
+    const int end = book + tree.SubtreeSize(book);
+    out.chapters.reserve(static_cast<std::size_t>(end - book - 1));
+    for (int i = book + 1; i < end; ++i)
+        out.chapters.push_back({tree.Text(i), tree.Path(i)});
+    return out;
+}
+
+bool IsBook(const LibraryTree& tree, int item) {
+    return tree.IsItem(item) && tree.Level(item) == 1 && !HasTextExtension(tree.Path(item));
+}
+
+} // namespace
+
+std::optional<BookToExport> BookOfItem(const LibraryTree& tree, int item) {
+    if (!tree.IsItem(item)) return std::nullopt;
+    while (tree.Parent(item) != kNoItem)
+        item = tree.Parent(item);
+    if (!IsBook(tree, item)) return std::nullopt;
+    return CollectBook(tree, item);
+}
+
+std::optional<BookToExport> BookNamed(const LibraryTree& tree, GbkView name) {
+    for (int i : tree.Children(kNoItem)) {
+        if (tree.Text(i) == name && IsBook(tree, i)) return CollectBook(tree, i);
+    }
+    return std::nullopt;
+}
+
+bool HasFourByteChar(GbkView text) {
+    // Inline rather than CharLengthAt per character: this runs over every byte of the book.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    auto digit = [](unsigned char b) { return b >= 0x30 && b <= 0x39; };
+    for (std::size_t pos = 0; pos < n;) {
+        if (p[pos] < 0x81 || p[pos] == 0xFF || pos + 1 >= n) {
+            ++pos;
+        } else if (!digit(p[pos + 1])) {
+            // A two-byte character, or a lone lead byte before an ASCII byte: CharLengthAt's steps.
+            pos += (p[pos + 1] >= 0x40 && p[pos + 1] != 0x7F && p[pos + 1] != 0xFF) ? 2 : 1;
+        } else if (pos + 3 < n && IsLeadByte(p[pos + 2]) && digit(p[pos + 3])) {
+            return true;
+        } else {
+            ++pos;
+        }
+    }
+    return false;
+}
+
+void TxtBookWriter::Begin(GbkView bookName) {
+    text_.clear();
+    text_ += bookName;
+    text_ += kLineEnd;
+    fourByte_ = HasFourByteChar(bookName);
+}
+
+void TxtBookWriter::AddChapter(GbkView name, GbkView text) {
+    // CR and LF are never part of a multi-byte character, so trimming bytes is safe.
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n'))
+        --end;
+    text = text.substr(0, end);
+    text_ += kLineEnd;
+    text_ += name;
+    text_ += kLineEnd;
+    if (!text.empty()) {
+        text_ += text;
+        text_ += kLineEnd;
+    }
+    if (!fourByte_) fourByte_ = HasFourByteChar(name) || HasFourByteChar(text);
+}
+
+std::string TxtBookWriter::Finish() {
+    forced_ = !utf8_ && fourByte_;
+    if (!Utf8()) return std::move(text_);
+    std::string out = "\xEF\xBB\xBF";
+    out += GbkToUtf8(text_);
+    text_.clear();
+    return out;
+}
+
+ExportResult ExportBook(const BookToExport& book, BookWriter& writer, GbkView outPath, const ExportOptions& options,
+                        const ExportProgress& progress) {
+    ExportResult result;
+    writer.Begin(book.name);
+    const std::size_t total = book.chapters.size();
+    // One buffer of the whole size: growing it by doubling touches twice the fresh memory,
+    // which costs more than the sizes' look-up.
+    std::size_t expected = 0;
+    for (const ExportChapter& chapter : book.chapters) {
+        if (std::optional<FileStamp> stamp = FileStampOf(chapter.path))
+            expected += static_cast<std::size_t>(stamp->size) + chapter.name.size() + 8;
+    }
+    writer.ExpectBytes(expected);
+    for (std::size_t i = 0; i < total; ++i) {
+        const ExportChapter& chapter = book.chapters[i];
+        std::optional<std::string> bytes = ReadFileBytes(chapter.path);
+        if (!bytes) {
+            result.unreadable.push_back(chapter);
+        } else {
+            // The chapter box shows a file up to its first zero byte, and so does the export.
+            GbkView text(*bytes);
+            text = text.substr(0, text.find('\0'));
+            if (options.typeset) writer.AddChapter(chapter.name, Typeset(text, options.blankLineBetween));
+            else writer.AddChapter(chapter.name, text);
+        }
+        if (progress && !progress(i + 1, total)) {
+            result.outcome = ExportOutcome::Cancelled;
+            return result;
+        }
+    }
+    const std::string file = writer.Finish();
+    if (progress && !progress(total, total)) {
+        result.outcome = ExportOutcome::Cancelled;
+        return result;
+    }
+    result.outcome = WriteFileAtomic(outPath, file) ? ExportOutcome::Written : ExportOutcome::WriteFailed;
+    return result;
+}
+
+} // namespace moban

@@ -1,0 +1,96 @@
+#pragma once
+// Export of a whole book into one file. The part common to every format is here: the
+// book's chapters in tree order, each read from its file (optionally typeset), handed to
+// a format's writer, and the writer's bytes written through the crash-safe writer, so a
+// cancelled or failed export leaves nothing at the chosen name. A format is a BookWriter
+// (TxtBookWriter here; another format is one more writer beside it).
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/gbk.h"
+#include "library/library_tree.h"
+
+namespace moban {
+
+struct ExportChapter {
+    GbkString name; // as the chapter tree shows it
+    GbkString path; // the chapter's file
+};
+
+struct BookToExport {
+    GbkString name;
+    std::vector<ExportChapter> chapters; // in tree order
+};
+
+// The book of `item` (a book, or any item inside one) with its chapters in tree order;
+// nullopt when the item is in no book (none, or a chapter file at the top level).
+std::optional<BookToExport> BookOfItem(const LibraryTree& tree, int item);
+// The first top-level book whose name is exactly `name`; nullopt when there is none.
+std::optional<BookToExport> BookNamed(const LibraryTree& tree, GbkView name);
+
+// A format: it is given the book name, then every readable chapter in order, and makes
+// the file's bytes at the end.
+class BookWriter {
+public:
+    virtual ~BookWriter() = default;
+    virtual void Begin(GbkView bookName) = 0;
+    // About how many bytes the chapters' files hold together, before the first is added.
+    virtual void ExpectBytes(std::size_t bytes) {}
+    virtual void AddChapter(GbkView name, GbkView text) = 0;
+    virtual std::string Finish() = 0;
+};
+
+// One TXT file, CR LF line ends:
+//   book name
+//   (empty line)
+//   chapter name
+//   chapter text (its own line ends kept, those at its end dropped; nothing for an empty chapter)
+//   (empty line)
+//   next chapter name ...
+// ending with the last chapter's last line and its line end. GBK, or UTF-8 with a byte-order
+// mark when asked for or when a text holds a character GBK lacks (a GB18030 four-byte form).
+class TxtBookWriter : public BookWriter {
+public:
+    explicit TxtBookWriter(bool utf8) : utf8_(utf8) {}
+    void Begin(GbkView bookName) override;
+    void ExpectBytes(std::size_t bytes) override { text_.reserve(text_.size() + bytes + bytes / 16 + 4096); }
+    void AddChapter(GbkView name, GbkView text) override;
+    std::string Finish() override;
+    // After Finish: the file is UTF-8 though GBK was asked for.
+    bool ForcedUtf8() const { return forced_; }
+    bool Utf8() const { return utf8_ || forced_; }
+
+private:
+    bool utf8_;
+    bool forced_ = false;
+    bool fourByte_ = false;
+    GbkString text_;
+};
+
+// True when the text holds a character GBK lacks (a GB18030 four-byte form).
+bool HasFourByteChar(GbkView text);
+
+struct ExportOptions {
+    bool typeset = false; // each chapter's text typeset on the way out
+    bool blankLineBetween = true;
+};
+
+enum class ExportOutcome { Written, Cancelled, WriteFailed };
+struct ExportResult {
+    ExportOutcome outcome = ExportOutcome::Written;
+    // Chapters whose file is missing or cannot be read: left out of the file, told to the author.
+    std::vector<ExportChapter> unreadable;
+};
+
+// Called after each chapter with the count done and the total; false cancels the export.
+using ExportProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// Reads every chapter in order into the writer, then writes its bytes to outPath through
+// the crash-safe writer. Nothing is written when cancelled.
+ExportResult ExportBook(const BookToExport& book, BookWriter& writer, GbkView outPath, const ExportOptions& options,
+                        const ExportProgress& progress = {});
+
+} // namespace moban

@@ -1,0 +1,127 @@
+#include "export/book_export.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "base/codepage.h"
+#include "base/files.h"
+#include "support/temp_dir.h"
+
+namespace moban {
+namespace {
+
+class BookExport : public ::testing::Test {
+protected:
+    // Book 卷,一 with chapters holding commas, quotes, <, &, a four-byte character, an
+    // empty chapter and one whose file is gone; a second book after it must stay out.
+    void SetUp() override {
+        const GbkString book = dir.Sub("书籍\\卷一");
+        auto chapter = [&](const char* nameUtf8, const char* fileUtf8) {
+            return LibraryTree::Entry{Gbk(nameUtf8), book + "\\" + Gbk(fileUtf8), 0};
+        };
+        tree = LibraryTree::FromPreOrder({
+            {Gbk("卷,一"), book, kNoItem},
+            chapter("第一章 “开始”", "第一章.txt"),
+            chapter("第二章 <空>", "第二章.txt"),
+            chapter("第三章 丢失", "第三章.txt"),
+            chapter("第四章 A&B", "第四章.txt"),
+            {Gbk("别的书"), dir.Sub("书籍\\别的书"), kNoItem},
+            {Gbk("不该出现"), dir.Sub("书籍\\别的书\\x.txt"), 5},
+        });
+        test::PutFile(dir.Sub("书籍\\卷一\\第一章.txt"), Gbk("他说,\"好\"<b>&amp;\r\n第二行\r\n\r\n"));
+        test::PutFile(dir.Sub("书籍\\卷一\\第二章.txt"), "");
+        test::PutFile(dir.Sub("书籍\\卷一\\第四章.txt"), Gbk("A&B 1<2\r\n") + std::string("\0rest", 5));
+    }
+
+    test::TempDir dir;
+    GbkString out = dir.Sub("导出.txt");
+    LibraryTree tree;
+};
+
+TEST_F(BookExport, TxtHoldsTheBookInTreeOrderAndListsTheMissingChapter) {
+    const std::optional<BookToExport> book = BookOfItem(tree, 3); // from a chapter inside it
+    ASSERT_TRUE(book);
+    TxtBookWriter writer(false);
+    const ExportResult result = ExportBook(*book, writer, out, {});
+    EXPECT_EQ(result.outcome, ExportOutcome::Written);
+    ASSERT_EQ(result.unreadable.size(), 1u);
+    EXPECT_EQ(result.unreadable[0].name, Gbk("第三章 丢失"));
+    EXPECT_FALSE(writer.ForcedUtf8());
+    EXPECT_EQ(test::FileBytes(out), Gbk("卷,一\r\n"
+                                        "\r\n"
+                                        "第一章 “开始”\r\n"
+                                        "他说,\"好\"<b>&amp;\r\n"
+                                        "第二行\r\n"
+                                        "\r\n"
+                                        "第二章 <空>\r\n"
+                                        "\r\n"
+                                        "第四章 A&B\r\n"
+                                        "A&B 1<2\r\n"));
+}
+
+TEST_F(BookExport, Utf8CarriesEveryCharacterAndFourByteFormsForceIt) {
+    test::PutFile(dir.Sub("书籍\\卷一\\第二章.txt"), Gbk("𠀀字"));
+    const BookToExport book = *BookNamed(tree, Gbk("卷,一"));
+    const std::string expected = "\xEF\xBB\xBF"
+                                 "卷,一\r\n\r\n第一章 “开始”\r\n他说,\"好\"<b>&amp;\r\n第二行\r\n\r\n"
+                                 "第二章 <空>\r\n𠀀字\r\n\r\n第四章 A&B\r\nA&B 1<2\r\n";
+    TxtBookWriter asked(true);
+    ExportBook(book, asked, out, {});
+    EXPECT_EQ(test::FileBytes(out), expected);
+    EXPECT_FALSE(asked.ForcedUtf8());
+
+    TxtBookWriter forced(false);
+    ExportBook(book, forced, out, {});
+    EXPECT_EQ(test::FileBytes(out), expected);
+    EXPECT_TRUE(forced.ForcedUtf8());
+}
+
+TEST_F(BookExport, TypesetOnTheWayOut) {
+    const BookToExport book = *BookNamed(tree, Gbk("卷,一"));
+    TxtBookWriter writer(false);
+    ExportBook(book, writer, out, {true, false});
+    EXPECT_EQ(test::FileBytes(out), Gbk("卷,一\r\n\r\n第一章 “开始”\r\n　　他说，\"好\"<b>&amp;\r\n　　第二行\r\n\r\n"
+                                        "第二章 <空>\r\n\r\n第四章 A&B\r\n　　A&B 1<2\r\n"));
+}
+
+TEST_F(BookExport, CancelledOrFailedLeavesNoFile) {
+    const BookToExport book = *BookNamed(tree, Gbk("卷,一"));
+    TxtBookWriter writer(false);
+    std::size_t calls = 0;
+    const ExportResult cancelled =
+        ExportBook(book, writer, out, {}, [&](std::size_t done, std::size_t total) { return ++calls < 2; });
+    EXPECT_EQ(cancelled.outcome, ExportOutcome::Cancelled);
+    EXPECT_EQ(calls, 2u);
+    EXPECT_FALSE(PathExists(out));
+
+    TxtBookWriter again(false);
+    EXPECT_EQ(ExportBook(book, again, dir.Sub("没有的文件夹\\导出.txt"), {}).outcome, ExportOutcome::WriteFailed);
+}
+
+TEST_F(BookExport, OnlyBooksExport) {
+    EXPECT_FALSE(BookOfItem(tree, kNoItem));
+    EXPECT_FALSE(BookNamed(tree, Gbk("第一章 “开始”")));
+    EXPECT_FALSE(BookNamed(tree, Gbk("没有")));
+    tree.AddLastChild(kNoItem, Gbk("单章"), dir.Sub("单章.TXT"));
+    EXPECT_FALSE(BookOfItem(tree, tree.Count() - 1)); // a chapter file at the top level
+    EXPECT_EQ(BookOfItem(tree, 6)->name, Gbk("别的书"));
+}
+
+// The quick scan steps as the character stepping does, over any bytes at all.
+TEST(FourByteScan, AgreesWithTheCharacterStepping) {
+    std::mt19937 random(7);
+    const unsigned char bytes[] = {0x30, 0x35, 0x39, 0x40, 0x41, 0x7F, 0x80, 0x81, 0x95, 0xA1, 0xFE, 0xFF, 0x0A};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int i = static_cast<int>(random() % 12); i > 0; --i)
+            text += static_cast<char>(bytes[random() % std::size(bytes)]);
+        bool stepped = false;
+        for (std::size_t pos = 0; pos < text.size(); pos = NextCharPos(text, pos))
+            stepped |= CharLengthAt(text, pos) == 4;
+        ASSERT_EQ(HasFourByteChar(text), stepped) << ::testing::PrintToString(text);
+    }
+}
+
+} // namespace
+} // namespace moban
