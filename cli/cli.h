@@ -24,6 +24,7 @@ int CmdNames(const Args& args);
 int CmdVersions(const Args& args);
 int CmdVersionText(const Args& args);
 int CmdKeepVersion(const Args& args);
+int CmdStats(const Args& args);
 
 // Shared helpers.
 int Usage(const std::string& message);                         // prints "moban-cli: " + message, returns 2

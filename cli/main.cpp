@@ -92,12 +92,13 @@ const Command kCommands[] = {
     {"versions", CmdVersions},
     {"version-text", CmdVersionText},
     {"keep-version", CmdKeepVersion},
+    {"stats", CmdStats},
 };
 
 int Run(const Args& all) {
     if (all.empty())
         return Usage("missing command (count, card-encode, card-decode, find, replace-at, replace-all, "
-                     "decode-web, tree, ini-get, ini-set, names, versions, version-text, keep-version)");
+                     "decode-web, tree, ini-get, ini-set, names, versions, version-text, keep-version, stats)");
     for (const Command& c : kCommands) {
         if (all[0] == c.name) return c.run(Args(all.begin() + 1, all.end()));
     }
