@@ -180,6 +180,7 @@ TEST_F(WritingKeeperFile, AWriteThatCannotSeeTheFileKeepsTheCountsPending) {
 TEST_F(WritingKeeperFile, AKilledWriterLeavesAWholeFile) {
     std::int64_t lastSeen = 0;
     for (int trial = 0; trial < 12; ++trial) {
+        const std::string before = test::FileBytes(keeper.file);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -190,7 +191,10 @@ TEST_F(WritingKeeperFile, AKilledWriterLeavesAWholeFile) {
                 k.Write(i);
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + trial * 7));
+        // Killed once the first write of this trial is in (bounded wait), then a little later.
+        for (int i = 0; i < 1000 && test::FileBytes(keeper.file) == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(trial * 5));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
