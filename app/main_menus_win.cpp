@@ -2,6 +2,7 @@
 
 #include "app/main_window_ids_win.h"
 #include "app/tray_win.h"
+#include "app/writing_today_win.h"
 #include "base/codepage.h"
 #include "library/library_commands_win.h"
 #include "services/message_box_win.h"
@@ -48,6 +49,7 @@ void On保存版本(MainWindow& w) {
 
 void CreateMainMenus(MainWindow& w) {
     w.菜单 = MakeMenu({{kMenu保存, "保存"}, {kMenu关于, "关于"}, {kMenu帮助, "帮助"}, {kMenu保存版本, "保存版本"}});
+    AppendMenuW(w.菜单, MF_STRING, kMenu写作统计, Utf8ToWide("写作统计").c_str());
     w.列表删除 = MakeMenu({{kMenu新建书籍, "新建书籍"},
                            {kMenu新建章节, "新建章节"},
                            {kMenu读入文件, "读入文件"},
@@ -82,6 +84,7 @@ void OnMenuCommand(MainWindow& w, int id) {
     case kMenu删除源文件: On删除源文件(*w.tree); break;
     case kMenu打开文本位置: On打开文本位置(*w.tree); break;
     case kMenu保存版本: On保存版本(w); break;
+    case kMenu写作统计: OpenWritingStats(w); break;
     }
 }
 

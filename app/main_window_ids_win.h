@@ -48,6 +48,7 @@ enum MainMenuId : int {
     kMenu显示窗口,
     kMenu退出,
     kMenu保存版本,
+    kMenu写作统计 = 2101,
 };
 
 } // namespace moban
