@@ -18,9 +18,9 @@ struct ChapterEditor;
 struct ChapterWriting {
     WritingKeeper keeper;
     LocalMinuteClock clock;
-    GbkString book;      // of the open chapter
+    GbkString book; // of the open chapter
     DayNumber todayDay = INT32_MIN;
-    DayCounts today;     // all books, file and memory together
+    DayCounts today; // all books, file and memory together
     bool todayShown = true;
     // Today's counts changed (called from the record's timer, not at each keystroke).
     std::function<void(const DayCounts& today)> todayChanged;

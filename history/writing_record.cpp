@@ -207,7 +207,7 @@ void WritingRecord::AddAll(const WritingRecord& other) {
 }
 
 std::pair<DayNumber, DayCounts> WritingSession::RecordChange(GbkView book, std::int64_t localSeconds,
-                                                            std::int64_t countDelta) {
+                                                             std::int64_t countDelta) {
     const DayNumber day = DayOfLocalSeconds(localSeconds);
     if (!haveLast_ || lastKey_.day != day || lastKey_.book != book) {
         lastKey_ = {day, GbkString(book)};
@@ -297,8 +297,7 @@ std::vector<DayCounts> MonthlyTotals(const WritingRecord& record, DayNumber last
     return out;
 }
 
-std::vector<std::pair<GbkString, DayCounts>> BookTotals(const WritingRecord& record, DayNumber first,
-                                                        DayNumber last) {
+std::vector<std::pair<GbkString, DayCounts>> BookTotals(const WritingRecord& record, DayNumber first, DayNumber last) {
     std::map<GbkString, DayCounts> books;
     auto it = record.Entries().lower_bound(RecordKey{first, GbkString()});
     for (; it != record.Entries().end() && it->first.day <= last; ++it)

@@ -149,8 +149,7 @@ std::vector<DayCounts> DailyTotals(const WritingRecord& record, DayNumber first,
 // Sums per month for the `months` months ending with the month of `lastDay`, oldest first.
 std::vector<DayCounts> MonthlyTotals(const WritingRecord& record, DayNumber lastDay, int months);
 // Sums per book over days first..last, in the books' name order.
-std::vector<std::pair<GbkString, DayCounts>> BookTotals(const WritingRecord& record, DayNumber first,
-                                                        DayNumber last);
+std::vector<std::pair<GbkString, DayCounts>> BookTotals(const WritingRecord& record, DayNumber first, DayNumber last);
 DayCounts TotalOf(const WritingRecord& record, DayNumber first, DayNumber last);
 
 struct Streaks {

@@ -214,9 +214,10 @@ void WritingStatsChart::OnPaint() {
 
         // Today, the streaks and the speed.
         text(WritingStatsSummary(GetParent(hwnd)), kPad, 14, title, ink);
-        std::wstring second = W("连续达标 ") + Number(m.streaks.current) + W(" 天   最长 ") +
-                              Number(m.streaks.longest) + W(" 天   平均速度 ") + Number(m.speed) + W(" 字/小时   ") +
-                              (m.target > 0 ? W("每日目标 ") + Number(m.target) + W(" 字") : W("未设每日目标（预写字数）"));
+        std::wstring second =
+            W("连续达标 ") + Number(m.streaks.current) + W(" 天   最长 ") + Number(m.streaks.longest) +
+            W(" 天   平均速度 ") + Number(m.speed) + W(" 字/小时   ") +
+            (m.target > 0 ? W("每日目标 ") + Number(m.target) + W(" 字") : W("未设每日目标（预写字数）"));
         text(second, kPad, 38, plain, grey);
 
         // The bars: net characters, the target as a line.
@@ -240,7 +241,8 @@ void WritingStatsChart::OnPaint() {
             const bool hovered = PtInRect(&b.place, mouse) != FALSE;
             const std::int64_t net = b.counts.Net();
             if (net > 0) {
-                g.FillRectangle(hovered ? &barHover : &barBrush, left + gap / 2, yOf(net), width - gap, base - yOf(net));
+                g.FillRectangle(hovered ? &barHover : &barBrush, left + gap / 2, yOf(net), width - gap,
+                                base - yOf(net));
             } else if (net < 0) {
                 g.FillRectangle(&lossBrush, left + gap / 2, base + 1, width - gap, 4.0f);
             }

@@ -5,7 +5,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
-mapfile -d '' files < <(find app base bench cards cli editor library services skin tests tools \
+mapfile -d '' files < <(find app base bench cards cli editor history library services skin tests tools \
   -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
 if [ "${1:-}" = "--check" ]; then
   status=0

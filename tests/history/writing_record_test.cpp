@@ -69,10 +69,10 @@ TEST(WritingSession, EditingSessionsLeaveTheirCounts) {
 
 TEST(WritingSession, MidnightSplitsTheCountsAtTheDayBoundary) {
     WritingSession s;
-    s.RecordChange(Gbk("书"), kMidnight - 90, 10);  // 23:58:30
-    s.RecordChange(Gbk("书"), kMidnight - 1, 5);    // 23:59:59
-    s.RecordChange(Gbk("书"), kMidnight, 7);        // 00:00:00
-    s.RecordChange(Gbk("书"), kMidnight + 30, -2);  // 00:00:30
+    s.RecordChange(Gbk("书"), kMidnight - 90, 10); // 23:58:30
+    s.RecordChange(Gbk("书"), kMidnight - 1, 5);   // 23:59:59
+    s.RecordChange(Gbk("书"), kMidnight, 7);       // 00:00:00
+    s.RecordChange(Gbk("书"), kMidnight + 30, -2); // 00:00:30
     EXPECT_EQ(At(s.Pending(), kDay - 1, "书"), (DayCounts{15, 0, 2}));
     EXPECT_EQ(At(s.Pending(), kDay, "书"), (DayCounts{7, 2, 1}));
 }
