@@ -8,7 +8,8 @@ namespace moban {
 
 namespace {
 
-constexpr std::int64_t kWriteInterval = 30; // seconds
+// A killed program loses at most the interval plus one tick: 30 seconds.
+constexpr std::int64_t kWriteInterval = 25; // seconds
 constexpr UINT kWritingTickMs = 5000;
 
 void ReadToday(ChapterWriting& w, DayNumber day) {
