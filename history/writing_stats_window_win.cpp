@@ -21,8 +21,10 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"MobanWritingStatsWindow";
 constexpr wchar_t kChartClass[] = L"MobanWritingStatsChart";
 constexpr int kWidth = 780;
-constexpr int kHeight = 640;
-constexpr int kChartTop = 44;
+// The skin draws the caption and frame inside the window: the controls start below its caption.
+constexpr int kHeight = 700;
+constexpr int kButtonsTop = 36;
+constexpr int kChartTop = 68;
 constexpr int kIdRange30 = 101, kIdRange90 = 102, kIdRange12 = 103, kIdExport = 104;
 
 // Places inside the chart, in its client coordinates.
@@ -367,24 +369,25 @@ struct WritingStatsWindow {
 };
 
 void WritingStatsWindow::OnCreate() {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
+    // In the coordinates the window has once skinned: its whole place is its client area.
+    const RECT rc{0, 0, kWidth, kHeight};
     auto button = [&](const char* text, int x, int id) {
         HWND b = CreateWindowExW(0, L"Button", W(text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, x,
-                                 10, 84, 26, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+                                 kButtonsTop, 84, 26, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
+                                 nullptr);
         SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
         return b;
     };
     buttons[0] = button("近30天", 12, kIdRange30);
     buttons[1] = button("近90天", 104, kIdRange90);
     buttons[2] = button("近12个月", 196, kIdRange12);
-    button("导出", rc.right - 96, kIdExport);
+    button("导出", rc.right - 104, kIdExport);
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
     RegisterObjectWindowClass<WritingStatsChart>(instance, {kChartClass});
     auto chartObject = std::make_unique<WritingStatsChart>();
     WritingStatsChart* c = chartObject.get();
     chart = CreateObjectWindow(std::move(chartObject), 0, kChartClass, L"", WS_CHILD | WS_VISIBLE, 8, kChartTop,
-                               rc.right - 16, rc.bottom - kChartTop - 8, hwnd, nullptr, instance);
+                               rc.right - 16, rc.bottom - kChartTop - 10, hwnd, nullptr, instance);
     model = MakeModel(source, range, ChartWidth());
     if (chart) c->model = &model;
     ApplySkin(hwnd);

@@ -136,11 +136,11 @@ TEST_F(WritingRecordWin, ASaveWritesTheRecordAndTheWindowShowsIt) {
     // Today is the last bar of the 30 days; its value shows under the mouse.
     RECT client;
     GetClientRect(stats, &client);
-    const std::wstring hover = WritingStatsHoverText(stats, {client.right - 28, 290});
+    const std::wstring hover = WritingStatsHoverText(stats, {client.right - 30, 314});
     EXPECT_NE(hover.find(W("净增 7 字")), std::wstring::npos) << WideToGbk(hover);
-    EXPECT_EQ(WritingStatsHoverText(stats, {client.right - 28, 20}), L""); // over the buttons
+    EXPECT_EQ(WritingStatsHoverText(stats, {client.right - 30, 20}), L""); // over the buttons
     SetWritingStatsRange(stats, WritingRange::Months12);
-    EXPECT_NE(WritingStatsHoverText(stats, {client.right - 28, 290}).find(W("月  净增 7 字")), std::wstring::npos);
+    EXPECT_NE(WritingStatsHoverText(stats, {client.right - 30, 314}).find(W("月  净增 7 字")), std::wstring::npos);
 
     // Exported for a spreadsheet: UTF-8 with a byte-order mark.
     const GbkString csv = dir.Sub("导出.csv");
