@@ -138,7 +138,7 @@ TEST_F(WritingRecordWin, ASaveWritesTheRecordAndTheWindowShowsIt) {
     GetClientRect(stats, &client);
     const std::wstring hover = WritingStatsHoverText(stats, {client.right - 30, 314});
     EXPECT_NE(hover.find(W("净增 7 字")), std::wstring::npos) << WideToGbk(hover);
-    EXPECT_EQ(WritingStatsHoverText(stats, {client.right - 30, 20}), L""); // over the buttons
+    EXPECT_EQ(WritingStatsHoverText(stats, {client.right - 30, 20}), L""); // over the caption
     SetWritingStatsRange(stats, WritingRange::Months12);
     EXPECT_NE(WritingStatsHoverText(stats, {client.right - 30, 314}).find(W("月  净增 7 字")), std::wstring::npos);
 
