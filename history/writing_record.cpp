@@ -307,8 +307,9 @@ std::vector<std::pair<GbkString, DayCounts>> BookTotals(const WritingRecord& rec
 
 DayCounts TotalOf(const WritingRecord& record, DayNumber first, DayNumber last) {
     DayCounts total;
-    for (const DayCounts& d : DailyTotals(record, first, last))
-        total += d;
+    auto it = record.Entries().lower_bound(RecordKey{first, GbkString()});
+    for (; it != record.Entries().end() && it->first.day <= last; ++it)
+        total += it->second;
     return total;
 }
 

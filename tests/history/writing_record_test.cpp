@@ -242,6 +242,9 @@ TEST(WritingAggregates, DaysMonthsBooksStreaksAndSpeed) {
     EXPECT_EQ(StreaksOf(r, kDay + 2, 1000).current, 0);
     EXPECT_EQ(StreaksOf(r, kDay, 0).current, 13); // any gain: today and the twelve days before
 
+    // The whole record, as the command line and the window's totals ask for it.
+    EXPECT_EQ(TotalOf(r, INT32_MIN, INT32_MAX).added, 9 * 1200 + 500 + 6000 + 700 + 400);
+
     EXPECT_EQ(CharactersPerHour({1200, 0, 30}), 2400);
     EXPECT_EQ(CharactersPerHour({1200, 0, 0}), 0);
 }
