@@ -12,6 +12,15 @@ namespace {
 constexpr std::int64_t kWriteInterval = 25; // seconds
 constexpr UINT kWritingTickMs = 5000;
 
+// UTC seconds straight from the system: the C library's time() looks up the time zone on
+// every call, which costs microseconds at each keystroke.
+std::int64_t UtcSecondsNow() {
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return static_cast<std::int64_t>(ticks / 10000000ULL) - 11644473600LL;
+}
+
 void ReadToday(ChapterWriting& w, DayNumber day) {
     w.todayDay = day;
     w.today = TotalOf(w.keeper.Current(), day, day);
@@ -39,7 +48,7 @@ void StartWritingRecord(ChapterEditor& e) {
 void RecordChapterWriting(ChapterEditor& e, int countDelta) {
     ChapterWriting& w = e.writing;
     if (e.chapterFilePath.empty() || e.loadingChapter) return;
-    const std::int64_t local = w.clock.LocalSeconds(SecondsNow());
+    const std::int64_t local = w.clock.LocalSeconds(UtcSecondsNow());
     const auto [day, added] = w.keeper.session.RecordChange(w.book, local, countDelta);
     if (day == w.todayDay) {
         w.today += added;

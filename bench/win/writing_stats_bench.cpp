@@ -64,6 +64,19 @@ void BenchWritingStats(MainWindow& w) {
         DestroyWindow(stats);
     });
     PrintRow("the window opened and painted, then closed (target under 150 ms)", open);
+    source.record = [] { return WritingRecord(); };
+    PrintRow("  the same over an empty record", Measure(10, [&] {
+                 HWND stats = OpenWritingStatsWindow(w.hwnd, source);
+                 UpdateWindow(stats);
+                 RedrawWindow(stats, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+                 DestroyWindow(stats);
+             }));
+    PrintRow("  the window's figures alone (record read, sums)", Measure(10, [&] {
+                 const WritingRecord r = w.editor->writing.keeper.Current();
+                 (void)StreaksOf(r, today, 3000);
+                 (void)BookTotals(r, INT32_MIN, today);
+                 (void)DailyTotals(r, today - 370, today);
+             }));
     DeleteFileAt(file);
     Pump();
 }
