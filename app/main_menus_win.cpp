@@ -3,6 +3,7 @@
 #include "app/book_commands_win.h"
 #include "app/main_window_ids_win.h"
 #include "app/tray_win.h"
+#include "app/writing_today_win.h"
 #include "base/codepage.h"
 #include "base/files.h"
 #include "library/library_commands_win.h"
@@ -128,6 +129,7 @@ void CreateMainMenus(MainWindow& w) {
                        {kMenu帮助, "帮助"},
                        {kMenu保存版本, "保存版本"},
                        {kMenu历史版本, "历史版本"}});
+    AppendMenuW(w.菜单, MF_STRING, kMenu写作统计, Utf8ToWide("写作统计").c_str());
     w.列表删除 = MakeMenu({{kMenu新建书籍, "新建书籍"},
                            {kMenu新建章节, "新建章节"},
                            {kMenu读入文件, "读入文件"},
@@ -167,6 +169,7 @@ void OnMenuCommand(MainWindow& w, int id) {
     case kMenu保存版本: On保存版本(w); break;
     case kMenu历史版本: On历史版本(w); break;
     case kMenu章节历史版本: On章节历史版本(w); break;
+    case kMenu写作统计: OpenWritingStats(w); break;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "app/single_instance_win.h"
 #include "app/start_recovery_win.h"
 #include "app/tray_win.h"
+#include "app/writing_today_win.h"
 #include "base/codepage.h"
 #include "base/files.h"
 #include "base/ini.h"
@@ -118,6 +119,7 @@ void OnCreate(MainWindow& w) {
     w.fixedHeight = wr.bottom - wr.top;
     w.fixedWidth = wr.right - wr.left;
     ComposeParts(w, CreateMainWindowControls(w));
+    StartWritingToday(w);
     if (!FolderExists(ConfigFolder(w.run))) CreateDirectoryPath(ConfigFolder(w.run));
     w.editor->versionSettings = LoadVersionSettings(ColorIniPath(w.run));
     w.backup = std::make_unique<BackupRunner>(w.hwnd, w.run);

@@ -35,6 +35,13 @@ void AddTrayIcon(MainWindow& w) {
     Shell_NotifyIconW(NIM_ADD, &nid);
 }
 
+void SetTrayTip(MainWindow& w, const std::wstring& tip) {
+    NOTIFYICONDATAW nid = TrayData(w);
+    nid.uFlags = NIF_TIP;
+    wcsncpy(nid.szTip, tip.c_str(), ARRAYSIZE(nid.szTip) - 1);
+    Shell_NotifyIconW(NIM_MODIFY, &nid);
+}
+
 void RemoveTrayIcon(MainWindow& w) {
     NOTIFYICONDATAW nid = TrayData(w);
     Shell_NotifyIconW(NIM_DELETE, &nid);

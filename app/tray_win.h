@@ -6,6 +6,8 @@ namespace moban {
 
 void AddTrayIcon(MainWindow& w);
 void RemoveTrayIcon(MainWindow& w);
+// The tooltip: the program's name and today's writing.
+void SetTrayTip(MainWindow& w, const std::wstring& tip);
 // kind: the mouse message the tray icon reported (WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP, WM_CONTEXTMENU).
 void OnTrayEvent(MainWindow& w, UINT mouseMessage);
 // Asked before the window closes: false keeps it (hidden to the tray).

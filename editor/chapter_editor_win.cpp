@@ -193,11 +193,13 @@ ChapterEditor::ChapterEditor(const ChapterEditorControls& controls, GbkString ru
                              ChapterEditorCallbacks callbacks_)
     : ChapterEditorControls(controls), run(std::move(run_)), library(library_), callbacks(std::move(callbacks_)) {
     ReplaceChapterBox(*this, 编辑框文本);
+    StartWritingRecord(*this);
 }
 
 ChapterEditor::~ChapterEditor() {
     KillTimer(window, kLoadTimerId);
     KillTimer(window, kTimer时钟保存);
+    KillTimer(window, kWritingRecordTimer);
     if (IsWindow(编辑框文本)) RemoveSubclass(编辑框文本, ChapterTextProc, kChapterTextSubclassId);
 }
 
@@ -364,11 +366,13 @@ void OnChapterLoadPiece(ChapterEditor& e) {
     StopPiecewiseLoad(e);
     SendMessageW(e.编辑框文本, EM_SETSEL, 0, 0);
     SendMessageW(e.编辑框文本, EM_SCROLLCARET, 0, 0);
+    e.programText = true;
     On编辑框文本Changed(e);
+    e.programText = false;
     ShowChapterStatus(e);
 }
 
-void SetChapterText(ChapterEditor& e, const std::wstring& text) {
+void SetChapterText(ChapterEditor& e, const std::wstring& text, bool authorsChange) {
     // The author's or the program's new text replaces a chapter still coming in.
     if (e.loadingChapter) StopPiecewiseLoad(e);
     // A multiline edit box reports no change for text the program sets, yet the count,
@@ -376,19 +380,24 @@ void SetChapterText(ChapterEditor& e, const std::wstring& text) {
     e.settingChapterText = true;
     SetWindowTextW(e.编辑框文本, text.c_str());
     e.settingChapterText = false;
+    e.programText = !authorsChange;
     On编辑框文本Changed(e);
+    e.programText = false;
     // Not left for the box's next paint: a window over the box (the find window replacing
     // text) would keep the counts under it stale.
     ShowChapterStatus(e);
 }
 
-void SetChapterText(ChapterEditor& e, GbkView text) { SetChapterText(e, GbkToWide(text)); }
+void SetChapterText(ChapterEditor& e, GbkView text, bool authorsChange) {
+    SetChapterText(e, GbkToWide(text), authorsChange);
+}
 
 bool SaveChapter(ChapterEditor& e) {
     if (ResolveOutsideChanges(e) == OutsideChange::Waiting) return false;
     SaveSnapshot snapshot = TakeSaveSnapshot(e);
     SaveOutcome outcome = e.saves->Write(snapshot);
     KeepSnapshotBuffers(e, snapshot);
+    WriteWritingRecord(e);
     return FinishSave(e, outcome, e.editCount);
 }
 
@@ -420,6 +429,7 @@ void OpenChapter(ChapterEditor& e, int item) {
     SetCaption(e, VersionText(e) + L"   " + GbkToWide(e.library.Path(item)));
     ChapterFiles files = ChapterFilesOf(e.library, e.run, item);
     e.chapterFilePath = files.chapter;
+    e.writing.book = BookOfItem(e.library, item);
     // A damaged tree file can hold a name such as "..\x": outline and notes named after
     // it would lie outside their folders, so such a chapter gets none.
     bool safeName = FileNameProblem(ChapterName(e.library, item) + Gbk("情节.txt")).empty();
@@ -467,13 +477,16 @@ bool OnChapterEditorTimer(ChapterEditor& e, UINT_PTR id) {
     switch (id) {
     case kTimer时钟保存: On时钟保存Tick(e); return true;
     case kChapterLoadTimer: OnChapterLoadPiece(e); return true;
+    case kWritingRecordTimer: OnWritingRecordTimer(e); return true;
     }
     return false;
 }
 
 void On编辑框文本Changed(ChapterEditor& e) {
     ++e.editCount;
+    const int shownBefore = e.currentWordCount;
     e.currentWordCount = static_cast<int>(CountChapterText(e).Shown());
+    if (!e.programText) RecordChapterWriting(e, e.currentWordCount - shownBefore);
     ChapterChange change = DecideChapterChange(e.change, static_cast<std::uint64_t>(e.currentWordCount), TargetText(e));
     if (change.addMarker) SetCaption(e, WindowText(e.window) + Utf8ToWide(kModifiedMarker));
     e.pendingCountLabel = Utf8ToWide(change.countLabel);
@@ -501,7 +514,8 @@ void ShowChapterStatus(ChapterEditor& e) {
         SetTransparentLabelText(e.标签当前数字, e.pendingCountLabel);
 }
 
-void ClearChapterText(ChapterEditor& e) { SetChapterText(e, ""); }
+// The author empties the chapter: writing, as deleting it by hand would be.
+void ClearChapterText(ChapterEditor& e) { SetChapterText(e, "", true); }
 
 void On编辑框文本DoubleClicked(ChapterEditor& e) {
     GbkString text = BoxText(e.编辑框文本);

@@ -20,6 +20,7 @@
 
 #include "base/gbk.h"
 #include "editor/chapter_change.h"
+#include "editor/chapter_writing_win.h"
 #include "editor/letter_case.h"
 #include "editor/outside_change.h"
 #include "editor/save_queue.h"
@@ -118,6 +119,9 @@ struct ChapterEditor : ChapterEditorControls {
     // The three boxes' bytes of the last synchronous save, kept so the next one reuses
     // their memory instead of touching megabytes of fresh pages.
     std::string saveBytes[3];
+    // The writing record (码字统计): what the author writes, per day and book.
+    ChapterWriting writing;
+    bool programText = false; // the text being set is not the author's writing
 };
 
 inline HWND ChapterBox(const ChapterEditor& e) { return e.编辑框文本; }
@@ -186,7 +190,9 @@ void On时钟保存Tick(ChapterEditor& e);
 GbkString BoxText(HWND box);
 void SetBoxText(HWND box, GbkView text);
 // Sets the chapter text as the program does (open, empty, replace) and runs its change handler.
-void SetChapterText(ChapterEditor& e, GbkView text);
-void SetChapterText(ChapterEditor& e, const std::wstring& text);
+// The writing record counts it only when the author asked for it (authorsChange): opening a
+// chapter, an outside change taken, a version restored are no writing.
+void SetChapterText(ChapterEditor& e, GbkView text, bool authorsChange = false);
+void SetChapterText(ChapterEditor& e, const std::wstring& text, bool authorsChange = false);
 
 } // namespace moban

@@ -26,6 +26,7 @@ inline constexpr UINT kBackupDoneMessage = WM_APP + 50;          // a library ba
 inline constexpr UINT_PTR kTimer时钟保存 = 3001;                 // auto-save tick, 1000 ms
 inline constexpr UINT_PTR kChapterLoadTimer = 0x4C4F4144;        // the next piece of a long chapter
 inline constexpr UINT_PTR kWorkingSetTrimTimer = 0x4D454D31;
+inline constexpr UINT_PTR kWritingRecordTimer = 0x57524954; // writes the writing record when due, 5 s
 
 // Card window and templates.
 inline constexpr UINT kCardWindowMessageBase = WM_APP + 60; // WM_APP + 60 ... 69

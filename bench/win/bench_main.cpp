@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
     if (wanted("checks")) bench::BenchOnlineChecksResponsiveness(w);
     if (wanted("skin")) bench::BenchSkin(w);
     if (wanted("cards")) bench::BenchCards(hwnd);
+    if (wanted("stats")) bench::BenchWritingStats(w);
+    if (argc >= 2 && std::strcmp(argv[1], "stats-look") == 0) bench::ShowWritingStatsForLook(w, 15);
 
     DestroyWindow(hwnd);
     bench::Pump(100);

@@ -76,6 +76,9 @@ void BenchOnlineChecksResponsiveness(MainWindow& w);
 void BenchSkin(MainWindow& w);
 // The card window over its own program folder, owned by `owner`.
 void BenchCards(HWND owner);
+void BenchWritingStats(MainWindow& w);
+// Shows the window over a month of writing for a screenshot (named on the command line only).
+void ShowWritingStatsForLook(MainWindow& w, int seconds);
 
 // The library the chapter-file benchmark works on: one book with this many chapters.
 inline constexpr int kChapterCount = 9999;

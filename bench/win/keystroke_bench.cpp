@@ -66,6 +66,26 @@ void BenchSize(MainWindow& w, const Size& size) {
     PrintRow("at the next paint: both status texts set (count changed)", status);
     PrintRow("handler + status texts, a frame per keystroke", keystroke);
     PrintRatio("handler / WM_GETTEXT", handler, getText, 2.0);
+    // The writing record's share of the handler: the handler as the author's change (recorded)
+    // and as the program's (not recorded), and the recording step alone over many calls.
+    w.editor->chapterFilePath = Gbk("bench.txt");
+    w.editor->writing.book = Gbk("书");
+    const Timing recorded = Measure(size.runs, [&] { On编辑框文本Changed(*w.editor); });
+    w.editor->programText = true;
+    const Timing unrecorded = Measure(size.runs, [&] { On编辑框文本Changed(*w.editor); });
+    w.editor->programText = false;
+    constexpr int kCalls = 10000;
+    const Timing step = Measure(5, [&] {
+        for (int i = 0; i < kCalls; ++i)
+            RecordChapterWriting(*w.editor, (i & 1) ? 1 : -1);
+    });
+    w.editor->chapterFilePath.clear();
+    w.editor->writing.keeper.session.ClearPending();
+    PrintRow("handler, the change recorded as writing", recorded);
+    PrintRow("handler, not recorded (the program's text)", unrecorded);
+    std::printf("  the recording step alone: %.3f us a keystroke, %.4f%% of the handler (target under 1%%)\n",
+                step.medianMs * 1000.0 / kCalls, 100.0 * step.medianMs / kCalls / unrecorded.medianMs);
+    std::printf("  (recorded / not recorded: %.3fx)\n", recorded.medianMs / unrecorded.medianMs);
     std::printf("  (handler + status texts / WM_GETTEXT: %.2fx)\n", keystroke.medianMs / getText.medianMs);
 }
 

@@ -114,6 +114,19 @@ check export-missing-named 1 "$(grep -c 'c2.txt' "$T/export.err")"
 "$CLI" export "$T/lib2" "$(gbk 书)" --txt "$T/book8.txt" --utf8 2>/dev/null
 check export-utf8 "$(printf '\xef\xbb\xbf书\r\n\r\n第一章\r\n甲,"<&>"\r\n' | od -An -tx1)" "$(od -An -tx1 < "$T/book8.txt")"
 
+# stats: one line per day, the books of a day summed; a damaged line counts for nothing.
+mkdir -p "$T/lib/配置"
+gbk '日期,书名,新增,删除,分钟
+2026-12-01,甲,100,30,20
+2026-12-01,乙,50,0,5
+坏了的一行
+2026-12-03,甲,10,40,2
+2026-12-09,甲,1,0,1' > "$T/lib/配置/码字统计.csv"
+check stats-all "$(printf '2026-12-01\t150\t30\t120\t25\n2026-12-03\t10\t40\t-30\t2\n2026-12-09\t1\t0\t1\t1')" "$("$CLI" stats "$T/lib")"
+check stats-range "$(printf '2026-12-03\t10\t40\t-30\t2')" "$("$CLI" stats "$T/lib" 2026-12-02 2026-12-08)"
+check stats-none "" "$("$CLI" stats "$T/empty-lib")"
+check_rc2 stats-bad-date "$CLI" stats "$T/lib" 2026-02-30
+
 # bad arguments
 check_rc2 no-command "$CLI"
 check_rc2 unknown "$CLI" frobnicate
