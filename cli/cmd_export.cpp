@@ -13,15 +13,6 @@ namespace moban::cli {
 
 namespace {
 
-// Command-line paths are GBK on Windows and UTF-8 natively; the library takes GBK.
-GbkString ArgPath(const std::string& path) {
-#ifdef _WIN32
-    return path;
-#else
-    return PathFromNative(path);
-#endif
-}
-
 bool ParseBlankLines(const std::string& text, bool& blank) {
     if (text != "0" && text != "1") return false;
     blank = text == "1";

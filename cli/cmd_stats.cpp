@@ -9,11 +9,7 @@ namespace moban::cli {
 
 int CmdStats(const Args& args) {
     if (args.empty() || args.size() > 3) return Usage("usage: stats LIBRARYFOLDER [FROM [TO]]  (dates as YYYY-MM-DD)");
-#ifdef _WIN32
-    const GbkString run = args[0];
-#else
-    const GbkString run = PathFromNative(args[0]);
-#endif
+    const GbkString run = ArgPath(args[0]);
     std::optional<DayNumber> from = args.size() > 1 ? ParseDayText(args[1]) : DayNumber{INT32_MIN};
     std::optional<DayNumber> to = args.size() > 2 ? ParseDayText(args[2]) : DayNumber{INT32_MAX};
     if (!from || !to) return Usage("dates are written YYYY-MM-DD");

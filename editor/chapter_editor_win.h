@@ -102,7 +102,7 @@ struct ChapterEditor : ChapterEditorControls {
     std::optional<FileStamp> treeStamps[2];
     std::uint64_t witnessGeneration = 0; // of the save the witnesses come from
     bool askingOutsideChange = false;
-    bool settingChapterText = false;  // the program is setting the chapter text itself
+    bool settingChapterText = false; // the program is setting the chapter text itself
     // Enter starts the new line with the paragraph indent (color.ini, "排版", "回车自动缩进").
     bool indentOnEnter = false;
     // A long chapter comes into its box a piece at a time, so the window stays alive;
