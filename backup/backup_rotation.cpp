@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <set>
 
+#include "base/civil_days.h"
 #include "base/codepage.h"
-#include "versions/local_clock.h"
 
 namespace moban {
 
@@ -31,7 +31,7 @@ bool ParseDigits(GbkView text, std::size_t at, std::size_t count, int& value) {
 
 } // namespace
 
-std::int64_t DayNumber(const BackupDate& date) {
+std::int64_t BackupDayNumber(const BackupDate& date) {
     return DaysFromCivil(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day));
 }
 
@@ -68,7 +68,7 @@ std::optional<BackupDate> ParseBackupArchiveName(GbkView fileName) {
         return std::nullopt;
     if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return std::nullopt;
     // Only real dates: the name must come back the same from its day number.
-    if (BackupDateOf(DayNumber(date) * 86400, 0) != date) return std::nullopt;
+    if (BackupDateOf(BackupDayNumber(date) * 86400, 0) != date) return std::nullopt;
     return date;
 }
 
@@ -108,7 +108,7 @@ std::vector<GbkString> ArchivesToRemove(const std::vector<GbkString>& names, Gbk
     std::set<std::int64_t> weeklyWeeks;
     for (std::size_t i = 0; i < archives.size(); ++i) {
         // 1970-01-01 was a Thursday: weeks are counted from a Monday.
-        const std::int64_t shifted = DayNumber(archives[i].date) + 3;
+        const std::int64_t shifted = BackupDayNumber(archives[i].date) + 3;
         const std::int64_t week = shifted >= 0 ? shifted / 7 : -((-shifted + 6) / 7);
         if (i < static_cast<std::size_t>(kDailyArchivesKept)) {
             dailyWeeks.insert(week);

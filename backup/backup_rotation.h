@@ -22,7 +22,7 @@ inline constexpr int kWeeklyArchivesKept = 4;
 // The local date of `seconds` since 1970 (UTC), utcOffset seconds east of UTC.
 BackupDate BackupDateOf(std::int64_t seconds, std::int64_t utcOffset);
 // Days since 1970-01-01.
-std::int64_t DayNumber(const BackupDate& date);
+std::int64_t BackupDayNumber(const BackupDate& date);
 
 GbkString BackupArchiveName(const BackupDate& date);
 // The date of an archive name as BackupArchiveName makes it; nullopt for any other name.

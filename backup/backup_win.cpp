@@ -40,7 +40,7 @@ void BackupRunner::Start() {
 
 void BackupRunner::OnSaved() {
     const std::int64_t now = SecondsNow();
-    const std::int64_t day = DayNumber(BackupDateOf(now, LocalUtcOffset(now)));
+    const std::int64_t day = BackupDayNumber(BackupDateOf(now, LocalUtcOffset(now)));
     if (day == dailyDone_) return;
     dailyDone_ = day;
     Launch(BackupReason::Daily);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/civil_days.h"
 #include "base/codepage.h"
 #include "base/files.h"
 #include "versions/local_clock.h"
@@ -81,15 +82,7 @@ std::string CsvField(std::string_view text) {
 } // namespace
 
 DayNumber DayFromCivil(CivilDate date) {
-    std::int64_t y = date.year;
-    const unsigned m = static_cast<unsigned>(date.month);
-    const unsigned d = static_cast<unsigned>(date.day);
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+    return DaysFromCivil(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day));
 }
 
 CivilDate CivilFromDay(DayNumber z) {

@@ -31,7 +31,7 @@ std::set<std::string> Kept(const std::vector<std::string>& dates, const std::str
 
 std::vector<std::string> EveryDay(int fromMonth, int fromDay, int days) {
     std::vector<std::string> dates;
-    const std::int64_t first = DayNumber({2026, fromMonth, fromDay});
+    const std::int64_t first = BackupDayNumber({2026, fromMonth, fromDay});
     for (int i = 0; i < days; ++i) {
         BackupDate d = BackupDateOf((first + i) * 86400, 0);
         char text[8];
@@ -108,7 +108,7 @@ TEST(BackupRotation, TemporaryArchiveNamesLeadBackToTheirArchive) {
 
 TEST(BackupRotation, LocalDatesFollowTheOffsetAcrossMidnight) {
     // 2026-03-13 16:30 UTC is 2026-03-14 00:30 in China.
-    const std::int64_t at = DayNumber({2026, 3, 13}) * 86400 + 16 * 3600 + 30 * 60;
+    const std::int64_t at = BackupDayNumber({2026, 3, 13}) * 86400 + 16 * 3600 + 30 * 60;
     EXPECT_EQ(BackupDateOf(at, 0), (BackupDate{2026, 3, 13}));
     EXPECT_EQ(BackupDateOf(at, 8 * 3600), (BackupDate{2026, 3, 14}));
     EXPECT_EQ(BackupDateOf(-1, 0), (BackupDate{1969, 12, 31}));
