@@ -182,7 +182,7 @@ std::wstring WritingStatsChart::HoverAt(POINT p) const {
 }
 
 Gdiplus::Color Level(std::int64_t net, std::int64_t target, std::int64_t max) {
-    if (net <= 0) return Gdiplus::Color(255, 222, 226, 230);
+    if (net <= 0) return Gdiplus::Color(255, 204, 209, 215);
     const double share = static_cast<double>(net) / static_cast<double>(target > 0 ? target : max);
     if (share >= 1.0) return Gdiplus::Color(255, 33, 110, 57);
     if (share >= 0.5) return Gdiplus::Color(255, 48, 161, 78);

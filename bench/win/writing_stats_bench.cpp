@@ -8,6 +8,7 @@
 #include "bench_support.h"
 #include "editor/chapter_editor_win.h"
 #include "history/writing_record.h"
+#include "services/app_messages_win.h"
 #include "history/writing_stats_window_win.h"
 #include "skin/skin_api_win.h"
 #include "versions/local_clock.h"
@@ -125,6 +126,13 @@ void ShowWritingStatsForLook(MainWindow& w, int seconds) {
     std::fflush(stdout);
     PumpUntil([] { return false; }, seconds * 1000.0);
     DestroyWindow(stats);
+    // Today's line under the chapter box comes with the record's next tick; the month above
+    // was written past the editor's record, so it reads today's counts again.
+    w.editor->writing.todayDay = INT32_MIN;
+    SendMessageW(w.hwnd, WM_TIMER, kWritingRecordTimer, 0);
+    std::printf("look: main window\n");
+    std::fflush(stdout);
+    PumpUntil([] { return false; }, seconds * 1000.0);
 }
 
 } // namespace moban::bench
