@@ -429,7 +429,7 @@ void OpenChapter(ChapterEditor& e, int item) {
     SetCaption(e, VersionText(e) + L"   " + GbkToWide(e.library.Path(item)));
     ChapterFiles files = ChapterFilesOf(e.library, e.run, item);
     e.chapterFilePath = files.chapter;
-    e.writing.book = BookOfItem(e.library, item);
+    e.writing.book = WritingBookOfItem(e.library, item);
     // A damaged tree file can hold a name such as "..\x": outline and notes named after
     // it would lie outside their folders, so such a chapter gets none.
     bool safeName = FileNameProblem(ChapterName(e.library, item) + Gbk("情节.txt")).empty();

@@ -29,7 +29,7 @@ void ReadToday(ChapterWriting& w, DayNumber day) {
 
 } // namespace
 
-GbkString BookOfItem(const LibraryTree& tree, int item) {
+GbkString WritingBookOfItem(const LibraryTree& tree, int item) {
     if (!tree.IsItem(item)) return GbkString();
     while (tree.Parent(item) != kNoItem && tree.IsItem(tree.Parent(item)))
         item = tree.Parent(item);

@@ -27,7 +27,7 @@ struct ChapterWriting {
 };
 
 // The book an item belongs to: the text of its top-level item.
-GbkString BookOfItem(const LibraryTree& tree, int item);
+GbkString WritingBookOfItem(const LibraryTree& tree, int item);
 
 // Starts the record for the program's folder: reads today's counts and starts the timer.
 void StartWritingRecord(ChapterEditor& e);
