@@ -50,7 +50,7 @@ enum MainMenuId : int {
     kMenu保存版本,
     kMenu历史版本,     // main menu: the open chapter's versions
     kMenu章节历史版本, // chapter tree menu: the selected chapter's versions
-    kMenu写作统计 = 2101,
+    kMenu写作统计 = 2201, // apart from the book commands (2101 on)
 };
 
 } // namespace moban
