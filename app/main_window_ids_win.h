@@ -48,8 +48,8 @@ enum MainMenuId : int {
     kMenu显示窗口,
     kMenu退出,
     kMenu保存版本,
-    kMenu历史版本,     // main menu: the open chapter's versions
-    kMenu章节历史版本, // chapter tree menu: the selected chapter's versions
+    kMenu历史版本,        // main menu: the open chapter's versions
+    kMenu章节历史版本,    // chapter tree menu: the selected chapter's versions
     kMenu写作统计 = 2201, // apart from the book commands (2101 on)
 };
 

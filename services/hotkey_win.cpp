@@ -1,5 +1,6 @@
 #include "services/hotkey_win.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/codepage.h"
@@ -20,7 +21,6 @@ struct HotKeyEntry {
 // In order of registration; lives for the rest of the program.
 struct HotKeyRegistry {
     std::vector<HotKeyEntry> entries;
-    HWND subclassed = nullptr;
     // An identifier keeps its system id for the whole run.
     std::vector<std::string> idNames;
 };
@@ -45,9 +45,15 @@ constexpr UINT_PTR kHotKeySubclassId = 0x484B4559;
 // same window (the skin's) can come and go in any order.
 LRESULT CALLBACK HotKeyWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
     HotKeyRegistry& r = Registry();
+    if (msg == WM_NCDESTROY) {
+        // A window gone without being forgotten must not keep its keys: a later window
+        // registering the same identifier would otherwise never be reached.
+        HotKeyForgetWindow(hwnd);
+        return CallNextSubclass(hwnd, msg, wp, lp);
+    }
     if (msg == WM_HOTKEY) {
         for (const HotKeyEntry& e : r.entries) {
-            if (e.systemId == static_cast<int>(wp)) {
+            if (e.window == hwnd && e.systemId == static_cast<int>(wp)) {
                 // Copy: the callback may register hot keys and grow the table.
                 HotKeyCallback cb = e.callback;
                 if (cb) cb();
@@ -86,6 +92,7 @@ bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == st
 int 窗口_热键注册(HWND window, bool useGivenWindow, UINT modifiers, UINT virtualKey, HotKeyCallback callback,
                   const std::string& identifierUtf8) {
     HotKeyRegistry& r = Registry();
+    std::erase_if(r.entries, [](const HotKeyEntry& e) { return !IsWindow(e.window); });
     for (const HotKeyEntry& e : r.entries)
         if (e.identifier == identifierUtf8) UnregisterHotKey(e.window, e.systemId);
     if (!useGivenWindow) window = FirstVisibleWindowOfThisProcess();
@@ -96,11 +103,10 @@ int 窗口_热键注册(HWND window, bool useGivenWindow, UINT modifiers, UINT v
     }
     int id = SystemIdFor(identifierUtf8);
     if (!RegisterHotKey(window, id, modifiers, virtualKey)) return 0;
+    const bool windowHasKeys =
+        std::any_of(r.entries.begin(), r.entries.end(), [&](const HotKeyEntry& e) { return e.window == window; });
     r.entries.push_back({window, identifierUtf8, std::move(callback), id});
-    if (r.entries.size() == 1) {
-        r.subclassed = window;
-        AddSubclass(window, HotKeyWindowProc, kHotKeySubclassId, 0);
-    }
+    if (!windowHasKeys) AddSubclass(window, HotKeyWindowProc, kHotKeySubclassId, 0);
     return 1;
 }
 
@@ -112,15 +118,12 @@ int HotKeyIdOf(const std::string& identifierUtf8) { return SystemIdFor(identifie
 
 void HotKeyForgetWindow(HWND window) {
     HotKeyRegistry& r = Registry();
-    std::erase_if(r.entries, [&](const HotKeyEntry& e) {
+    const std::size_t removed = std::erase_if(r.entries, [&](const HotKeyEntry& e) {
         if (e.window != window) return false;
         UnregisterHotKey(e.window, e.systemId);
         return true;
     });
-    if (r.subclassed == window) {
-        RemoveSubclass(window, HotKeyWindowProc, kHotKeySubclassId);
-        r.subclassed = nullptr;
-    }
+    if (removed > 0) RemoveSubclass(window, HotKeyWindowProc, kHotKeySubclassId);
 }
 
 } // namespace moban

@@ -57,5 +57,23 @@ TEST_F(HotKeys, TheHotKeyMessageReachesTheFirstEntryOfItsIdentifierOnly) {
     EXPECT_TRUE(shown.empty());
 }
 
+// A window destroyed without being forgotten (a main window of an earlier run of the
+// loop) must not keep catching its identifier's key from the next window that takes it.
+TEST_F(HotKeys, AWindowGoneWithoutBeingForgottenKeepsNoKeys) {
+    HWND gone = CreateWindowExW(0, L"Static", L"gone", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    int old = 0, now = 0;
+    ASSERT_EQ(窗口_热键注册(
+                  gone, true, MOD_CONTROL | MOD_ALT, 'L', [&] { ++old; }, "ll"),
+              1);
+    DestroyWindow(gone);
+    ASSERT_EQ(窗口_热键注册(
+                  window, true, MOD_CONTROL | MOD_ALT, 'L', [&] { ++now; }, "ll"),
+              1);
+    SendMessageW(window, WM_HOTKEY, HotKeyIdOf("ll"), 0);
+    EXPECT_EQ(now, 1);
+    EXPECT_EQ(old, 0);
+}
+
 } // namespace
 } // namespace moban::test
