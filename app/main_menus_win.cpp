@@ -89,7 +89,10 @@ VersionsAccess VersionsAccessOf(MainWindow& w) {
         SendMessageW(e.编辑框文本, EM_SETSEL, 0, -1);
         SendMessageW(e.编辑框文本, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(replacement.c_str()));
         e.settingChapterText = false;
+        // A restored version is no writing: the count follows it, the writing record does not.
+        e.programText = true;
         On编辑框文本Changed(e);
+        e.programText = false;
         ShowChapterStatus(e);
     };
     a.keepCurrent = [main] {

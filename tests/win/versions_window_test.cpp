@@ -107,6 +107,7 @@ TEST_F(VersionsWindowTest, RestoresAVersionAsOneUndoableChangeKeepingTheTextItRe
     EXPECT_EQ(Chapter(w), W("旧的正文\r\n第二行"));
     EXPECT_EQ(Caption(), OpenCaption("序章") + L" *");
     EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("序章的正文\r\n第二行")) << "not saved until the author saves";
+    EXPECT_FALSE(w.editor->writing.keeper.session.HasPending()) << "a restore is no writing";
     // The text it replaced is the newest version now, and the list shows it.
     const ChapterVersions versions = ListVersions(dir.path(), chapter);
     ASSERT_EQ(versions.items.size(), 3u);
