@@ -265,10 +265,10 @@ std::string OutsideChangeQuestion(const std::optional<std::string> (&theirs)[3])
         if (!which.empty()) which += "、";
         which += kNames[i];
     }
+    // Short lines: the box is laid out by the system and a long line is cut, not wrapped.
     return "本章的" + which +
-           "在别处被修改过（可能是同步软件或其他编辑器）。\r\n外部修改的内容已存为历史版本。\r\n\r\n"
-           "是：保留我的内容\r\n否：采用外部的内容（我的内容存为历史版本）\r\n"
-           "取消：两者都保留（外部的内容另存为新章节）";
+           "在别处被修改过。\r\n外部的内容已存为历史版本。\r\n\r\n"
+           "是：保留我的内容\r\n否：采用外部的内容\r\n取消：两者都保留\r\n（外部的内容另存为新章节）";
 }
 
 void RememberTreeFiles(ChapterEditor& e) {
