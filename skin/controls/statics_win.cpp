@@ -6,7 +6,6 @@
 #include "services/window_text_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/glow_text_win.h"
-#include "skin/readable_color.h"
 
 namespace moban::skin {
 
@@ -197,14 +196,6 @@ void PaintStaticPicture(HWND control, BackBuffer& out) {
         return;
     }
     GlowTextStyle style;
-    // The label's own colour where it reads on what lies under it; on a dark colour or
-    // picture a light one, its glow turned dark to match.
-    const COLORREF wanted = IsWindowEnabled(control) ? GetPropValue<COLORREF>(control, kPropTextColor)
-                                                     : GetPropValue<COLORREF>(control, kPropDisabledTextColor);
-    const Rgb under = AverageBgra(static_cast<const std::uint8_t*>(out.Bits()), W, H, W * 4);
-    const Rgb ink = ReadableTextColor({GetRValue(wanted), GetGValue(wanted), GetBValue(wanted)}, under);
-    style.textColor = RGB(ink.r, ink.g, ink.b);
-    if (RelativeLuminance(ink) > RelativeLuminance(under)) style.glowColor = RGB(0, 0, 0);
     style.face = info.face;
     style.size = float(info.size);
     style.fontStyle = info.style;
