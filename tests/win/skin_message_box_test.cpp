@@ -494,6 +494,50 @@ TEST_F(SkinMessageBoxTest, TheBoxTextGlowsOverTheSkinAndItsIconKeepsItsSize) {
     EXPECT_EQ(icon.cy, GetSystemMetrics(SM_CYICON));
 }
 
+// Whatever faces the system has (the test also runs in a Wine prefix without the Chinese
+// face replacements): the box fades in fully, and its text and its caption's title are drawn.
+TEST_F(SkinMessageBoxTest, TheBoxFadesInAndDrawsItsTextsWithTheFacesTheSystemHas) {
+    SkinBackground bg;
+    bg.color = RGB(230, 230, 230);
+    ApplyBackground(bg);
+    HWND owner = MakeOwner();
+    BYTE opacity = 0;
+    int textInk = 0, titleInk = 0;
+    WithOpenBox([&] { return ShowSkinnedMessageBox(owner, "第一次启动是否打开帮助？", MB_OKCANCEL, "提示", true); },
+                [&](HWND box) {
+                    opacity = LayeredOpacity(box);
+                    SkinWindow* w = RecordOf(box);
+                    for (const ControlEntry& e : w ? w->statics : std::vector<ControlEntry>{}) {
+                        if (StaticKindOf(e.handle) != 1) continue;
+                        BackBuffer picture;
+                        PaintStaticPicture(e.handle, picture);
+                        for (int y = 0; y < picture.Height(); ++y)
+                            for (int x = 0; x < picture.Width(); ++x) {
+                                const COLORREF p = Pixel(picture, x, y);
+                                textInk += (GetRValue(p) + GetGValue(p) + GetBValue(p)) / 3 < 60;
+                            }
+                    }
+                    // The title as the screen shows it: the caption's left part.
+                    RECT r;
+                    GetWindowRect(box, &r);
+                    BackBuffer strip;
+                    if (strip.EnsureDib(90, 24)) {
+                        HDC screen = GetDC(nullptr);
+                        BitBlt(strip.Dc(), 0, 0, 90, 24, screen, r.left + 4, r.top + 4, SRCCOPY);
+                        ReleaseDC(nullptr, screen);
+                        for (int y = 0; y < 24; ++y)
+                            for (int x = 0; x < 90; ++x) {
+                                const COLORREF p = Pixel(strip, x, y);
+                                titleInk += (GetRValue(p) + GetGValue(p) + GetBValue(p)) / 3 < 90;
+                            }
+                    }
+                    Answer(box, IDOK);
+                });
+    EXPECT_EQ(opacity, 240);
+    EXPECT_GT(textInk, 30) << "the question drawn";
+    EXPECT_GT(titleInk, 15) << "the title drawn";
+}
+
 TEST_F(SkinMessageBoxTest, ThirtyBoxesLeaveNoObjectsBehind) {
     HWND owner = MakeOwner();
     auto one = [&] {
