@@ -1,0 +1,186 @@
+#include "wordlists/word_matcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "base/gbk_search.h"
+
+namespace moban {
+
+namespace {
+
+constexpr std::uint32_t kRootTable = 0x10000;
+
+std::uint64_t EdgeKey(std::uint32_t state, std::uint32_t code) { return (std::uint64_t{state} << 24) | code; }
+
+std::size_t SlotOf(std::uint64_t key, std::uint64_t mask) {
+    return static_cast<std::size_t>(((key * 0x9E3779B97F4A7C15ull) >> 20) & mask);
+}
+
+// A match before the leftmost-longest choice: where it starts, its length and its state.
+struct Candidate {
+    std::size_t start;
+    std::size_t length;
+    std::int32_t word;
+};
+
+} // namespace
+
+std::uint32_t CharCode(const unsigned char* s, std::size_t i, std::size_t len) {
+    switch (len) {
+    case 2: return (std::uint32_t{s[i]} << 8) | s[i + 1];
+    case 4:
+        return kRootTable + ((std::uint32_t(s[i] - 0x81) * 10 + (s[i + 1] - 0x30)) * 1260 +
+                             std::uint32_t(s[i + 2] - 0x81) * 10 + (s[i + 3] - 0x30));
+    default: return AsciiFold(s[i]);
+    }
+}
+
+std::uint32_t WordMatcher::Child(std::uint32_t state, std::uint32_t code) const {
+    if (state == kRoot && code < kRootTable) return root_[code];
+    if (slots_.empty()) return kNone;
+    const std::uint64_t key = EdgeKey(state, code);
+    for (std::size_t i = SlotOf(key, mask_);; i = (i + 1) & mask_) {
+        if (slots_[i].key == key) return slots_[i].child;
+        if (slots_[i].key == UINT64_MAX) return kNone;
+    }
+}
+
+std::uint32_t WordMatcher::AddChild(std::uint32_t state, std::uint32_t code) {
+    const std::uint32_t child = states_++;
+    parent_.push_back(state);
+    code_.push_back(code);
+    depth_.push_back(depth_[state] + 1);
+    bytes_.push_back(0);
+    word_.push_back(kNoWord);
+    if (state == kRoot && code < kRootTable) {
+        root_[code] = child;
+        return child;
+    }
+    const std::uint64_t key = EdgeKey(state, code);
+    std::size_t i = SlotOf(key, mask_);
+    while (slots_[i].key != UINT64_MAX)
+        i = (i + 1) & mask_;
+    slots_[i] = {key, child};
+    return child;
+}
+
+void WordMatcher::Add(GbkView word, std::int32_t value) {
+    const auto* s = reinterpret_cast<const unsigned char*>(word.data());
+    std::uint32_t state = kRoot;
+    for (std::size_t i = 0; i < word.size();) {
+        const std::size_t len = ScanCharLength(s, word.size(), i);
+        const std::uint32_t code = CharCode(s, i, len);
+        std::uint32_t next = Child(state, code);
+        state = next == kNone ? AddChild(state, code) : next;
+        i += len;
+    }
+    if (state == kRoot) return;
+    bytes_[state] = static_cast<std::uint32_t>(word.size());
+    // A word listed twice keeps its first entry; a shield always wins (the lists already
+    // dropped listed words equal to whitelisted ones).
+    if (word_[state] == kNoWord || value == kShield) word_[state] = value;
+}
+
+WordMatcher::WordMatcher(const WordLists& lists) {
+    std::size_t characters = 0;
+    for (const WordEntry& e : lists.entries)
+        characters += e.word.size();
+    for (const GbkString& w : lists.whitelist)
+        characters += w.size();
+    // At most one edge per byte of the words; the table is kept at most half full.
+    std::size_t capacity = 16;
+    while (capacity < 2 * characters)
+        capacity *= 2;
+    slots_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
+    root_.assign(kRootTable, kNone);
+    states_ = 1;
+    parent_ = {kRoot};
+    code_ = {0};
+    depth_ = {0};
+    bytes_ = {0};
+    word_ = {kNoWord};
+    for (std::size_t i = 0; i < lists.entries.size(); ++i)
+        Add(lists.entries[i].word, static_cast<std::int32_t>(i));
+    for (const GbkString& w : lists.whitelist)
+        Add(w, kShield);
+    Link();
+}
+
+// The failure and output links, shallower states first: a state's failure lies nearer the root.
+void WordMatcher::Link() {
+    std::uint32_t deepest = 0;
+    for (std::uint32_t d : depth_)
+        deepest = std::max(deepest, d);
+    std::vector<std::uint32_t> firstOfDepth(deepest + 2, 0);
+    for (std::uint32_t d : depth_)
+        ++firstOfDepth[d + 1];
+    for (std::size_t d = 1; d < firstOfDepth.size(); ++d)
+        firstOfDepth[d] += firstOfDepth[d - 1];
+    std::vector<std::uint32_t> order(states_);
+    for (std::uint32_t s = 0; s < states_; ++s)
+        order[firstOfDepth[depth_[s]]++] = s;
+
+    fail_.assign(states_, kRoot);
+    output_.assign(states_, kNone);
+    for (std::uint32_t s : order) {
+        if (s == kRoot) continue;
+        const std::uint32_t p = parent_[s];
+        std::uint32_t f = kRoot;
+        if (p != kRoot) {
+            for (std::uint32_t at = fail_[p];; at = fail_[at]) {
+                const std::uint32_t next = Child(at, code_[s]);
+                if (next != kNone) {
+                    f = next;
+                    break;
+                }
+                if (at == kRoot) break;
+            }
+        }
+        fail_[s] = f;
+        output_[s] = word_[s] != kNoWord ? s : output_[f];
+    }
+    parent_ = {};
+    code_ = {};
+    depth_ = {};
+}
+
+std::vector<WordHit> WordMatcher::Find(GbkView text) const {
+    std::vector<WordHit> hits;
+    if (Empty()) return hits;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::vector<Candidate> found;
+    std::uint32_t state = kRoot;
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t len = ScanCharLength(s, n, i);
+        const std::uint32_t code = CharCode(s, i, len);
+        i += len;
+        for (;;) {
+            const std::uint32_t next = Child(state, code);
+            if (next != kNone) {
+                state = next;
+                break;
+            }
+            if (state == kRoot) break;
+            state = fail_[state];
+        }
+        for (std::uint32_t t = output_[state]; t != kNone; t = output_[fail_[t]])
+            found.push_back({i - bytes_[t], bytes_[t], word_[t]});
+    }
+    // Found in order of their ends, longest first at each end; the leftmost-longest choice
+    // wants them by start, longest first at each start.
+    std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+        return a.start != b.start ? a.start < b.start : a.length > b.length;
+    });
+    std::size_t free = 0;
+    for (const Candidate& c : found) {
+        if (c.start < free) continue;
+        free = c.start + c.length;
+        if (c.word >= 0) hits.push_back({c.start, c.length, c.word});
+    }
+    return hits;
+}
+
+} // namespace moban
