@@ -13,16 +13,15 @@ int CmdCheckWords(const Args& args) {
     if (!ReadArgFile(args[1], text)) return Usage("cannot read " + args[1]);
     // A missing or empty folder is no error: there is nothing to check against.
     const WordLists lists = LoadWordLists(ArgPath(args[0]));
-    if (lists.damagedLines > 0)
-        std::fprintf(stderr, "moban-cli: %d damaged lines skipped\n", lists.damagedLines);
+    if (lists.damagedLines > 0) std::fprintf(stderr, "moban-cli: %d damaged lines skipped\n", lists.damagedLines);
     for (const WordListFileReport& file : lists.files)
         if (file.unreadable) std::fprintf(stderr, "moban-cli: cannot read list %s\n", file.name.c_str());
     const WordMatcher matcher(lists);
     std::string out;
     for (const WordHit& hit : matcher.Find(text)) {
         const WordEntry& entry = lists.entries[hit.entry];
-        out += std::to_string(hit.offset) + "\t" + std::to_string(hit.length) + "\t" + lists.categories[entry.category] +
-               "\t" + entry.word + "\n";
+        out += std::to_string(hit.offset) + "\t" + std::to_string(hit.length) + "\t" +
+               lists.categories[entry.category] + "\t" + entry.word + "\n";
     }
     WriteOut(out);
     return 0;

@@ -32,9 +32,9 @@ struct WordEntry {
 
 // What loading made of one file.
 struct WordListFileReport {
-    GbkString name;      // the file name
-    int entries = 0;     // entries the file added (whitelisted and repeated words not counted)
-    int damaged = 0;     // lines skipped
+    GbkString name;  // the file name
+    int entries = 0; // entries the file added (whitelisted and repeated words not counted)
+    int damaged = 0; // lines skipped
     bool unreadable = false;
 };
 

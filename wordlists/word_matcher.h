@@ -49,8 +49,8 @@ private:
         std::uint32_t child = 0;
     };
     std::uint32_t states_ = 0;
-    std::vector<std::uint32_t> root_;   // the root's children by code, for the codes below 0x10000
-    std::vector<Slot> slots_;           // every other edge: (state, code) -> child, open addressing
+    std::vector<std::uint32_t> root_; // the root's children by code, for the codes below 0x10000
+    std::vector<Slot> slots_;         // every other edge: (state, code) -> child, open addressing
     std::uint64_t mask_ = 0;
     std::vector<std::uint32_t> parent_; // per state while building
     std::vector<std::uint32_t> code_;   // the code of the edge into a state, while building

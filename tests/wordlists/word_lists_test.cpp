@@ -45,8 +45,14 @@ TEST(WordLists, DamagedLinesAreSkippedAndCounted) {
     const Case cases[] = {
         {"lone lead byte", "\xB0 a", false},
         {"lead byte at the end", "\xB0", false},
-        {"0xFF", "\xFF" "a", false},
-        {"control character", "a\x01" "b", false},
+        {"0xFF",
+         "\xFF"
+         "a",
+         false},
+        {"control character",
+         "a\x01"
+         "b",
+         false},
         {"zero byte", std::string("a\0b", 3), false},
         {"broken UTF-8", "\xE6\x95", true},
         {"overlong UTF-8", "\xC0\xAF", true},
@@ -74,8 +80,8 @@ TEST(WordLists, RepeatedAndWhitelistedWords) {
     const std::string a = Gbk("重复\r\nqq\r\n");
     const std::string c = Gbk("错字@对字\r\nQQ@扣扣\r\n");
     const std::string whitelist = Gbk("然后\r\n白@名\r\n");
-    const WordLists lists = BuildWordLists(
-        {{Gbk("b.txt"), b}, {WhitelistFileName(), whitelist}, {Gbk("a.txt"), a}, {Gbk("c.txt"), c}});
+    const WordLists lists =
+        BuildWordLists({{Gbk("b.txt"), b}, {WhitelistFileName(), whitelist}, {Gbk("a.txt"), a}, {Gbk("c.txt"), c}});
     EXPECT_EQ(Words(lists), "重复/a qq@扣扣/c 然后呢/b 错字@对字/c ");
     EXPECT_EQ(lists.categories, (std::vector<GbkString>{"a", "b", "c"}));
     ASSERT_EQ(lists.whitelist.size(), 1u);

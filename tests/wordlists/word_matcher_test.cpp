@@ -25,8 +25,8 @@ WordLists Lists(std::initializer_list<const char*> words, std::initializer_list<
 std::string Shown(const WordLists& lists, const std::vector<WordHit>& hits) {
     std::string out;
     for (const WordHit& h : hits)
-        out += std::to_string(h.offset) + ":" + std::to_string(h.length) + ":" + GbkToUtf8(lists.entries[h.entry].word) +
-               " ";
+        out += std::to_string(h.offset) + ":" + std::to_string(h.length) + ":" +
+               GbkToUtf8(lists.entries[h.entry].word) + " ";
     return out;
 }
 
@@ -47,7 +47,10 @@ TEST(WordMatcher, OverlapsWhitelistAndCharacterBoundaries) {
         {"a whitelisted word is never reported", Lists({"然后"}, {"然后"}), Gbk("然后"), ""},
         {"a whitelisted word inside a longer word", Lists({"然后呢"}, {"然后"}), Gbk("然后呢，然后"), "0:6:然后呢 "},
         {"a whitelisted word shields the words inside it", Lists({"枪"}, {"枪手"}), Gbk("枪手和枪"), "6:2:枪 "},
-        {"never from a trail byte", Lists({"a"}), "\x81" "aa", "2:1:a "},
+        {"never from a trail byte", Lists({"a"}),
+         "\x81"
+         "aa",
+         "2:1:a "},
         {"never across two characters", Lists({"“"}), Gbk("啊啊"), ""},
         {"four-byte characters whole", Lists({"2", "𠀀"}), Gbk("𠀀2"), "0:4:𠀀 4:1:2 "},
         {"after a lone lead byte", Lists({"敏感"}), "\xB0 " + Gbk("敏感"), "2:4:敏感 "},
@@ -98,7 +101,16 @@ std::vector<WordHit> SlowFind(const WordLists& lists, GbkView text) {
 // euro byte, two- and four-byte characters, a two-byte character whose trail byte is "a", a
 // lone lead byte): the automaton finds what the slow search finds.
 TEST(WordMatcher, AgreesWithTheSlowSearchOnRandomTexts) {
-    const std::vector<std::string> chars = {"a", "A", "b", "\x80", Gbk("甲"), Gbk("乙"), Gbk("𠀀"), "\x81" "a", "\xB0 "};
+    const std::vector<std::string> chars = {"a",
+                                            "A",
+                                            "b",
+                                            "\x80",
+                                            Gbk("甲"),
+                                            Gbk("乙"),
+                                            Gbk("𠀀"),
+                                            "\x81"
+                                            "a",
+                                            "\xB0 "};
     std::mt19937 random(22);
     auto pick = [&](int most) {
         std::string out;
