@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
+
 #include <unistd.h>
 
 #include "base/codepage.h"
@@ -24,18 +26,24 @@ const std::string& TenMegabytes() {
     return text;
 }
 
-// Half the words are cut from the text (two to four characters from a character boundary,
-// so the check finds them), half are random hanzi; every tenth is a typo with its fix.
-std::string ListFile(std::size_t entries, unsigned seed) {
+// One word in `cutEvery` is cut from the text (two to four characters from a character
+// boundary, so the check finds it), the others are random hanzi; every tenth is a typo with its fix.
+std::string ListFile(std::size_t entries, unsigned seed, std::size_t cutEvery = 2) {
     const std::string& text = TenMegabytes();
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    static const std::vector<std::uint32_t> starts = [&] {
+        std::vector<std::uint32_t> v;
+        for (std::size_t i = 0; i < text.size(); i += ScanCharLength(s, text.size(), i))
+            v.push_back(static_cast<std::uint32_t>(i));
+        return v;
+    }();
     std::mt19937 random(seed);
     std::string file = Gbk("# 词表\r\n");
     for (std::size_t i = 0; i < entries; ++i) {
         std::string word;
         const std::size_t chars = 2 + random() % 3;
-        if (i % 2 == 0) {
-            std::size_t at = ScanBoundaryAtOrAfter(s, text.size(), 0, random() % (text.size() - 64));
+        if (i % cutEvery == 0) {
+            std::size_t at = starts[random() % (starts.size() - 64)];
             for (std::size_t c = 0; c < chars; ++c) {
                 const std::size_t len = ScanCharLength(s, text.size(), at);
                 word.append(text, at, len);
@@ -74,9 +82,12 @@ void BM_WordListsLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_WordListsLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Arguments: entries, and one in how many of them is cut from the text (2: a hit every
+// 65 bytes or so, far more than a real chapter has; 100: a few thousand hits).
 void BM_WordCheck10MB(benchmark::State& state) {
     const std::string& text = TenMegabytes();
-    const std::string file = ListFile(static_cast<std::size_t>(state.range(0)), 2);
+    const std::string file =
+        ListFile(static_cast<std::size_t>(state.range(0)), 2, static_cast<std::size_t>(state.range(1)));
     const WordLists lists = BuildWordLists({{Gbk("敏感词.txt"), file}});
     const WordMatcher matcher(lists);
     std::size_t hits = 0;
@@ -87,6 +98,6 @@ void BM_WordCheck10MB(benchmark::State& state) {
     state.counters["hits"] = static_cast<double>(hits);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_WordCheck10MB)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WordCheck10MB)->Args({100, 2})->Args({10000, 2})->Args({10000, 100})->Unit(benchmark::kMillisecond);
 
 } // namespace

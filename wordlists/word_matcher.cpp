@@ -38,7 +38,9 @@ std::uint32_t CharCode(const unsigned char* s, std::size_t i, std::size_t len) {
 
 std::uint32_t WordMatcher::Child(std::uint32_t state, std::uint32_t code) const {
     if (state == kRoot && code < kRootTable) return root_[code];
-    if (slots_.empty()) return kNone;
+    const State& st = states_[state];
+    if (st.onlyChild != kNone) return st.onlyCode == code ? st.onlyChild : kNone;
+    if (!(st.filter & CodeBit(code))) return kNone;
     const std::uint64_t key = EdgeKey(state, code);
     for (std::size_t i = SlotOf(key, mask_);; i = (i + 1) & mask_) {
         if (slots_[i].key == key) return slots_[i].child;
@@ -46,22 +48,35 @@ std::uint32_t WordMatcher::Child(std::uint32_t state, std::uint32_t code) const 
     }
 }
 
-std::uint32_t WordMatcher::AddChild(std::uint32_t state, std::uint32_t code) {
-    const std::uint32_t child = states_++;
-    parent_.push_back(state);
-    code_.push_back(code);
-    depth_.push_back(depth_[state] + 1);
-    bytes_.push_back(0);
-    word_.push_back(kNoWord);
-    if (state == kRoot && code < kRootTable) {
-        root_[code] = child;
-        return child;
-    }
+void WordMatcher::PutEdge(std::uint32_t state, std::uint32_t code, std::uint32_t child) {
     const std::uint64_t key = EdgeKey(state, code);
     std::size_t i = SlotOf(key, mask_);
     while (slots_[i].key != UINT64_MAX)
         i = (i + 1) & mask_;
     slots_[i] = {key, child};
+}
+
+std::uint32_t WordMatcher::AddChild(std::uint32_t state, std::uint32_t code) {
+    const auto child = static_cast<std::uint32_t>(states_.size());
+    states_.push_back(State{});
+    parent_.push_back(state);
+    code_.push_back(code);
+    depth_.push_back(depth_[state] + 1);
+    State& st = states_[state];
+    const bool first = st.filter == 0;
+    st.filter |= CodeBit(code);
+    if (state == kRoot) {
+        if (code < kRootTable) root_[code] = child;
+        else PutEdge(state, code, child);
+    } else if (first) {
+        st.onlyCode = code;
+        st.onlyChild = child;
+    } else {
+        // A second child: both go to the edge table.
+        if (st.onlyChild != kNone) PutEdge(state, st.onlyCode, st.onlyChild);
+        st.onlyChild = kNone;
+        PutEdge(state, code, child);
+    }
     return child;
 }
 
@@ -76,31 +91,35 @@ void WordMatcher::Add(GbkView word, std::int32_t value) {
         i += len;
     }
     if (state == kRoot) return;
-    bytes_[state] = static_cast<std::uint32_t>(word.size());
+    State& st = states_[state];
+    st.bytes = static_cast<std::uint32_t>(word.size());
     // A word listed twice keeps its first entry; a shield always wins (the lists already
     // dropped listed words equal to whitelisted ones).
-    if (word_[state] == kNoWord || value == kShield) word_[state] = value;
+    if (st.word == kNoWord || value == kShield) st.word = value;
 }
 
 WordMatcher::WordMatcher(const WordLists& lists) {
+    // At most one edge per character of the words; the table is kept at most half full.
     std::size_t characters = 0;
+    auto count = [&characters](GbkView w) {
+        const auto* s = reinterpret_cast<const unsigned char*>(w.data());
+        for (std::size_t i = 0; i < w.size(); i += ScanCharLength(s, w.size(), i))
+            ++characters;
+    };
     for (const WordEntry& e : lists.entries)
-        characters += e.word.size();
+        count(e.word);
     for (const GbkString& w : lists.whitelist)
-        characters += w.size();
-    // At most one edge per byte of the words; the table is kept at most half full.
+        count(w);
     std::size_t capacity = 16;
     while (capacity < 2 * characters)
         capacity *= 2;
     slots_.assign(capacity, Slot{});
     mask_ = capacity - 1;
     root_.assign(kRootTable, kNone);
-    states_ = 1;
+    states_ = {State{}};
     parent_ = {kRoot};
     code_ = {0};
     depth_ = {0};
-    bytes_ = {0};
-    word_ = {kNoWord};
     for (std::size_t i = 0; i < lists.entries.size(); ++i)
         Add(lists.entries[i].word, static_cast<std::int32_t>(i));
     for (const GbkString& w : lists.whitelist)
@@ -118,18 +137,16 @@ void WordMatcher::Link() {
         ++firstOfDepth[d + 1];
     for (std::size_t d = 1; d < firstOfDepth.size(); ++d)
         firstOfDepth[d] += firstOfDepth[d - 1];
-    std::vector<std::uint32_t> order(states_);
-    for (std::uint32_t s = 0; s < states_; ++s)
+    std::vector<std::uint32_t> order(states_.size());
+    for (std::uint32_t s = 0; s < states_.size(); ++s)
         order[firstOfDepth[depth_[s]]++] = s;
 
-    fail_.assign(states_, kRoot);
-    output_.assign(states_, kNone);
     for (std::uint32_t s : order) {
         if (s == kRoot) continue;
         const std::uint32_t p = parent_[s];
         std::uint32_t f = kRoot;
         if (p != kRoot) {
-            for (std::uint32_t at = fail_[p];; at = fail_[at]) {
+            for (std::uint32_t at = states_[p].fail;; at = states_[at].fail) {
                 const std::uint32_t next = Child(at, code_[s]);
                 if (next != kNone) {
                     f = next;
@@ -138,8 +155,8 @@ void WordMatcher::Link() {
                 if (at == kRoot) break;
             }
         }
-        fail_[s] = f;
-        output_[s] = word_[s] != kNoWord ? s : output_[f];
+        states_[s].fail = f;
+        states_[s].output = states_[s].word != kNoWord ? s : states_[f].output;
     }
     parent_ = {};
     code_ = {};
@@ -164,14 +181,14 @@ std::vector<WordHit> WordMatcher::Find(GbkView text) const {
                 break;
             }
             if (state == kRoot) break;
-            state = fail_[state];
+            state = states_[state].fail;
         }
-        for (std::uint32_t t = output_[state]; t != kNone; t = output_[fail_[t]])
-            found.push_back({i - bytes_[t], bytes_[t], word_[t]});
+        for (std::uint32_t t = states_[state].output; t != kNone; t = states_[states_[t].fail].output)
+            found.push_back({i - states_[t].bytes, states_[t].bytes, states_[t].word});
     }
-    // Found in order of their ends, longest first at each end; the leftmost-longest choice
-    // wants them by start, longest first at each start.
-    std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+    // Found in order of their ends; the leftmost-longest choice wants them by start, longest
+    // first at each start (no two share both: one state per text).
+    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
         return a.start != b.start ? a.start < b.start : a.length > b.length;
     });
     std::size_t free = 0;

@@ -31,7 +31,7 @@ public:
 
     // The hits in text order, never overlapping.
     std::vector<WordHit> Find(GbkView text) const;
-    bool Empty() const { return states_ <= 1; }
+    bool Empty() const { return states_.size() <= 1; }
 
 private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -39,26 +39,40 @@ private:
     static constexpr std::int32_t kShield = -1; // a whitelisted word
     static constexpr std::int32_t kNoWord = -2;
 
-    std::uint32_t Child(std::uint32_t state, std::uint32_t code) const;
-    std::uint32_t AddChild(std::uint32_t state, std::uint32_t code);
-    void Add(GbkView word, std::int32_t value);
-    void Link();
-
+    // What the scan reads of a state, together: one cache line serves a step.
+    struct State {
+        // One bit per child's code (CodeBit): most characters of a text follow no word, and
+        // this answers that without a miss in the large edge table.
+        std::uint64_t filter = 0;
+        std::uint32_t fail = kRoot;
+        std::uint32_t output = kNone;    // the longest word ending the state's text: itself, or reached by fail links
+        std::uint32_t bytes = 0;         // the state's text length in bytes
+        std::int32_t word = kNoWord;     // entry index of a word ending here, kShield or kNoWord
+        std::uint32_t onlyCode = 0;      // a state with one child (most of them) keeps it here,
+        std::uint32_t onlyChild = kNone; // not in the edge table
+    };
     struct Slot {
         std::uint64_t key = UINT64_MAX;
         std::uint32_t child = 0;
     };
-    std::uint32_t states_ = 0;
+
+    static std::uint64_t CodeBit(std::uint32_t code) {
+        return std::uint64_t{1} << ((code * 0x9E3779B97F4A7C15ull) >> 58);
+    }
+    std::uint32_t Child(std::uint32_t state, std::uint32_t code) const;
+    void PutEdge(std::uint32_t state, std::uint32_t code, std::uint32_t child);
+    std::uint32_t AddChild(std::uint32_t state, std::uint32_t code);
+    void Add(GbkView word, std::int32_t value);
+    void Link();
+
+    std::vector<State> states_;
     std::vector<std::uint32_t> root_; // the root's children by code, for the codes below 0x10000
-    std::vector<Slot> slots_;         // every other edge: (state, code) -> child, open addressing
+    std::vector<Slot> slots_;         // the other edges of states with several: (state, code) -> child
     std::uint64_t mask_ = 0;
-    std::vector<std::uint32_t> parent_; // per state while building
-    std::vector<std::uint32_t> code_;   // the code of the edge into a state, while building
-    std::vector<std::uint32_t> depth_;  // in characters, while building
-    std::vector<std::uint32_t> fail_;
-    std::vector<std::uint32_t> output_; // the longest word that ends the state's text: itself, or reached by fail links
-    std::vector<std::int32_t> word_;    // entry index of a word ending at the state, kShield or kNoWord
-    std::vector<std::uint32_t> bytes_;  // the state's text length in bytes
+    // While building only.
+    std::vector<std::uint32_t> parent_;
+    std::vector<std::uint32_t> code_;  // the code of the edge into a state
+    std::vector<std::uint32_t> depth_; // in characters
 };
 
 // The code of the character at i of the n bytes at s whose length is len: ASCII letters

@@ -94,7 +94,8 @@ TEST_F(WordCheckWindowTest, ShowsHitsSelectsThemAndFixesTyposAsUndoableChanges) 
     Click(kIdChk改正);
     EXPECT_EQ(Chapter(w), W("在坐的人\r\n有敏感词，在座𠀀在坐"));
     EXPECT_EQ(Caption(), OpenCaption("序章") + L" *");
-    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("在坐的人\r\n有敏感词，在坐𠀀在坐")) << "not saved until the author saves";
+    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("在坐的人\r\n有敏感词，在坐𠀀在坐"))
+        << "not saved until the author saves";
     const ChapterVersions versions = ListVersions(dir.path(), ChapterPath("序章"));
     ASSERT_EQ(versions.items.size(), 1u);
     EXPECT_EQ(ReadVersion(versions, versions.items.back()), G("在坐的人\r\n有敏感词，在坐𠀀在坐"));
