@@ -23,11 +23,11 @@ namespace {
 constexpr wchar_t kClassName[] = L"MobanWordCheckWindow";
 constexpr int kCaption = 26; // the skin draws its caption over the top of the client area
 constexpr int kWidth = 860;
-constexpr int kHeight = 540 + kCaption;
 constexpr int kListTop = kCaption + 44;
 constexpr int kListWidth = kWidth - 24;
-constexpr int kListHeight = 420;
+constexpr int kListHeight = 150;
 constexpr int kButtonsTop = kListTop + kListHeight + 10;
+constexpr int kHeight = kButtonsTop + 26 + 12;
 constexpr std::size_t kCharsAround = 12; // of the line, either side of a hit
 
 HWND g_openWindow = nullptr;
@@ -476,9 +476,11 @@ HWND OpenWordCheckWindow(HWND owner, WordCheckAccess access) {
     window->access = std::move(access);
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
     RECT around;
+    // Over the top of the main window, where the outline and notes are: the chapter box below
+    // stays in sight, so a selected hit can be seen there.
     if (owner && GetWindowRect(owner, &around)) {
         x = std::max(0, static_cast<int>(around.left + (around.right - around.left - kWidth) / 2));
-        y = std::max(0, static_cast<int>(around.top + (around.bottom - around.top - kHeight) / 2));
+        y = std::max(0, static_cast<int>(around.top));
     }
     const std::wstring caption = Utf8ToWide("检查");
     HWND hwnd =
