@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "base/codepage.h"
 #include "base/files.h"
+#include "services/app_messages_win.h"
 #include "services/gdi_win.h"
 #include "services/window_class_win.h"
 #include "services/window_text_win.h"
@@ -40,6 +43,27 @@ struct CheckedChapter {
     bool unreadable = false;
 };
 
+// The chapters of a book checked on the worker thread, posted back with kWordCheckDoneMessage.
+struct BookCheck {
+    struct Chapter {
+        std::size_t index; // in the window's chapters
+        GbkString path;
+        GbkString text;
+        std::vector<WordHit> hits;
+        std::vector<HitLine> lines;
+        bool unreadable;
+    };
+    std::uint64_t request = 0;
+    std::vector<Chapter> chapters;
+    std::size_t done = 0; // the first chapters checked before a stop
+};
+
+// The lists and their automaton, shared with a check running on the worker thread.
+struct CheckSetup {
+    WordLists lists;
+    WordMatcher matcher;
+};
+
 // One row of the list: a hit of a chapter.
 struct Row {
     std::uint32_t chapter;
@@ -60,8 +84,12 @@ struct WordCheckWindow {
     HWND 按钮全部改正 = nullptr;
     HWND lastFocus = nullptr;
 
-    WordLists lists;
-    WordMatcher matcher;
+    std::shared_ptr<const CheckSetup> setup = std::make_shared<CheckSetup>();
+    std::uint64_t request = 0; // the book check the window waits for; older ones are dropped
+    std::shared_ptr<std::atomic<bool>> cancel;
+    bool running = false;
+    HWND 按钮检查 = nullptr;
+    HWND 进度条 = nullptr;
     std::vector<CheckedChapter> chapters;
     std::vector<Row> rows;
     std::vector<int> counts; // per entry, over every checked chapter
@@ -78,9 +106,12 @@ struct WordCheckWindow {
     void OnGetDisplayText(NMLVDISPINFOW* info);
 
     void RunCheck();
+    void StopCheck();
+    void OnCheckProgress(WPARAM forRequest, LPARAM done);
+    void OnCheckDone(LPARAM lp);
     void CheckChapterFromBox(std::size_t chapter);
     void MakeRows();
-    void Summarise(const std::string& first = {});
+    void Summarise(const std::string& first = {}, const std::string& prefix = {});
     std::optional<Row> SelectedRow() const;
     void SelectRowOf(std::size_t chapter, std::size_t offset);
     bool IsOpen(std::size_t chapter) const;
@@ -108,7 +139,8 @@ void WordCheckWindow::OnCreate() {
     单选框全书 = Control(L"Button", "", BS_AUTORADIOBUTTON, 72, kCaption + 16, 16, 16, kIdChk全书);
     Control(L"Static", "全书", SS_LEFT, 90, kCaption + 17, 40, 16, -1, WS_EX_TRANSPARENT);
     SendMessageW(单选框本章, BM_SETCHECK, BST_CHECKED, 0);
-    Control(L"Button", "检查", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 136, kCaption + 11, 80, 26, kIdChk检查);
+    按钮检查 =
+        Control(L"Button", "检查", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 136, kCaption + 11, 80, 26, kIdChk检查);
     标签说明 = Control(L"Static", "", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 230, kCaption + 17, kWidth - 242, 16,
                        kIdChk说明, WS_EX_TRANSPARENT);
     // A virtual list: tens of thousands of hits cost nothing to show.
@@ -128,7 +160,9 @@ void WordCheckWindow::OnCreate() {
         ListView_InsertColumn(列表, i, &column);
     }
     Control(L"Static", "单击一行，在正文里选中这个词；双击或按回车，打开它所在的章节。", SS_LEFT | SS_NOPREFIX, 12,
-            kButtonsTop + 6, 460, 16, -1, WS_EX_TRANSPARENT);
+            kButtonsTop + 6, 400, 16, -1, WS_EX_TRANSPARENT);
+    进度条 = Control(PROGRESS_CLASSW, "", 0, 420, kButtonsTop + 6, 120, 16, -1);
+    ShowWindow(进度条, SW_HIDE);
     按钮改正 = Control(L"Button", "改正", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, kWidth - 12 - 3 * 96, kButtonsTop, 88,
                        26, kIdChk改正);
     按钮全部改正 = Control(L"Button", "全部改正", BS_PUSHBUTTON | WS_TABSTOP, kWidth - 12 - 2 * 96, kButtonsTop, 88, 26,
@@ -151,17 +185,30 @@ bool WordCheckWindow::IsOpen(std::size_t chapter) const {
            access.openChapter().path == chapters[chapter].chapter.path;
 }
 
-// The lists are read again at every check: the author may have changed them since.
+void WordCheckWindow::StopCheck() {
+    if (cancel) cancel->store(true);
+    cancel.reset();
+    ++request;
+    running = false;
+    ShowWindow(进度条, SW_HIDE);
+    SetWindowTextW(按钮检查, Utf8ToWide("检查").c_str());
+}
+
+// The lists are read again at every check: the author may have changed them since. The open
+// chapter is checked here, as its box holds it (changes not yet saved included); the other
+// chapters of a book are read and checked on a worker thread, and the window goes on answering.
 void WordCheckWindow::RunCheck() {
-    HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    StopCheck();
     EnsureWordListFolder(access.run);
-    lists = LoadWordLists(WordListFolder(access.run));
-    matcher = WordMatcher(lists);
+    auto fresh = std::make_shared<CheckSetup>();
+    fresh->lists = LoadWordLists(WordListFolder(access.run));
+    fresh->matcher = WordMatcher(fresh->lists);
+    setup = std::move(fresh);
     chapters.clear();
     const WordCheckChapter open = access.openChapter ? access.openChapter() : WordCheckChapter{};
     const bool wholeBook = SendMessageW(单选框全书, BM_GETCHECK, 0, 0) == BST_CHECKED;
     std::string problem;
-    if (lists.Empty()) {
+    if (setup->lists.Empty()) {
         problem = "词库里还没有词：把词表（.txt）放进程序旁的 配置\\词库 文件夹，写法见其中的“词库说明.txt”。";
     } else if (wholeBook) {
         std::vector<WordCheckChapter> book =
@@ -174,36 +221,91 @@ void WordCheckWindow::RunCheck() {
     } else {
         chapters.push_back({open, {}, {}, {}, false});
     }
+    auto job = std::make_unique<BookCheck>();
     for (std::size_t i = 0; i < chapters.size(); ++i) {
-        CheckedChapter& c = chapters[i];
-        // The open chapter as its box holds it, changes not yet saved included.
-        if (c.chapter.path == open.path) {
-            CheckChapterFromBox(i);
-            continue;
-        }
-        std::optional<std::string> bytes = ReadFileBytes(c.chapter.path);
-        c.unreadable = !bytes;
-        c.text = std::move(bytes).value_or(std::string());
-        c.hits = matcher.Find(c.text);
-        c.lines = HitLines(c.text, c.hits, kCharsAround);
+        if (chapters[i].chapter.path == open.path) CheckChapterFromBox(i);
+        else job->chapters.push_back({i, chapters[i].chapter.path, {}, {}, {}, false});
     }
     MakeRows();
-    Summarise(problem);
+    if (job->chapters.empty()) {
+        Summarise(problem);
+        if (!rows.empty()) ListView_SetItemState(列表, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+        return;
+    }
+    running = true;
+    cancel = std::make_shared<std::atomic<bool>>(false);
+    job->request = request;
+    SendMessageW(进度条, PBM_SETRANGE32, 0, static_cast<LPARAM>(job->chapters.size()));
+    SendMessageW(进度条, PBM_SETPOS, 0, 0);
+    ShowWindow(进度条, SW_SHOW);
+    SetWindowTextW(按钮检查, Utf8ToWide("停止").c_str());
+    SetNote("正在检查全书……");
+    std::thread([hwnd = hwnd, job = std::move(job), shared = setup, stop = cancel]() mutable {
+        DWORD lastPost = GetTickCount();
+        for (std::size_t i = 0; i < job->chapters.size() && !stop->load(); ++i) {
+            BookCheck::Chapter& c = job->chapters[i];
+            std::optional<std::string> bytes = ReadFileBytes(c.path);
+            c.unreadable = !bytes;
+            c.text = std::move(bytes).value_or(std::string());
+            c.hits = shared->matcher.Find(c.text);
+            c.lines = HitLines(c.text, c.hits, kCharsAround);
+            if (GetTickCount() - lastPost >= 100) {
+                lastPost = GetTickCount();
+                PostMessageW(hwnd, kWordCheckProgressMessage, static_cast<WPARAM>(job->request), i + 1);
+            }
+            job->done = i + 1;
+        }
+        BookCheck* posted = job.release();
+        if (!PostMessageW(hwnd, kWordCheckDoneMessage, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
+    }).detach();
+}
+
+void WordCheckWindow::OnCheckProgress(WPARAM forRequest, LPARAM done) {
+    if (running && static_cast<std::uint64_t>(forRequest) == request)
+        SendMessageW(进度条, PBM_SETPOS, static_cast<WPARAM>(done), 0);
+}
+
+void WordCheckWindow::OnCheckDone(LPARAM lp) {
+    std::unique_ptr<BookCheck> job(reinterpret_cast<BookCheck*>(lp));
+    if (job->request != request) return;
+    const bool stopped = job->done < job->chapters.size();
+    std::vector<bool> checked(chapters.size(), true);
+    for (std::size_t i = 0; i < job->chapters.size(); ++i) {
+        BookCheck::Chapter& c = job->chapters[i];
+        if (i >= job->done) {
+            checked[c.index] = false;
+            continue;
+        }
+        CheckedChapter& into = chapters[c.index];
+        into.text = std::move(c.text);
+        into.hits = std::move(c.hits);
+        into.lines = std::move(c.lines);
+        into.unreadable = c.unreadable;
+    }
+    // A stopped check shows what it found in the chapters it got to.
+    if (stopped) {
+        std::vector<CheckedChapter> kept;
+        for (std::size_t i = 0; i < chapters.size(); ++i)
+            if (checked[i]) kept.push_back(std::move(chapters[i]));
+        chapters = std::move(kept);
+    }
+    StopCheck();
+    MakeRows();
+    Summarise({}, stopped ? "已停止。" : "");
     if (!rows.empty()) ListView_SetItemState(列表, 0, LVIS_FOCUSED, LVIS_FOCUSED);
-    SetCursor(before);
 }
 
 void WordCheckWindow::CheckChapterFromBox(std::size_t chapter) {
     CheckedChapter& c = chapters[chapter];
     c.text = BoxText().value_or(GbkString());
     c.unreadable = false;
-    c.hits = matcher.Find(c.text);
+    c.hits = setup->matcher.Find(c.text);
     c.lines = HitLines(c.text, c.hits, kCharsAround);
 }
 
 void WordCheckWindow::MakeRows() {
     rows.clear();
-    counts.assign(lists.entries.size(), 0);
+    counts.assign(setup->lists.entries.size(), 0);
     for (std::size_t c = 0; c < chapters.size(); ++c) {
         for (std::size_t h = 0; h < chapters[c].hits.size(); ++h) {
             rows.push_back({static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(h)});
@@ -216,17 +318,19 @@ void WordCheckWindow::MakeRows() {
 }
 
 // What was found, and what in the lists or the book could not be read.
-void WordCheckWindow::Summarise(const std::string& first) {
-    std::string text = first;
-    if (text.empty()) {
+void WordCheckWindow::Summarise(const std::string& first, const std::string& prefix) {
+    std::string text = prefix + first;
+    if (first.empty()) {
         const std::size_t words =
             static_cast<std::size_t>(std::count_if(counts.begin(), counts.end(), [](int n) { return n > 0; }));
-        text = rows.empty() ? "没有找到词库里的词"
-                            : "共 " + std::to_string(rows.size()) + " 处，" + std::to_string(words) + " 个词";
-        text += "（" + std::to_string(chapters.size()) + " 章，词库 " + std::to_string(lists.entries.size()) + " 条）";
+        text += rows.empty() ? "没有找到词库里的词"
+                             : "共 " + std::to_string(rows.size()) + " 处，" + std::to_string(words) + " 个词";
+        text += "（" + std::to_string(chapters.size()) + " 章，词库 " + std::to_string(setup->lists.entries.size()) +
+                " 条）";
     }
-    if (lists.damagedLines > 0) text += "；词库有 " + std::to_string(lists.damagedLines) + " 行看不懂，已跳过";
-    for (const WordListFileReport& f : lists.files)
+    if (setup->lists.damagedLines > 0)
+        text += "；词库有 " + std::to_string(setup->lists.damagedLines) + " 行看不懂，已跳过";
+    for (const WordListFileReport& f : setup->lists.files)
         if (f.unreadable) text += "；词表“" + GbkToUtf8(f.name) + "”读不出";
     std::string unreadable;
     for (const CheckedChapter& c : chapters)
@@ -265,11 +369,11 @@ void WordCheckWindow::OnGetDisplayText(NMLVDISPINFOW* info) {
     const Row row = rows[static_cast<std::size_t>(info->item.iItem)];
     const CheckedChapter& c = chapters[row.chapter];
     const WordHit& hit = c.hits[row.hit];
-    const WordEntry& entry = lists.entries[hit.entry];
+    const WordEntry& entry = setup->lists.entries[hit.entry];
     switch (info->item.iSubItem) {
     case kColWord: cell = GbkToWide(c.text.substr(hit.offset, hit.length)); break;
     case kColFix: cell = GbkToWide(entry.fix); break;
-    case kColCategory: cell = GbkToWide(lists.categories[entry.category]); break;
+    case kColCategory: cell = GbkToWide(setup->lists.categories[entry.category]); break;
     case kColCount: cell = std::to_wstring(counts[hit.entry]); break;
     case kColChapter: cell = GbkToWide(c.chapter.name); break;
     case kColLine: cell = std::to_wstring(c.lines[row.hit].lineNumber); break;
@@ -289,7 +393,7 @@ bool WordCheckWindow::SelectInBox(const Row& row) {
     if (!box || !IsOpen(row.chapter)) return false;
     const std::optional<GbkString> text = BoxText();
     const WordHit hit = chapters[row.chapter].hits[row.hit];
-    const WordEntry& entry = lists.entries[hit.entry];
+    const WordEntry& entry = setup->lists.entries[hit.entry];
     if (!text || hit.offset + hit.length > text->size() ||
         AsciiLower(GbkView(*text).substr(hit.offset, hit.length)) != AsciiLower(entry.word)) {
         CheckChapterFromBox(row.chapter);
@@ -306,7 +410,7 @@ bool WordCheckWindow::SelectInBox(const Row& row) {
 
 void WordCheckWindow::On列表SelectionChanged() {
     const std::optional<Row> row = SelectedRow();
-    const bool typo = row && lists.entries[chapters[row->chapter].hits[row->hit].entry].IsTypo();
+    const bool typo = row && setup->lists.entries[chapters[row->chapter].hits[row->hit].entry].IsTypo();
     EnableWindow(按钮改正, typo);
     EnableWindow(按钮全部改正, typo);
     if (row) SelectInBox(*row);
@@ -361,7 +465,7 @@ void WordCheckWindow::On按钮改正Clicked(bool all) {
         for (const WordHit& h : c.hits)
             if (h.entry == old.entry && (chosen.empty() || (h.offset <= old.offset))) chosen = {h};
     }
-    const std::optional<FixSpan> span = FixesSpan(c.text, chosen, lists);
+    const std::optional<FixSpan> span = FixesSpan(c.text, chosen, setup->lists);
     if (!span) {
         MakeRows();
         Summarise("本章没有可改正的错词了");
@@ -369,7 +473,7 @@ void WordCheckWindow::On按钮改正Clicked(bool all) {
     }
     std::size_t fixed = 0;
     for (const WordHit& h : chosen)
-        if (h.offset >= span->start && h.offset < span->end && lists.entries[h.entry].IsTypo()) ++fixed;
+        if (h.offset >= span->start && h.offset < span->end && setup->lists.entries[h.entry].IsTypo()) ++fixed;
     access.fixInBox(ByteRangeToUtf16(c.text, {span->start, span->end}), GbkToWide(span->replacement));
     CheckChapterFromBox(chapter);
     MakeRows();
@@ -378,7 +482,11 @@ void WordCheckWindow::On按钮改正Clicked(bool all) {
     SetNote("已改正 " + std::to_string(fixed) + " 处，可以在正文里按 Ctrl+Z 撤销；保存后才写入文件");
 }
 
-void WordCheckWindow::On按钮检查Clicked() { RunCheck(); }
+// While a book is being checked the button stops it.
+void WordCheckWindow::On按钮检查Clicked() {
+    if (!running) return RunCheck();
+    if (cancel) cancel->store(true);
+}
 
 void WordCheckWindow::OnCommand(int id, int code) {
     switch (id) {
@@ -438,7 +546,10 @@ LRESULT WordCheckWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         break;
     case WM_SETFOCUS: SetFocus(lastFocus && IsWindow(lastFocus) ? lastFocus : 列表); return 0;
+    case kWordCheckProgressMessage: OnCheckProgress(wp, lp); return 0;
+    case kWordCheckDoneMessage: OnCheckDone(lp); return 0;
     case WM_DESTROY:
+        if (cancel) cancel->store(true);
         if (g_openWindow == hwnd) g_openWindow = nullptr;
         return 0;
     }

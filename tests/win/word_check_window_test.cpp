@@ -127,7 +127,9 @@ TEST_F(WordCheckWindowTest, NoListsThenTheWholeBook) {
     SendMessageW(Item(kIdChk本章), BM_SETCHECK, BST_UNCHECKED, 0);
     SendMessageW(Item(kIdChk全书), BM_SETCHECK, BST_CHECKED, 0);
     Click(kIdChk全书);
-    ASSERT_EQ(Rows(), 2);
+    // The other chapters are read on a worker thread.
+    ASSERT_TRUE(PumpUntil([this] { return Rows() == 2; })) << Rows();
+    EXPECT_EQ(Text(Item(kIdChk说明)), W("共 2 处，1 个词（2 章，词库 1 条）"));
     EXPECT_EQ(Cell(0, 4), W("序章"));
     EXPECT_EQ(Cell(1, 4), W("第一章"));
     EXPECT_EQ(Cell(1, 3), L"2");
