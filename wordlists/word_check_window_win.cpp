@@ -312,6 +312,8 @@ void WordCheckWindow::MakeRows() {
             ++counts[chapters[c].hits[h].entry];
         }
     }
+    // The old rows are gone: a selection left on their numbers would name other hits.
+    ListView_SetItemState(列表, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemCountEx(列表, static_cast<int>(rows.size()), 0);
     InvalidateRect(列表, nullptr, TRUE);
     On列表SelectionChanged();

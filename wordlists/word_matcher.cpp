@@ -1,7 +1,6 @@
 #include "wordlists/word_matcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "base/gbk_search.h"
 
