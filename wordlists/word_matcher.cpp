@@ -55,9 +55,10 @@ void WordMatcher::PutEdge(std::uint32_t state, std::uint32_t code, std::uint32_t
     slots_[i] = {key, child};
 }
 
-std::uint32_t WordMatcher::AddChild(std::uint32_t state, std::uint32_t code) {
+std::uint32_t WordMatcher::AddChild(std::uint32_t state, std::uint32_t code, std::size_t len) {
     const auto child = static_cast<std::uint32_t>(states_.size());
     states_.push_back(State{});
+    states_.back().bytes = states_[state].bytes + static_cast<std::uint32_t>(len);
     parent_.push_back(state);
     code_.push_back(code);
     depth_.push_back(depth_[state] + 1);
@@ -86,12 +87,11 @@ void WordMatcher::Add(GbkView word, std::int32_t value) {
         const std::size_t len = ScanCharLength(s, word.size(), i);
         const std::uint32_t code = CharCode(s, i, len);
         std::uint32_t next = Child(state, code);
-        state = next == kNone ? AddChild(state, code) : next;
+        state = next == kNone ? AddChild(state, code, len) : next;
         i += len;
     }
     if (state == kRoot) return;
     State& st = states_[state];
-    st.bytes = static_cast<std::uint32_t>(word.size());
     // A word listed twice keeps its first entry; a shield always wins (the lists already
     // dropped listed words equal to whitelisted ones).
     if (st.word == kNoWord || value == kShield) st.word = value;
@@ -162,12 +162,27 @@ void WordMatcher::Link() {
     depth_ = {};
 }
 
+// Leftmost-longest as the scan goes: a found word waits until no word still to come can
+// start at or before it. Every word found later starts inside the current state's text, so
+// once the earliest waiting one starts before that, it and the longest at its start are final.
 std::vector<WordHit> WordMatcher::Find(GbkView text) const {
     std::vector<WordHit> hits;
     if (Empty()) return hits;
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    std::vector<Candidate> found;
+    std::vector<Candidate> waiting;
+    std::size_t free = 0; // the end of the last hit or shield taken: nothing may start before it
+    auto settle = [&](std::size_t before) {
+        while (!waiting.empty()) {
+            const Candidate* best = &waiting[0];
+            for (const Candidate& c : waiting)
+                if (c.start < best->start || (c.start == best->start && c.length > best->length)) best = &c;
+            if (best->start >= before) return;
+            free = best->start + best->length;
+            if (best->word >= 0) hits.push_back({best->start, best->length, best->word});
+            std::erase_if(waiting, [free](const Candidate& c) { return c.start < free; });
+        }
+    };
     std::uint32_t state = kRoot;
     for (std::size_t i = 0; i < n;) {
         const std::size_t len = ScanCharLength(s, n, i);
@@ -183,19 +198,11 @@ std::vector<WordHit> WordMatcher::Find(GbkView text) const {
             state = states_[state].fail;
         }
         for (std::uint32_t t = states_[state].output; t != kNone; t = states_[states_[t].fail].output)
-            found.push_back({i - states_[t].bytes, states_[t].bytes, states_[t].word});
+            if (i - states_[t].bytes >= free)
+                waiting.push_back({i - states_[t].bytes, states_[t].bytes, states_[t].word});
+        if (!waiting.empty()) settle(i - states_[state].bytes);
     }
-    // Found in order of their ends; the leftmost-longest choice wants them by start, longest
-    // first at each start (no two share both: one state per text).
-    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
-        return a.start != b.start ? a.start < b.start : a.length > b.length;
-    });
-    std::size_t free = 0;
-    for (const Candidate& c : found) {
-        if (c.start < free) continue;
-        free = c.start + c.length;
-        if (c.word >= 0) hits.push_back({c.start, c.length, c.word});
-    }
+    settle(n + 1);
     return hits;
 }
 

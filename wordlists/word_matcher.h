@@ -61,7 +61,7 @@ private:
     }
     std::uint32_t Child(std::uint32_t state, std::uint32_t code) const;
     void PutEdge(std::uint32_t state, std::uint32_t code, std::uint32_t child);
-    std::uint32_t AddChild(std::uint32_t state, std::uint32_t code);
+    std::uint32_t AddChild(std::uint32_t state, std::uint32_t code, std::size_t len);
     void Add(GbkView word, std::int32_t value);
     void Link();
 
