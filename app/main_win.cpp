@@ -10,6 +10,7 @@
 #include "tools/splash_window_win.h"
 #include "tools/web_browser_host_win.h"
 #include "versions/versions_window_win.h"
+#include "wordlists/word_check_window_win.h"
 
 // How long a second start waits for the first one's main window, which appears only after
 // the splash.
@@ -44,6 +45,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         if (moban::WebBrowserHost::PreTranslateForAnyHost(msg)) continue;
         if (moban::PreTranslateFindReplaceKeys(msg)) continue;
         if (moban::PreTranslateVersionsKeys(msg)) continue;
+        if (moban::PreTranslateWordCheckKeys(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

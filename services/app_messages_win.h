@@ -42,6 +42,10 @@ inline constexpr UINT_PTR kResearchHistoryTimer = 5002; // the navigation 100 ms
 // Versions window.
 inline constexpr UINT kVersionsDiffDoneMessage = WM_APP + 90; // lParam owns the finished comparison
 
+// Word-list check window.
+inline constexpr UINT kWordCheckProgressMessage = WM_APP + 150; // wParam: the check, lParam: chapters done
+inline constexpr UINT kWordCheckDoneMessage = WM_APP + 151;     // lParam owns the checked chapters
+
 // Skin engine and skinned controls.
 inline constexpr UINT kSkinMessageBase = WM_APP + 100;         // WM_APP + 100 ... 139
 inline constexpr UINT kMessageBoxLayoutMessage = WM_APP + 139; // a skinned box lays itself out after the system

@@ -127,6 +127,18 @@ check stats-range "$(printf '2026-12-03\t10\t40\t-30\t2')" "$("$CLI" stats "$T/l
 check stats-none "" "$("$CLI" stats "$T/empty-lib")"
 check_rc2 stats-bad-date "$CLI" stats "$T/lib" 2026-02-30
 
+# check-words: every list file of the folder at once (GBK and UTF-8 with a byte-order mark),
+# the whitelist, a damaged line skipped and counted; a missing folder is no error.
+mkdir -p "$T/words"
+gbk $'# 注释\r\n敏感\r\n在坐@在座\r\n' > "$T/words/敏感词.txt"
+printf '\xef\xbb\xbf然后\r\n' > "$T/words/白名单.txt"
+printf '\xef\xbb\xbf然后呢\r\n\xe6\x95\r\n' > "$T/words/口头禅.txt"
+gbk '啊敏感在坐然后然后呢' > "$T/cw.txt"
+expected=$(printf '2\t4\t%s\t%s\n6\t4\t%s\t%s\n14\t6\t%s\t%s' "$(gbk 敏感词)" "$(gbk 敏感)" "$(gbk 敏感词)" "$(gbk 在坐)" "$(gbk 口头禅)" "$(gbk 然后呢)")
+check check-words "$expected" "$("$CLI" check-words "$T/words" "$T/cw.txt" 2> "$T/cw.err")"
+check check-words-damaged 1 "$(grep -c '1 damaged' "$T/cw.err")"
+check check-words-no-folder "" "$("$CLI" check-words "$T/no-words" "$T/cw.txt")"
+
 # bad arguments
 check_rc2 no-command "$CLI"
 check_rc2 unknown "$CLI" frobnicate
@@ -135,6 +147,7 @@ check_rc2 find-bad-direction "$CLI" find "$T/t.txt" "$T/n.txt" 1 3 sideways exac
 check_rc2 names-not-number "$CLI" names many
 check_rc2 typeset-bad-blank "$CLI" typeset "$T/ts.txt" "$T/ts2.txt" --blank-lines 2
 check_rc2 export-no-book "$CLI" export "$T/lib2" nobook --txt "$T/none.txt"
+check_rc2 check-words-missing-file "$CLI" check-words "$T/words" "$T/does-not-exist"
 check_rc2 export-no-format "$CLI" export "$T/lib2" "$(gbk 书)" "$T/none.txt"
 
 echo "$passed passed, $failed failed"
