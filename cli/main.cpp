@@ -104,13 +104,15 @@ const Command kCommands[] = {
     {"typeset", CmdTypeset},
     {"export", CmdExport},
     {"stats", CmdStats},
+    {"find-all", CmdFindAll},
+    {"replace-all-book", CmdReplaceAllBook},
 };
 
 int Run(const Args& all) {
     if (all.empty())
         return Usage("missing command (count, card-encode, card-decode, find, replace-at, replace-all, "
                      "decode-web, tree, ini-get, ini-set, names, versions, version-text, keep-version, backup, "
-                     "typeset, export, stats)");
+                     "typeset, export, stats, find-all, replace-all-book)");
     for (const Command& c : kCommands) {
         if (all[0] == c.name) return c.run(Args(all.begin() + 1, all.end()));
     }
