@@ -64,6 +64,8 @@ void FindInText(GbkView text, GbkView needle, bool ignoreCase, std::size_t chapt
     std::size_t counted = 0;   // line holds the number of the line at this byte
     std::size_t lineStart = 0; // of the line at `counted`
     std::size_t boundary = 0;  // a character boundary at or before the next match
+    std::size_t lineEnd = 0;   // the end of the last match's line, without its CR LF
+    bool lineEndKnown = false;
     for (std::size_t c = scanner.Next(0); c != GbkView::npos; c = scanner.Next(c + needle.size())) {
         // LF is never part of a multi-byte character, so counting bytes counts lines.
         const char* p = text.data() + counted;
@@ -74,12 +76,18 @@ void FindInText(GbkView text, GbkView needle, bool ignoreCase, std::size_t chapt
             lineStart = static_cast<std::size_t>(p - text.data());
         }
         counted = c;
-        std::size_t lineEnd = text.find_first_of("\r\n", c + needle.size());
-        if (lineEnd == GbkView::npos) lineEnd = n;
+        const std::size_t end = c + needle.size();
+        // Matches on one line share its end; a needle may itself hold a line end.
+        if (!lineEndKnown || lineEnd < end) {
+            const void* lf = std::memchr(text.data() + end, '\n', n - end);
+            lineEnd = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : n;
+            // CR is never part of a multi-byte character either.
+            if (lineEnd > end && text[lineEnd - 1] == '\r') --lineEnd;
+            lineEndKnown = true;
+        }
         boundary = std::max(boundary, lineStart);
         const std::size_t from =
             c - lineStart > kContextBefore ? ScanBoundaryAtOrAfter(s, n, boundary, c - kContextBefore) : lineStart;
-        const std::size_t end = c + needle.size();
         const std::size_t to =
             lineEnd - end > kContextAfter ? ScanBoundaryAtOrAfter(s, n, end, end + kContextAfter) : lineEnd;
         SearchHit hit;

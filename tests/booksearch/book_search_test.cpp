@@ -80,6 +80,8 @@ TEST_F(BookSearch, FindsWholeCharactersWithLinesAndOffsets) {
         // A four-byte character whole, never its last byte as a digit.
         {"𠀀", false, {{1, 1, 0}, {1, 1, 8}}},
         {"6", false, {{1, 2, 14}}},
+        // A needle across a line end belongs to the line it starts on.
+        {"。\r\n林风", false, {{0, 1, 8}}},
         {"lin", false, {{3, 1, 4}}},
         {"lin", true, {{3, 1, 0}, {3, 1, 4}, {3, 1, 8}}},
         {"", true, {}},
