@@ -1,10 +1,13 @@
 #include "app/find_all_commands_win.h"
 
+#include <algorithm>
+
 #include "base/codepage.h"
 #include "base/utf16_positions.h"
 #include "editor/chapter_editor_win.h"
 #include "library/chapter_tree_win.h"
 #include "library/library_paths.h"
+#include "services/gdi_win.h"
 #include "tools/find_replace.h"
 #include "versions/local_clock.h"
 
@@ -37,6 +40,24 @@ int TopLevelOf(const LibraryTree& library, int item) {
     return item;
 }
 
+// The line of `unit` two thirds down the box: the find window, over the upper part, leaves
+// the lower part of the chapter box in sight.
+void ScrollToLowerPart(HWND box, std::size_t unit) {
+    const auto line = static_cast<LONG_PTR>(SendMessageW(box, EM_LINEFROMCHAR, unit, 0));
+    const auto first = static_cast<LONG_PTR>(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+    RECT r;
+    GetClientRect(box, &r);
+    TEXTMETRICW metrics{};
+    if (WindowDc dc(box); dc) {
+        Selection font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+        GetTextMetricsW(dc.Get(), &metrics);
+    }
+    const LONG lineHeight = std::max<LONG>(1, metrics.tmHeight + metrics.tmExternalLeading);
+    const LONG_PTR visible = (r.bottom - r.top) / lineHeight;
+    const LONG_PTR wanted = std::max<LONG_PTR>(0, line - visible * 2 / 3);
+    SendMessageW(box, EM_LINESCROLL, 0, wanted - first);
+}
+
 ShowMatchOutcome ShowMatch(MainWindow& m, const GbkString& path, std::size_t offset, std::size_t length) {
     ChapterEditor& e = *m.editor;
     const int item = ChapterItemOfPath(m.library, path);
@@ -56,6 +77,7 @@ ShowMatchOutcome ShowMatch(MainWindow& m, const GbkString& path, std::size_t off
     SetFocus(box);
     SendMessageW(box, EM_SETSEL, units.start, units.end);
     SendMessageW(box, EM_SCROLLCARET, 0, 0);
+    ScrollToLowerPart(box, units.start);
     e.lastProgramSelStart = offset;
     return ShowMatchOutcome::Shown;
 }

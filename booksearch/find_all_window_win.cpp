@@ -26,7 +26,7 @@ constexpr int kWidth = 760;
 constexpr int kRow1 = kCaption + 14;
 constexpr int kRow2 = kRow1 + 32;
 constexpr int kListTop = kRow2 + 32;
-constexpr int kListHeight = 380;
+constexpr int kListHeight = 220;
 constexpr int kBottom = kListTop + kListHeight + 10;
 constexpr int kHeight = kBottom + 40;
 constexpr int kContextColumn = 3;
@@ -415,7 +415,12 @@ void FindAllWindow::ShowRow(int row) {
 void FindAllWindow::TryPendingShow() {
     if (!pendingShow) return;
     switch (access.showMatch(pendingShow->path, pendingShow->offset, pendingShow->length)) {
-    case ShowMatchOutcome::Shown: pendingShow.reset(); return;
+    case ShowMatchOutcome::Shown:
+        pendingShow.reset();
+        // Above the main window, as an owned window is on Windows, without taking the keys
+        // from the chapter box.
+        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return;
     case ShowMatchOutcome::Missing:
         pendingShow.reset();
         SetNote("这一章已不在书库里。");
@@ -471,8 +476,10 @@ void FindAllWindow::DrawContext(HDC dc, int row, bool selected) {
     const SearchHit& hit = rows[static_cast<std::size_t>(row)];
     std::wstring match, after;
     const std::wstring before = ContextParts(hit, match, after);
-    const COLORREF back = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-    const COLORREF ink = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    // As the list draws the row's other cells: the strong colour only while it has the keys.
+    const bool strong = selected && GetFocus() == 结果;
+    const COLORREF back = GetSysColor(strong ? COLOR_HIGHLIGHT : selected ? COLOR_BTNFACE : COLOR_WINDOW);
+    const COLORREF ink = GetSysColor(strong ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, back);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &cellRect, nullptr, 0, nullptr);
@@ -612,6 +619,15 @@ bool PreTranslateFindAllKeys(MSG& msg) {
     HWND window = g_openWindow;
     if (!window || !IsWindow(window) || msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
     if (msg.hwnd != window && !IsChild(window, msg.hwnd)) return false;
+    // Down in the find or replace box goes to the matches: the list is far along the Tab order.
+    FindAllWindow* w = WindowObject<FindAllWindow>(window);
+    if (w && msg.message == WM_KEYDOWN && msg.wParam == VK_DOWN &&
+        (msg.hwnd == w->查找内容 || msg.hwnd == w->替换内容) && !w->rows.empty()) {
+        SetFocus(w->结果);
+        if (ListView_GetNextItem(w->结果, -1, LVNI_SELECTED) < 0)
+            ListView_SetItemState(w->结果, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        return true;
+    }
     return IsDialogMessageW(window, &msg) != FALSE;
 }
 
@@ -634,7 +650,8 @@ HWND OpenFindAllWindow(HWND owner, FindAllAccess access) {
     RECT around;
     if (owner && GetWindowRect(owner, &around)) {
         x = std::max(0, static_cast<int>(around.left + (around.right - around.left - kWidth) / 2));
-        y = std::max(0, static_cast<int>(around.top + (around.bottom - around.top - kHeight) / 2));
+        // Near the owner's top: the chapter box, where a match is shown, lies in its lower part.
+        y = std::max(0, static_cast<int>(around.top) + 40);
     }
     const std::wstring caption = Utf8ToWide("全书查找替换");
     HWND hwnd =
