@@ -81,22 +81,25 @@ void BM_FindAcrossBook(benchmark::State& state) {
 // {common needle, case ignored}
 BENCHMARK(BM_FindAcrossBook)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
-// Replaces the rare name and back: ten chapters versioned and rewritten each time.
+// Replaces a needle and back: the rare name (10 chapters versioned and rewritten each way),
+// or the common one (every chapter).
 void BM_ReplaceAcrossBook(benchmark::State& state) {
     ReplaceRequest there;
     there.run = PathFromNative(Book().dir.string());
-    there.needle = Gbk("萧炎");
-    there.replacement = Gbk("炎帝");
+    there.needle = Gbk(state.range(0) ? "林风" : "萧炎");
+    there.replacement = Gbk(state.range(0) ? "风林" : "炎帝");
     ReplaceRequest back = there;
     std::swap(back.needle, back.replacement);
+    std::size_t changed = 0;
     for (auto _ : state) {
         there.now = back.now = there.now + 1;
-        benchmark::DoNotOptimize(ReplaceAcross(Book().chapters, there));
+        changed = ReplaceAcross(Book().chapters, there).chaptersChanged;
         benchmark::DoNotOptimize(ReplaceAcross(Book().chapters, back));
     }
-    state.SetLabel("two passes of 10 changed chapters each");
+    state.SetLabel("two passes of " + std::to_string(changed) + " changed chapters each");
 }
-BENCHMARK(BM_ReplaceAcrossBook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAcrossBook)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAcrossBook)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace moban

@@ -141,6 +141,7 @@ FindReport FindAcross(const std::vector<SearchChapter>& chapters, GbkView needle
 ReplaceReport ReplaceAcross(const std::vector<SearchChapter>& chapters, const ReplaceRequest& request,
                             const SearchProgress& progress) {
     ReplaceReport report;
+    bool keptAny = false;
     for (std::size_t i = 0; i < chapters.size(); ++i) {
         if (progress && !progress(i, chapters.size())) {
             report.cancelled = true;
@@ -158,9 +159,11 @@ ReplaceReport ReplaceAcross(const std::vector<SearchChapter>& chapters, const Re
         if (count == 0) continue;
         GbkString changed = ReplaceAll(shown, request.needle, request.replacement, request.ignoreCase);
         changed.append(GbkView(*bytes).substr(shown.size()));
+        // The cap is held once at the end: holding it reads every chapter's versions.
         const KeepOutcome kept =
-            KeepVersion(request.run, chapter.path, *bytes, static_cast<std::int64_t>(CountWords(shown).Shown()),
-                        request.now, request.utcOffset, request.versionSettings);
+            KeepVersionUncapped(request.run, chapter.path, *bytes, static_cast<std::int64_t>(CountWords(shown).Shown()),
+                                request.now, request.utcOffset);
+        keptAny = keptAny || kept == KeepOutcome::Kept;
         // An empty chapter holds no match, and one kept already holds these bytes: either way
         // the text before the change can be had back.
         if (kept == KeepOutcome::Failed) {
@@ -174,6 +177,7 @@ ReplaceReport ReplaceAcross(const std::vector<SearchChapter>& chapters, const Re
         ++report.chaptersChanged;
         report.replacements += count;
     }
+    if (keptAny) HoldVersionsUnderCap(request.run, request.versionSettings.capBytes);
     if (progress && !report.cancelled) progress(chapters.size(), chapters.size());
     return report;
 }

@@ -158,6 +158,23 @@ TEST_F(BookSearch, ReplaceAllVersionsEveryChangedChapterAndLeavesOtherBytesAlone
     EXPECT_FALSE(PathExists(chapters[2].path));
 }
 
+TEST_F(BookSearch, ReplaceHoldsTheVersionsUnderTheCapOnceDone) {
+    // Two older versions of a chapter the replacement does not touch.
+    const GbkString other = dir.Sub("书籍\\乙\\序.txt");
+    KeepVersion(dir.path(), other, "old", 1, 1000, 0, {});
+    KeepVersion(dir.path(), other, "older", 1, 2000, 0, {});
+    ReplaceRequest request;
+    request.run = dir.path();
+    request.needle = Gbk("林风");
+    request.replacement = Gbk("萧炎");
+    request.now = 1700000000;
+    request.versionSettings.capBytes = 1;
+    EXPECT_EQ(ReplaceAcross(ChaptersOfBookNamed(tree, Gbk("甲")), request).chaptersChanged, 2u);
+    // Over the cap: all but each chapter's newest version go, the new ones stay.
+    EXPECT_EQ(ListVersions(dir.path(), other).items.size(), 1u);
+    EXPECT_EQ(ListVersions(dir.path(), dir.Sub("书籍\\甲\\1.txt")).items.size(), 1u);
+}
+
 TEST_F(BookSearch, ReplaceLeavesTheSkippedChapterAndThoseWithoutAVersion) {
     ReplaceRequest request;
     request.run = dir.path();
