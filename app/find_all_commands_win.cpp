@@ -128,13 +128,11 @@ FindAllAccess FindAllAccessOf(MainWindow& w, int item) {
     FindAllAccess a;
     // The book is found again by its folder at each search: items move as the library changes.
     GbkString bookPath;
-    const std::vector<SearchChapter> book = ChaptersOfBookOfItem(w.library, item);
-    if (!book.empty() || w.library.IsItem(TopLevelOf(w.library, item))) {
-        const int top = TopLevelOf(w.library, item);
-        if (!HasTextExtension(w.library.Path(top))) {
-            a.bookName = w.library.Text(top);
-            bookPath = w.library.Path(top);
-        }
+    const int top = TopLevelOf(w.library, item);
+    // A chapter file at the top level is in no book: only the whole library can be searched.
+    if (w.library.IsItem(top) && !HasTextExtension(w.library.Path(top))) {
+        a.bookName = w.library.Text(top);
+        bookPath = w.library.Path(top);
     }
     a.chapters = [main, bookPath, name = a.bookName](bool wholeLibrary) {
         MainWindow* m = main();
