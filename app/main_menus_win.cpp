@@ -1,6 +1,7 @@
 #include "app/main_menus_win.h"
 
 #include "app/book_commands_win.h"
+#include "app/find_all_commands_win.h"
 #include "app/main_window_ids_win.h"
 #include "app/tray_win.h"
 #include "app/word_check_commands_win.h"
@@ -144,6 +145,7 @@ void CreateMainMenus(MainWindow& w) {
     w.托盘菜单 = MakeMenu({{kMenu显示窗口, "显示窗口"}, {kMenu退出, "退出"}});
     AddBookMenuItems(w.菜单, w.列表删除);
     AddWordCheckMenuItems(w.菜单);
+    AddFindAllMenuItems(w.菜单, w.列表删除);
 }
 
 void DestroyMainMenus(MainWindow& w) {
@@ -160,6 +162,7 @@ void PopUpTrayMenu(MainWindow& w) { PopUpAtCursor(w, w.托盘菜单); }
 void OnMenuCommand(MainWindow& w, int id) {
     if (OnBookMenuCommand(w, id)) return;
     if (OnWordCheckMenuCommand(w, id)) return;
+    if (OnFindAllMenuCommand(w, id)) return;
     switch (id) {
     case kMenu保存: SaveChapter(*w.editor); break;
     case kMenu关于: ShowAbout(w.hwnd); break;

@@ -5,6 +5,7 @@
 #include "app/main_window_win.h"
 #include "app/single_instance_win.h"
 #include "app/start_recovery_win.h"
+#include "booksearch/find_all_window_win.h"
 #include "skin/skin_api_win.h"
 #include "tools/find_replace_window_win.h"
 #include "tools/splash_window_win.h"
@@ -46,6 +47,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         if (moban::PreTranslateFindReplaceKeys(msg)) continue;
         if (moban::PreTranslateVersionsKeys(msg)) continue;
         if (moban::PreTranslateWordCheckKeys(msg)) continue;
+        if (moban::PreTranslateFindAllKeys(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

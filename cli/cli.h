@@ -29,6 +29,8 @@ int CmdTypeset(const Args& args);
 int CmdExport(const Args& args);
 int CmdStats(const Args& args);
 int CmdCheckWords(const Args& args);
+int CmdFindAll(const Args& args);
+int CmdReplaceAllBook(const Args& args);
 
 // Shared helpers.
 int Usage(const std::string& message);                         // prints "moban-cli: " + message, returns 2

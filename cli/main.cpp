@@ -105,13 +105,15 @@ const Command kCommands[] = {
     {"export", CmdExport},
     {"stats", CmdStats},
     {"check-words", CmdCheckWords},
+    {"find-all", CmdFindAll},
+    {"replace-all-book", CmdReplaceAllBook},
 };
 
 int Run(const Args& all) {
     if (all.empty())
         return Usage("missing command (count, card-encode, card-decode, find, replace-at, replace-all, "
                      "decode-web, tree, ini-get, ini-set, names, versions, version-text, keep-version, backup, "
-                     "typeset, export, stats, check-words)");
+                     "typeset, export, stats, check-words, find-all, replace-all-book)");
     for (const Command& c : kCommands) {
         if (all[0] == c.name) return c.run(Args(all.begin() + 1, all.end()));
     }

@@ -5,7 +5,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
-mapfile -d '' files < <(find app backup base bench cards cli editor export history library services skin tests tools versions wordlists \
+mapfile -d '' files < <(find app backup base bench booksearch cards cli editor export history library services skin tests tools versions wordlists \
   -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
 if [ "${1:-}" = "--check" ]; then
   status=0

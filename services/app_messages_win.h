@@ -45,6 +45,11 @@ inline constexpr UINT kVersionsDiffDoneMessage = WM_APP + 90; // lParam owns the
 // Word-list check window.
 inline constexpr UINT kWordCheckProgressMessage = WM_APP + 150; // wParam: the check, lParam: chapters done
 inline constexpr UINT kWordCheckDoneMessage = WM_APP + 151;     // lParam owns the checked chapters
+// The window 全书查找替换.
+inline constexpr UINT kFindAllHitsMessage = WM_APP + 160; // matches wait in the search's shared list
+inline constexpr UINT kFindAllDoneMessage = WM_APP + 161; // lParam owns the finished search or replacement
+inline constexpr UINT_PTR kFindAllProgressTimer = 7001;   // the progress bar and count, 100 ms
+inline constexpr UINT_PTR kFindAllShowTimer = 7002;       // a match waits for its chapter to come in
 
 // Skin engine and skinned controls.
 inline constexpr UINT kSkinMessageBase = WM_APP + 100;         // WM_APP + 100 ... 139

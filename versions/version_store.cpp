@@ -221,6 +221,13 @@ int HoldVersionsUnderCap(GbkView run, std::uint64_t capBytes) {
 
 KeepOutcome KeepVersion(GbkView run, GbkView chapterPath, std::string_view bytes, std::int64_t count, std::int64_t now,
                         std::int64_t utcOffset, const VersionSettings& settings) {
+    const KeepOutcome kept = KeepVersionUncapped(run, chapterPath, bytes, count, now, utcOffset);
+    if (kept == KeepOutcome::Kept) HoldVersionsUnderCap(run, settings.capBytes);
+    return kept;
+}
+
+KeepOutcome KeepVersionUncapped(GbkView run, GbkView chapterPath, std::string_view bytes, std::int64_t count,
+                                std::int64_t now, std::int64_t utcOffset) {
     if (bytes.empty()) return KeepOutcome::Empty;
     const std::int64_t runStart = FileTimeNow();
     ChapterVersions versions = ListVersions(run, chapterPath);
@@ -244,8 +251,11 @@ KeepOutcome KeepVersion(GbkView run, GbkView chapterPath, std::string_view bytes
     ThinVersions(versions, now, utcOffset);
     // The version is on disk; an index that cannot be written loses only counts.
     SaveIndex(versions);
+<<<<<<< HEAD
     SweepLeftovers(versions.folder, runStart);
     HoldVersionsUnderCap(run, settings.capBytes);
+=======
+>>>>>>> findall
     return KeepOutcome::Kept;
 }
 

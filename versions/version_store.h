@@ -56,6 +56,10 @@ enum class KeepOutcome {
 // written through the crash-safe writer, the version file before the index.
 KeepOutcome KeepVersion(GbkView run, GbkView chapterPath, std::string_view bytes, std::int64_t count, std::int64_t now,
                         std::int64_t utcOffset, const VersionSettings& settings);
+// The same without holding the library's versions under the cap, which reads every chapter's
+// folder: for keeping the versions of many chapters at once, followed by one HoldVersionsUnderCap.
+KeepOutcome KeepVersionUncapped(GbkView run, GbkView chapterPath, std::string_view bytes, std::int64_t count,
+                                std::int64_t now, std::int64_t utcOffset);
 
 // Thins one chapter's versions as of `now`; returns how many were removed.
 int ThinVersions(ChapterVersions& versions, std::int64_t now, std::int64_t utcOffset);

@@ -81,6 +81,9 @@ void BenchWritingStats(MainWindow& w);
 void BenchBackupResponsiveness(MainWindow& w);
 // Shows the window over a month of writing for a screenshot (named on the command line only).
 void ShowWritingStatsForLook(MainWindow& w, int seconds);
+void BenchFindAll(MainWindow& w);
+// Shows 全书查找替换 with 50,000 matches for a screenshot (named on the command line only).
+void ShowFindAllForLook(MainWindow& w, int seconds);
 
 // The library the chapter-file benchmark works on: one book with this many chapters.
 inline constexpr int kChapterCount = 9999;

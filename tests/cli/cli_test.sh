@@ -114,6 +114,18 @@ check export-missing-named 1 "$(grep -c 'c2.txt' "$T/export.err")"
 "$CLI" export "$T/lib2" "$(gbk 书)" --txt "$T/book8.txt" --utf8 2>/dev/null
 check export-utf8 "$(printf '\xef\xbb\xbf书\r\n\r\n第一章\r\n甲,"<&>"\r\n' | od -An -tx1)" "$(od -An -tx1 < "$T/book8.txt")"
 
+# find-all and replace-all-book over the same library: one line per match (path, line, byte
+# offset), the missing chapter named; the replacement versions the changed chapter.
+gbk $'甲乙\r\nAB 乙 ab\r\n' > "$T/lib2/books/b/c1.txt"
+check find-all "$(printf '%s\\c1.txt\t2\t9' "$W")" "$("$CLI" find-all "$T/lib2" "$(gbk 书)" "$(gbk 乙)" 2>/dev/null | tail -1)"
+check find-all-case "2" "$("$CLI" find-all "$T/lib2" '*' ab --case 2>/dev/null | wc -l | tr -d ' ')"
+"$CLI" find-all "$T/lib2" "$(gbk 书)" ab 2> "$T/findall.err" >/dev/null; rc=$?
+check find-all-missing "1 1" "$rc $(grep -c 'c2.txt' "$T/findall.err")"
+"$CLI" replace-all-book "$T/lib2" "$(gbk 书)" "$(gbk 乙)" "$(gbk 丙)" > "$T/replace.out" 2>/dev/null
+check replace-all-book "$(gbk $'甲丙\r\nAB 丙 ab\r\n' | od -An -tx1)" "$(od -An -tx1 < "$T/lib2/books/b/c1.txt")"
+check replace-all-book-out "replaced 2 in 1 chapters" "$(cat "$T/replace.out")"
+check replace-all-book-version "1" "$("$CLI" versions "$T/lib2" "$T/lib2/books/b/c1.txt" | wc -l | tr -d ' ')"
+
 # stats: one line per day, the books of a day summed; a damaged line counts for nothing.
 mkdir -p "$T/lib/配置"
 gbk '日期,书名,新增,删除,分钟
@@ -148,6 +160,9 @@ check_rc2 names-not-number "$CLI" names many
 check_rc2 typeset-bad-blank "$CLI" typeset "$T/ts.txt" "$T/ts2.txt" --blank-lines 2
 check_rc2 export-no-book "$CLI" export "$T/lib2" nobook --txt "$T/none.txt"
 check_rc2 check-words-missing-file "$CLI" check-words "$T/words" "$T/does-not-exist"
+check_rc2 find-all-no-book "$CLI" find-all "$T/lib2" nobook x
+check_rc2 find-all-bad-switch "$CLI" find-all "$T/lib2" "$(gbk 书)" x --nocase
+check_rc2 replace-all-book-short "$CLI" replace-all-book "$T/lib2" "$(gbk 书)" x
 check_rc2 export-no-format "$CLI" export "$T/lib2" "$(gbk 书)" "$T/none.txt"
 
 echo "$passed passed, $failed failed"
