@@ -103,7 +103,26 @@ ZipTime ZipTimeOf(std::int64_t seconds, std::int64_t utcOffset) {
     return t;
 }
 
-ZipWriter::ZipWriter(StreamFile& out, int level) : out_(out), level_(level) {}
+bool MemoryZipSink::Write(std::string_view bytes) {
+    if (position_ == bytes_.size()) {
+        bytes_.append(bytes);
+    } else {
+        // Going back over a header already written.
+        if (position_ + bytes.size() > bytes_.size()) bytes_.resize(position_ + bytes.size());
+        std::memcpy(bytes_.data() + position_, bytes.data(), bytes.size());
+    }
+    position_ += bytes.size();
+    return true;
+}
+
+bool MemoryZipSink::Seek(std::uint64_t position) {
+    if (position > bytes_.size()) return false;
+    position_ = static_cast<std::size_t>(position);
+    return true;
+}
+
+ZipWriter::ZipWriter(StreamFile& out, int level) : fileSink_(&out), out_(fileSink_), level_(level) {}
+ZipWriter::ZipWriter(ZipSink& out, int level) : out_(out), level_(level) {}
 
 bool ZipWriter::Put(std::string_view bytes) {
     if (failed_ || !out_.Write(bytes)) {
@@ -192,6 +211,25 @@ ZipResult ZipWriter::AddBytes(std::string_view nameUtf8, std::string_view bytes,
         bytes.remove_prefix(n);
         return static_cast<std::int64_t>(n);
     });
+}
+
+ZipResult ZipWriter::AddStoredBytes(std::string_view nameUtf8, std::string_view bytes, const ZipTime& time) {
+    if (failed_) return ZipResult::WriteFailed;
+    if (entries_.size() >= kMaxEntries || position_ > kMax32) return ZipResult::TooLarge;
+    if (bytes.size() > kMax32) return ZipResult::TooLarge;
+    ZipEntry e;
+    e.name = std::string(nameUtf8);
+    e.flags = kUtf8NamesFlag;
+    e.method = 0;
+    e.crc = static_cast<std::uint32_t>(
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    e.size = e.compressedSize = bytes.size();
+    e.dosTime = DosTime(time);
+    e.dosDate = DosDate(time);
+    e.headerOffset = position_;
+    if (!Put(LocalHeader(e)) || !Put(bytes)) return ZipResult::WriteFailed;
+    entries_.push_back(std::move(e));
+    return ZipResult::Ok;
 }
 
 ZipResult ZipWriter::AddFolder(std::string_view nameUtf8, const ZipTime& time) {

@@ -14,10 +14,11 @@ constexpr GbkView kLineEnd = "\r\n";
 BookToExport CollectBook(const LibraryTree& tree, int book) {
     BookToExport out;
     out.name = tree.Text(book);
+    out.path = tree.Path(book);
     const int end = book + tree.SubtreeSize(book);
     out.chapters.reserve(static_cast<std::size_t>(end - book - 1));
     for (int i = book + 1; i < end; ++i)
-        out.chapters.push_back({tree.Text(i), tree.Path(i)});
+        out.chapters.push_back({tree.Text(i), tree.Path(i), tree.Level(i) - 1, tree.SubtreeSize(i) > 1});
     return out;
 }
 
@@ -69,7 +70,8 @@ void TxtBookWriter::Begin(GbkView bookName) {
     fourByte_ = HasFourByteChar(bookName);
 }
 
-void TxtBookWriter::AddChapter(GbkView name, GbkView text) {
+void TxtBookWriter::AddChapter(const ExportChapter& chapter, GbkView text) {
+    const GbkView name = chapter.name;
     // CR and LF are never part of a multi-byte character, so trimming bytes is safe.
     std::size_t end = text.size();
     while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n'))
@@ -103,21 +105,23 @@ ExportResult ExportBook(const BookToExport& book, BookWriter& writer, GbkView ou
     // which costs more than the sizes' look-up.
     std::size_t expected = 0;
     for (const ExportChapter& chapter : book.chapters) {
+        if (chapter.volume) continue;
         if (std::optional<FileStamp> stamp = FileStampOf(chapter.path))
             expected += static_cast<std::size_t>(stamp->size) + chapter.name.size() + 8;
     }
     writer.ExpectBytes(expected);
     for (std::size_t i = 0; i < total; ++i) {
         const ExportChapter& chapter = book.chapters[i];
-        std::optional<std::string> bytes = ReadFileBytes(chapter.path);
-        if (!bytes) {
-            result.unreadable.push_back(chapter);
-        } else {
+        if (chapter.volume) {
+            writer.AddVolume(chapter);
+        } else if (std::optional<std::string> bytes = ReadFileBytes(chapter.path)) {
             // The chapter box shows a file up to its first zero byte, and so does the export.
             GbkView text(*bytes);
             text = text.substr(0, text.find('\0'));
-            if (options.typeset) writer.AddChapter(chapter.name, Typeset(text, options.blankLineBetween));
-            else writer.AddChapter(chapter.name, text);
+            if (options.typeset) writer.AddChapter(chapter, Typeset(text, options.blankLineBetween));
+            else writer.AddChapter(chapter, text);
+        } else {
+            result.unreadable.push_back(chapter);
         }
         if (progress && !progress(i + 1, total)) {
             result.outcome = ExportOutcome::Cancelled;
@@ -129,7 +133,8 @@ ExportResult ExportBook(const BookToExport& book, BookWriter& writer, GbkView ou
         result.outcome = ExportOutcome::Cancelled;
         return result;
     }
-    result.outcome = WriteFileAtomic(outPath, file) ? ExportOutcome::Written : ExportOutcome::WriteFailed;
+    const bool written = !writer.Failed() && WriteFileAtomic(outPath, file);
+    result.outcome = written ? ExportOutcome::Written : ExportOutcome::WriteFailed;
     return result;
 }
 
