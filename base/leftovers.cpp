@@ -1,6 +1,8 @@
 #include "base/leftovers.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
 
 #include "base/files.h"
 #include "base/files_backend.h"
@@ -8,18 +10,6 @@
 namespace moban {
 
 namespace {
-
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
 std::string Hex(std::uint64_t value, int minDigits = 1) {
     static const char kDigits[] = "0123456789abcdef";
@@ -65,10 +55,15 @@ bool SameName(GbkView a, GbkView b) { return PathsIgnoreCase() ? AsciiLower(a) =
 } // namespace
 
 std::uint32_t Crc32(std::string_view bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes)
-        c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    // zlib's, which takes several bytes a step: a byte-wise table made the checksum in a
+    // whole-book export's temporary name a fifth of the export.
+    uLong c = crc32(0, nullptr, 0);
+    constexpr std::size_t kMaxPiece = 1u << 30; // its lengths are 32-bit
+    for (std::size_t at = 0; at < bytes.size(); at += kMaxPiece) {
+        const std::size_t n = std::min(kMaxPiece, bytes.size() - at);
+        c = crc32(c, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(n));
+    }
+    return static_cast<std::uint32_t>(c);
 }
 
 GbkString TemporaryPathFor(GbkView target, std::string_view bytes, std::uint32_t writer, std::uint32_t sequence) {

@@ -1,5 +1,8 @@
 #include "export/book_export.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "base/codepage.h"
 #include "base/files.h"
 #include "editor/typeset.h"
@@ -44,23 +47,42 @@ std::optional<BookToExport> BookNamed(const LibraryTree& tree, GbkView name) {
 }
 
 bool HasFourByteChar(GbkView text) {
-    // Inline rather than CharLengthAt per character: this runs over every byte of the book.
+    // A four-byte form's second byte is a digit after a lead byte, and a digit right after a
+    // lead byte is rare in Chinese text, so the scan jumps from one such digit to the next,
+    // eight bytes a step, and steps by characters only to tell whether that lead byte starts
+    // a character. The stepping starts after the last byte below 0x40 before it: such a byte
+    // is never the second byte of a two-byte character, so it is a character of its own.
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     auto digit = [](unsigned char b) { return b >= 0x30 && b <= 0x39; };
-    for (std::size_t pos = 0; pos < n;) {
-        if (p[pos] < 0x81 || p[pos] == 0xFF || pos + 1 >= n) {
-            ++pos;
-        } else if (!digit(p[pos + 1])) {
-            // A two-byte character, or a lone lead byte before an ASCII byte: CharLengthAt's steps.
-            pos += (p[pos + 1] >= 0x40 && p[pos + 1] != 0x7F && p[pos + 1] != 0xFF) ? 2 : 1;
-        } else if (pos + 3 < n && IsLeadByte(p[pos + 2]) && digit(p[pos + 3])) {
-            return true;
-        } else {
-            ++pos;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    std::size_t boundary = 0; // a character starts here, and none before it is four bytes long
+    std::size_t at = 1;       // where the search for the next digit goes on
+    for (;;) {
+        while (at + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + at, 8);
+            const std::uint64_t t = word ^ (kOnes * 0x30); // a digit's byte becomes 0-9
+            if (((t - kOnes * 10) & ~t & (kOnes * 0x80)) != 0) break;
+            at += 8;
         }
+        while (at < n && !(digit(p[at]) && IsLeadByte(p[at - 1])))
+            ++at;
+        if (at >= n) return false;
+        const std::size_t lead = at - 1;
+        std::size_t pos = lead;
+        while (pos > boundary && p[pos - 1] >= 0x40)
+            --pos;
+        boundary = pos;
+        while (boundary < lead) {
+            const bool twoByte = IsLeadByte(p[boundary]) && p[boundary + 1] >= 0x40 && p[boundary + 1] != 0x7F &&
+                                 p[boundary + 1] != 0xFF;
+            boundary += twoByte ? 2 : 1;
+        }
+        if (boundary == lead && lead + 3 < n && IsLeadByte(p[lead + 2]) && digit(p[lead + 3])) return true;
+        boundary = at; // a digit is one byte whether or not its lead byte started a character
+        ++at;
     }
-    return false;
 }
 
 void TxtBookWriter::Begin(GbkView bookName) {

@@ -108,14 +108,20 @@ TEST_F(BookExport, OnlyBooksExport) {
     EXPECT_EQ(BookOfItem(tree, 6)->name, Gbk("别的书"));
 }
 
-// The quick scan steps as the character stepping does, over any bytes at all.
+// The quick scan steps as the character stepping does, over any bytes at all (long enough for
+// its eight-byte steps).
 TEST(FourByteScan, AgreesWithTheCharacterStepping) {
     std::mt19937 random(7);
+    // Digits first: every other round draws them rarely, so long texts without a four-byte form come too.
     const unsigned char bytes[] = {0x30, 0x35, 0x39, 0x40, 0x41, 0x7F, 0x80, 0x81, 0x95, 0xA1, 0xFE, 0xFF, 0x0A};
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0; round < 40000; ++round) {
+        const bool fewDigits = round % 2 == 0;
         std::string text;
-        for (int i = static_cast<int>(random() % 12); i > 0; --i)
-            text += static_cast<char>(bytes[random() % std::size(bytes)]);
+        for (int i = static_cast<int>(random() % 40); i > 0; --i) {
+            std::size_t pick = random() % std::size(bytes);
+            if (pick < 3 && fewDigits && random() % 8) pick = 3 + random() % (std::size(bytes) - 3);
+            text += static_cast<char>(bytes[pick]);
+        }
         bool stepped = false;
         for (std::size_t pos = 0; pos < text.size(); pos = NextCharPos(text, pos))
             stepped |= CharLengthAt(text, pos) == 4;
