@@ -4,7 +4,10 @@
 # Skipped (exit 77) where Java or epubcheck is not installed.
 set -u
 CLI="$1"
-if ! command -v java >/dev/null || ! command -v epubcheck >/dev/null; then
+# /usr/bin/epubcheck is the jar itself, started through binfmt_misc where the system has it
+# registered (not in every container): java runs it the same everywhere.
+JAR=/usr/share/java/epubcheck.jar
+if ! command -v java >/dev/null || [ ! -f "$JAR" ]; then
   echo "SKIPPED: epubcheck needs java and Debian's epubcheck package (scripts/setup.sh installs both)"
   exit 77
 fi
@@ -51,7 +54,7 @@ for typeset in "" --typeset; do
     echo "FAIL export $typeset: rc=$rc"; cat "$T/export.err"; failed=1; continue
   fi
   # epubcheck ends with "No errors or warnings detected." only when there are neither.
-  epubcheck "$out" > "$T/check.out" 2>&1
+  java -jar "$JAR" "$out" > "$T/check.out" 2>&1
   rc=$?
   if [ "$rc" -ne 0 ] || ! grep -q 'No errors or warnings detected' "$T/check.out"; then
     echo "FAIL epubcheck $typeset: rc=$rc"; cat "$T/check.out"; failed=1
