@@ -49,39 +49,41 @@ std::optional<BookToExport> BookNamed(const LibraryTree& tree, GbkView name) {
 bool HasFourByteChar(GbkView text) {
     // A four-byte form's second byte is a digit after a lead byte, and a digit right after a
     // lead byte is rare in Chinese text, so the scan jumps from one such digit to the next,
-    // eight bytes a step, and steps by characters only to tell whether that lead byte starts
-    // a character. The stepping starts after the last byte below 0x40 before it: such a byte
-    // is never the second byte of a two-byte character, so it is a character of its own.
+    // eight bytes a step. Whether that lead byte starts a character is told by the run of
+    // lead-range bytes (0x81-0xFE) it ends: a character starts right after any other byte
+    // (one of its own, or a two-byte character's trail), and inside the run every two bytes
+    // make one character, so the lead byte starts one when it is an even distance in.
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     auto digit = [](unsigned char b) { return b >= 0x30 && b <= 0x39; };
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    std::size_t boundary = 0; // a character starts here, and none before it is four bytes long
-    std::size_t at = 1;       // where the search for the next digit goes on
-    for (;;) {
+    constexpr std::uint64_t kHighs = kOnes * 0x80;
+    auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    auto load = [p](std::size_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, p + at, 8);
+        return word;
+    };
+    for (std::size_t at = 1;; ++at) {
         while (at + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + at, 8);
-            const std::uint64_t t = word ^ (kOnes * 0x30); // a digit's byte becomes 0-9
-            if (((t - kOnes * 10) & ~t & (kOnes * 0x80)) != 0) break;
+            const std::uint64_t t = load(at) ^ (kOnes * 0x30); // a digit's byte becomes 0-9
+            if (((t - kOnes * 10) & ~t & kHighs) != 0) break;
             at += 8;
         }
         while (at < n && !(digit(p[at]) && IsLeadByte(p[at - 1])))
             ++at;
         if (at >= n) return false;
         const std::size_t lead = at - 1;
-        std::size_t pos = lead;
-        while (pos > boundary && p[pos - 1] >= 0x40)
-            --pos;
-        boundary = pos;
-        while (boundary < lead) {
-            const bool twoByte = IsLeadByte(p[boundary]) && p[boundary + 1] >= 0x40 && p[boundary + 1] != 0x7F &&
-                                 p[boundary + 1] != 0xFF;
-            boundary += twoByte ? 2 : 1;
+        std::size_t start = lead;
+        while (start >= 8) {
+            const std::uint64_t w = load(start - 8);
+            // Eight lead-range bytes: each has its high bit, none is 0x80 or 0xFF.
+            if ((w & kHighs) != kHighs || hasZeroByte(w ^ kHighs) || hasZeroByte(~w)) break;
+            start -= 8;
         }
-        if (boundary == lead && lead + 3 < n && IsLeadByte(p[lead + 2]) && digit(p[lead + 3])) return true;
-        boundary = at; // a digit is one byte whether or not its lead byte started a character
-        ++at;
+        while (start > 0 && IsLeadByte(p[start - 1]))
+            --start;
+        if ((lead - start) % 2 == 0 && lead + 3 < n && IsLeadByte(p[lead + 2]) && digit(p[lead + 3])) return true;
     }
 }
 
