@@ -64,15 +64,15 @@ bool HasFourByteChar(GbkView text) {
         std::memcpy(&word, p + at, 8);
         return word;
     };
-    for (std::size_t at = 1;; ++at) {
-        while (at + 8 <= n) {
+    for (std::size_t at = 1; at < n; ++at) {
+        if (at + 8 <= n) {
             const std::uint64_t t = load(at) ^ (kOnes * 0x30); // a digit's byte becomes 0-9
-            if (((t - kOnes * 10) & ~t & kHighs) != 0) break;
-            at += 8;
+            if (((t - kOnes * 10) & ~t & kHighs) == 0) {
+                at += 7;
+                continue;
+            }
         }
-        while (at < n && !(digit(p[at]) && IsLeadByte(p[at - 1])))
-            ++at;
-        if (at >= n) return false;
+        if (!digit(p[at]) || !IsLeadByte(p[at - 1])) continue;
         const std::size_t lead = at - 1;
         std::size_t start = lead;
         while (start >= 8) {
@@ -85,6 +85,7 @@ bool HasFourByteChar(GbkView text) {
             --start;
         if ((lead - start) % 2 == 0 && lead + 3 < n && IsLeadByte(p[lead + 2]) && digit(p[lead + 3])) return true;
     }
+    return false;
 }
 
 void TxtBookWriter::Begin(GbkView bookName) {
