@@ -168,8 +168,8 @@ void ExportBookOfItem(MainWindow& w, int item) {
     const GbkString path = PathForFormat(choice->path, choice->format);
     // The save box asked about its own name only.
     if (path != choice->path && PathExists(path) &&
-        ShowSkinnedMessageBox(w.hwnd, "“" + GbkToUtf8(LastComponent(path)) + "”已经存在。\r\n要替换它吗？",
-                              MB_YESNO, "导出本书", true) != kAnswerYes)
+        ShowSkinnedMessageBox(w.hwnd, "“" + GbkToUtf8(LastComponent(path)) + "”已经存在。\r\n要替换它吗？", MB_YESNO,
+                              "导出本书", true) != kAnswerYes)
         return;
     ExportRequest request;
     request.book = std::move(*book);

@@ -1,9 +1,5 @@
 #include "base/leftovers.h"
 
-#include <zlib.h>
-
-#include <algorithm>
-
 #include "base/files.h"
 #include "base/files_backend.h"
 
@@ -53,18 +49,6 @@ std::vector<GbkView> SplitFields(GbkView token, std::size_t count) {
 bool SameName(GbkView a, GbkView b) { return PathsIgnoreCase() ? AsciiLower(a) == AsciiLower(b) : a == b; }
 
 } // namespace
-
-std::uint32_t Crc32(std::string_view bytes) {
-    // zlib's, which takes several bytes a step: a byte-wise table made the checksum in a
-    // whole-book export's temporary name a fifth of the export.
-    uLong c = crc32(0, nullptr, 0);
-    constexpr std::size_t kMaxPiece = 1u << 30; // its lengths are 32-bit
-    for (std::size_t at = 0; at < bytes.size(); at += kMaxPiece) {
-        const std::size_t n = std::min(kMaxPiece, bytes.size() - at);
-        c = crc32(c, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(n));
-    }
-    return static_cast<std::uint32_t>(c);
-}
 
 GbkString TemporaryPathFor(GbkView target, std::string_view bytes, std::uint32_t writer, std::uint32_t sequence) {
     GbkString path(target);

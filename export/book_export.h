@@ -57,8 +57,9 @@ public:
 //   chapter text (its own line ends kept, those at its end dropped; nothing for an empty chapter)
 //   (empty line)
 //   next chapter name ...
-// A volume is its name alone, as an empty chapter would be. The file ends with the last chapter's last line and its line end. GBK, or UTF-8 with a byte-order
-// mark when asked for or when a text holds a character GBK lacks (a GB18030 four-byte form).
+// A volume is its name alone, as an empty chapter would be. The file ends with the last chapter's last line and its
+// line end. GBK, or UTF-8 with a byte-order mark when asked for or when a text holds a character GBK lacks (a GB18030
+// four-byte form).
 class TxtBookWriter : public BookWriter {
 public:
     explicit TxtBookWriter(bool utf8) : utf8_(utf8) {}

@@ -12,12 +12,13 @@ namespace {
 constexpr char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr char kUntitled[] = "无题";
 
-constexpr char kContainer[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                              "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
-                              "<rootfiles>\n"
-                              "<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>\n"
-                              "</rootfiles>\n"
-                              "</container>\n";
+constexpr char kContainer[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
+    "<rootfiles>\n"
+    "<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>\n"
+    "</rootfiles>\n"
+    "</container>\n";
 
 constexpr char kStylesheet[] = "body { margin: 0 4%; line-height: 1.8; }\n"
                                "h1, h2 { text-align: center; margin: 1.5em 0 1em; }\n"

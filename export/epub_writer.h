@@ -18,10 +18,10 @@
 namespace moban {
 
 struct EpubDetails {
-    GbkString author;              // "" leaves the book without one
-    GbkString identity;            // what makes the book itself (its folder): the same book keeps its identifier
-    std::int64_t modified = 0;     // seconds since 1970 (UTC): the book's modification time
-    std::int64_t utcOffset = 0;    // seconds east of UTC, for the archive's entry times
+    GbkString author;           // "" leaves the book without one
+    GbkString identity;         // what makes the book itself (its folder): the same book keeps its identifier
+    std::int64_t modified = 0;  // seconds since 1970 (UTC): the book's modification time
+    std::int64_t utcOffset = 0; // seconds east of UTC, for the archive's entry times
 };
 
 // "urn:uuid:…" made from the book's name and identity alone, so that a reader takes a book

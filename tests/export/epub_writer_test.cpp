@@ -78,7 +78,7 @@ TEST_F(EpubExport, MimetypeComesFirstStoredWithoutExtraField) {
     // What readers look for at the archive's start: the name at 30, the type right after it.
     ASSERT_GT(bytes.size(), 58u);
     EXPECT_EQ(bytes.substr(0, 4), "PK\x03\x04");
-    EXPECT_EQ(bytes.substr(8, 2), std::string(2, '\0')); // stored
+    EXPECT_EQ(bytes.substr(8, 2), std::string(2, '\0'));          // stored
     EXPECT_EQ(bytes.substr(26, 4), std::string("\x08\0\0\0", 4)); // name length 8, no extra field
     EXPECT_EQ(bytes.substr(30, 28), "mimetypeapplication/epub+zip");
 
@@ -87,11 +87,11 @@ TEST_F(EpubExport, MimetypeComesFirstStoredWithoutExtraField) {
         EXPECT_NE(content, "<unreadable>") << name;
         names.push_back(name);
     }
-    const std::vector<std::string> expected = {
-        "mimetype",          "META-INF/container.xml", "OEBPS/style.css",     "OEBPS/title.xhtml",
-        "OEBPS/p00001.xhtml", "OEBPS/p00002.xhtml",     "OEBPS/p00003.xhtml", "OEBPS/p00004.xhtml",
-        "OEBPS/p00005.xhtml", "OEBPS/p00006.xhtml",     "OEBPS/nav.xhtml",    "OEBPS/toc.ncx",
-        "OEBPS/content.opf"};
+    const std::vector<std::string> expected = {"mimetype",           "META-INF/container.xml", "OEBPS/style.css",
+                                               "OEBPS/title.xhtml",  "OEBPS/p00001.xhtml",     "OEBPS/p00002.xhtml",
+                                               "OEBPS/p00003.xhtml", "OEBPS/p00004.xhtml",     "OEBPS/p00005.xhtml",
+                                               "OEBPS/p00006.xhtml", "OEBPS/nav.xhtml",        "OEBPS/toc.ncx",
+                                               "OEBPS/content.opf"};
     EXPECT_EQ(names, expected);
 }
 
