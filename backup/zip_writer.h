@@ -71,6 +71,16 @@ private:
     std::size_t position_ = 0;
 };
 
+// One entry's bytes deflated apart from any archive, so that several can be deflated at once
+// and added in order afterwards.
+struct DeflatedEntry {
+    std::string data; // raw deflate
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    bool ok = false;
+};
+DeflatedEntry DeflateEntry(std::string_view bytes, int level);
+
 class ZipWriter {
 public:
     // out: a new, empty file open for writing. level: zlib's compression level.
@@ -83,6 +93,7 @@ public:
     ZipResult AddFile(std::string_view nameUtf8, GbkView sourcePath, const ZipTime& time,
                       const std::atomic<bool>* cancel = nullptr);
     ZipResult AddBytes(std::string_view nameUtf8, std::string_view bytes, const ZipTime& time);
+    ZipResult AddDeflated(std::string_view nameUtf8, const DeflatedEntry& entry, const ZipTime& time);
     // An entry kept as it is, without compression.
     ZipResult AddStoredBytes(std::string_view nameUtf8, std::string_view bytes, const ZipTime& time);
     // The central directory and its end record; the archive is complete after this.

@@ -1,13 +1,22 @@
 #include "export/epub_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "base/codepage.h"
 
 namespace moban {
 
 namespace {
+
+// zlib's fastest level: deflate is most of a long book's export, and the faster levels lose
+// little on Chinese text, whose gain is mostly the entropy coding of its UTF-8 lead bytes.
+constexpr int kLevel = 1;
+// Pages deflated together, on up to this many threads.
+constexpr std::size_t kBatch = 256;
+constexpr unsigned kMaxThreads = 8;
 
 constexpr char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr char kUntitled[] = "无题";
@@ -148,18 +157,49 @@ std::string XmlText(GbkView text) {
 
 EpubBookWriter::EpubBookWriter(EpubDetails details) : details_(std::move(details)) {}
 
-void EpubBookWriter::AddEntry(const std::string& name, const std::string& bytes) {
-    if (!failed_ && zip_->AddBytes("OEBPS/" + name, bytes, time_) != ZipResult::Ok) failed_ = true;
+void EpubBookWriter::AddEntry(std::string name, std::string bytes) {
+    pending_.emplace_back("OEBPS/" + name, std::move(bytes));
+    if (pending_.size() >= kBatch) FlushPending();
+}
+
+void EpubBookWriter::FlushPending() {
+    std::vector<DeflatedEntry> deflated(pending_.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    // Entries are deflated apart, so the archive's bytes are the same however many threads do it.
+    auto work = [&] {
+        try {
+            for (std::size_t i; (i = next++) < pending_.size();)
+                deflated[i] = DeflateEntry(pending_[i].second, kLevel);
+        } catch (...) {
+            failed = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    const unsigned processors = std::min(std::thread::hardware_concurrency(), kMaxThreads);
+    try {
+        for (unsigned i = 1; i < processors && helpers.size() + 1 < pending_.size(); ++i)
+            helpers.emplace_back(work);
+    } catch (...) {
+        // Without more threads the calling one does it all.
+    }
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    for (std::size_t i = 0; i < pending_.size() && !failed && !failed_; ++i) {
+        if (zip_->AddDeflated(pending_[i].first, deflated[i], time_) != ZipResult::Ok) failed_ = true;
+    }
+    if (failed) failed_ = true;
+    pending_.clear();
 }
 
 void EpubBookWriter::Begin(GbkView bookName) {
     sink_ = MemoryZipSink();
-    // Chinese text shrinks to about a third; a faster level keeps a long book's export
-    // close to the time its chapters take to read.
-    zip_ = std::make_unique<ZipWriter>(sink_, 1);
+    zip_ = std::make_unique<ZipWriter>(sink_, kLevel);
     time_ = ZipTimeOf(details_.modified, details_.utcOffset);
     failed_ = false;
     toc_.clear();
+    pending_.clear();
     title_ = Label(bookName);
     identifier_ = EpubIdentifier(bookName, details_.identity);
     // Readers know the book by this first entry, which must be stored as it is.
@@ -177,42 +217,42 @@ void EpubBookWriter::Begin(GbkView bookName) {
 
 void EpubBookWriter::ExpectBytes(std::size_t bytes) { sink_.Reserve(bytes / 2 + 65536); }
 
-void EpubBookWriter::AddPage(std::string label, int depth, const std::string& body) {
+void EpubBookWriter::AddPage(std::string label, int depth, std::string body) {
     TocEntry entry{PageFileName(toc_.size() + 1), std::move(label), depth};
-    AddEntry(entry.file, body);
+    AddEntry(entry.file, std::move(body));
     toc_.push_back(std::move(entry));
 }
 
 void EpubBookWriter::AddVolume(const ExportChapter& volume) {
     const std::string label = Label(volume.name);
-    page_.clear();
-    AppendPageHead(page_, label);
-    page_ += "<h1>" + label + "</h1>\n";
-    page_ += kPageEnd;
-    AddPage(label, volume.depth, page_);
+    std::string page;
+    AppendPageHead(page, label);
+    page += "<h1>" + label + "</h1>\n";
+    page += kPageEnd;
+    AddPage(label, volume.depth, std::move(page));
 }
 
 void EpubBookWriter::AddChapter(const ExportChapter& chapter, GbkView text) {
     const std::string label = Label(chapter.name);
     const std::string utf8 = GbkToUtf8(text);
-    page_.clear();
-    page_.reserve(utf8.size() + utf8.size() / 8 + 512);
-    AppendPageHead(page_, label);
-    page_ += "<h2>" + label + "</h2>\n";
+    std::string page;
+    page.reserve(utf8.size() + utf8.size() / 8 + 512);
+    AppendPageHead(page, label);
+    page += "<h2>" + label + "</h2>\n";
     std::string_view rest = utf8;
     while (!rest.empty()) {
         const std::size_t lf = rest.find('\n');
         const std::string_view line = TrimLine(rest.substr(0, lf));
         rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
-        const std::size_t mark = page_.size();
-        page_ += "<p>";
-        AppendEscaped(page_, line);
+        const std::size_t mark = page.size();
+        page += "<p>";
+        AppendEscaped(page, line);
         // A line of control characters alone leaves nothing to show.
-        if (page_.size() == mark + 3) page_.resize(mark);
-        else page_ += "</p>\n";
+        if (page.size() == mark + 3) page.resize(mark);
+        else page += "</p>\n";
     }
-    page_ += kPageEnd;
-    AddPage(label, chapter.depth, page_);
+    page += kPageEnd;
+    AddPage(label, chapter.depth, std::move(page));
 }
 
 std::string EpubBookWriter::Finish() {
@@ -285,6 +325,7 @@ std::string EpubBookWriter::Finish() {
     }
     opf += "</manifest>\n" + spine + "</spine>\n</package>\n";
     AddEntry("content.opf", opf);
+    FlushPending();
 
     if (!failed_ && zip_->Finish() != ZipResult::Ok) failed_ = true;
     zip_.reset();

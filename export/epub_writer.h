@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backup/zip_writer.h"
@@ -48,8 +49,10 @@ private:
         std::string label; // XML text
         int depth = 1;
     };
-    void AddPage(std::string label, int depth, const std::string& body);
-    void AddEntry(const std::string& name, const std::string& bytes);
+    void AddPage(std::string label, int depth, std::string body);
+    void AddEntry(std::string name, std::string bytes);
+    // Deflates the pending entries on every processor at once and adds them in order.
+    void FlushPending();
 
     EpubDetails details_;
     MemoryZipSink sink_;
@@ -59,7 +62,7 @@ private:
     std::string title_; // XML text
     std::string identifier_;
     std::vector<TocEntry> toc_;
-    std::string page_; // reused from one page to the next
+    std::vector<std::pair<std::string, std::string>> pending_; // name and bytes, in order
 };
 
 } // namespace moban
