@@ -124,7 +124,10 @@ void OnCreate(MainWindow& w) {
     if (!FolderExists(ConfigFolder(w.run))) CreateDirectoryPath(ConfigFolder(w.run));
     w.editor->versionSettings = LoadVersionSettings(ColorIniPath(w.run));
     w.backup = std::make_unique<BackupRunner>(w.hwnd, w.run);
-    w.editor->callbacks.saved = [backup = w.backup.get()] { backup->OnSaved(); };
+    // Looked up at each save: a shutdown ends the runner before the window goes.
+    w.editor->callbacks.saved = [window = &w] {
+        if (window->backup) window->backup->OnSaved();
+    };
     w.editor->callbacks.typesetKey = [self = &w] { TypesetOpenChapter(*self); };
     w.backup->Start();
     w.editor->indentOnEnter = LoadTypesetSettings(ColorIniPath(w.run)).indentOnEnter;
@@ -262,16 +265,8 @@ LRESULT OnCtlColorStatic(MainWindow& w, HDC dc, HWND control) {
     if (w.editor && control == w.editor->编辑框已有字数)
         return DefWindowProcW(w.hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                               reinterpret_cast<LPARAM>(control));
-    // Labels are transparent: the skin background shows through. Ink on the light
-    // pictures, white on a dark colour.
-    SetBkMode(dc, TRANSPARENT);
-    const SkinGlobalState& skin = SkinGlobals();
-    bool dark =
-        skin.backgroundPicture.empty() && skin.backgroundColor &&
-        GetRValue(*skin.backgroundColor) * 3 + GetGValue(*skin.backgroundColor) * 6 + GetBValue(*skin.backgroundColor) <
-            1280;
-    SetTextColor(dc, dark ? RGB(255, 255, 255) : RGB(0x22, 0x22, 0x22));
-    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    // Labels are transparent: the skin background shows through.
+    return SkinTransparentLabelColors(dc, control);
 }
 
 LRESULT OnTimer(MainWindow& w, UINT_PTR id) {
@@ -314,7 +309,15 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY: OnDestroy(w); return 0;
     case WM_ENDSESSION:
         // Windows is shutting down or the author logs off: no destroy handler will run.
-        if (wp) SaveChapter(*w.editor);
+        // The exit's backup is made as at a close, within the same few seconds; one the
+        // system cuts short is made at the next start.
+        if (wp) {
+            SaveChapter(*w.editor);
+            if (w.backup) {
+                w.backup->Exit(kBackupExitWaitMs);
+                w.backup.reset();
+            }
+        }
         return 0;
     case kTrayMessage: OnTrayEvent(w, static_cast<UINT>(lp)); return 0;
     case kShowRunningInstanceMessage: BringMainWindowForward(hwnd); return 0;

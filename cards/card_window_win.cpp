@@ -334,11 +334,9 @@ LRESULT OnNotify(CardWindow& w, const NMHDR* header) {
     return 0;
 }
 
-LRESULT OnCtlColorStatic(CardWindow& w, HDC dc) {
+LRESULT OnCtlColorStatic(HDC dc, HWND label) {
     // The labels are transparent: the skin background shows through them.
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0x22, 0x22, 0x22));
-    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    return SkinTransparentLabelColors(dc, label);
 }
 
 // Centred over the window that opened it.
@@ -356,7 +354,7 @@ LRESULT CardWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE: OnCreate(*this); return 0;
     case WM_COMMAND: OnCommand(*this, LOWORD(wp), HIWORD(wp)); return 0;
     case WM_NOTIFY: return OnNotify(*this, reinterpret_cast<const NMHDR*>(lp));
-    case WM_CTLCOLORSTATIC: return OnCtlColorStatic(*this, reinterpret_cast<HDC>(wp));
+    case WM_CTLCOLORSTATIC: return OnCtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_CONTEXTMENU: return 0; // a right click on the lists does nothing
     case WM_TIMER:
         if (wp == kCopyBalloonTimer) HideCopyBalloon(*this);

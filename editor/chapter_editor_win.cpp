@@ -521,7 +521,12 @@ void ShowChapterStatus(ChapterEditor& e) {
 }
 
 // The author empties the chapter: writing, as deleting it by hand would be.
-void ClearChapterText(ChapterEditor& e) { SetChapterText(e, "", true); }
+void ClearChapterText(ChapterEditor& e) {
+    // One click empties the chapter and the next save writes that: the text goes to a
+    // version first, so a mistaken click costs nothing.
+    KeepChapterVersion(e);
+    SetChapterText(e, "", true);
+}
 
 void On编辑框文本DoubleClicked(ChapterEditor& e) {
     GbkString text = BoxText(e.编辑框文本);

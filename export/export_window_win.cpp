@@ -88,10 +88,7 @@ struct ExportProgressWindow {
             return 0;
         case WM_CTLCOLORSTATIC: {
             // The label shows the skin's background through it, as in the find window.
-            HDC dc = reinterpret_cast<HDC>(wp);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, RGB(0x22, 0x22, 0x22));
-            return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+            return SkinTransparentLabelColors(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
         }
         case WM_CLOSE: On按钮取消Clicked(); return 0; // closes when the worker has stopped
         case WM_DESTROY:

@@ -415,6 +415,12 @@ LRESULT CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
             ShowShadow(*w, true);
             MoveShadow(*w, false);
         }
+        // The fade does not wait for a paint that may never come right (a face the system
+        // lacks, a failed picture): a box left at opacity 0 would be an invisible question.
+        if (wp && !state->fadeStarted) {
+            state->fadeStarted = true;
+            StartFade(hwnd, *state);
+        }
         break;
     case WM_DRAWITEM:
         if (lp) PaintOwnerDrawnButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));

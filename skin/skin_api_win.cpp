@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "skin/font_face_win.h"
 #include "services/resource_ids.h"
 #include "services/subclass_win.h"
 #include "skin/controls/container_win.h"
@@ -9,6 +10,7 @@
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/edits_win.h"
 #include "skin/message_box_skin_win.h"
+#include "skin/readable_color.h"
 #include "skin/picture_win.h"
 #include "skin/skin_engine_win.h"
 
@@ -272,7 +274,7 @@ void SkinInit() {
                                                 IDR_SKIN_MAXIMIZE_PNG, IDR_SKIN_RESTORE_PNG, IDR_SKIN_CLOSE_PNG};
     for (int i = 0; i < kPictureCount; ++i)
         if (!e.buttonPictures[i]) e.buttonPictures[i] = LoadPngResource(pictures[i]);
-    if (!e.titleFamily) e.titleFamily = std::make_unique<Gdiplus::FontFamily>(L"宋体");
+    if (!e.titleFamily) e.titleFamily = DrawableFamily(L"宋体");
     e.dropListWindows.clear();
     ConnectMessageBoxSkin();
     e.globals.initialised = true;
@@ -540,6 +542,20 @@ void SetSkinTextColor(HWND control, COLORREF color) {
 }
 
 COLORREF SkinTextColorOf(HWND control) { return GetPropValue<COLORREF>(control, kPropTextColor); }
+
+LRESULT SkinTransparentLabelColors(HDC dc, HWND label) {
+    SetBkMode(dc, TRANSPARENT);
+    Rgb ink{0x22, 0x22, 0x22};
+    BackBuffer behind;
+    if (label) ComposeControlBackground(label, behind);
+    if (behind && behind.Bits()) {
+        const Rgb under = AverageBgra(static_cast<const std::uint8_t*>(behind.Bits()), behind.Width(), behind.Height(),
+                                      behind.Width() * 4);
+        ink = ReadableTextColor(ink, under);
+    }
+    SetTextColor(dc, RGB(ink.r, ink.g, ink.b));
+    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+}
 
 bool IsRegisteredContainer(HWND control) {
     if (!control || !IsWindow(control)) return false;

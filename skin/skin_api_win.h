@@ -106,6 +106,10 @@ void SkinAddControl(HWND control);
 // The colour a skinned control's text is drawn in (black until set); the next paint uses it.
 void SetSkinTextColor(HWND control, COLORREF color);
 COLORREF SkinTextColorOf(HWND control);
+// WM_CTLCOLORSTATIC for a label that shows the skin through it: a transparent background and
+// near-black text, or light text where what lies under the label is dark (a dark colour or
+// picture the author chose). Returns the hollow brush to answer with.
+LRESULT SkinTransparentLabelColors(HDC dc, HWND label);
 
 // Paints what the skinned window shows behind `control` into dc (the control's client
 // area at 0,0): children draw themselves over the skin this way.

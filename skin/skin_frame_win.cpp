@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skin/font_face_win.h"
 #include "skin/skin_engine_win.h"
 
 #include "services/window_text_win.h"
@@ -141,10 +142,15 @@ void DrawTitle(SkinWindow& w, Gdiplus::Graphics* given, bool redraw, const wchar
     } else {
         title = WindowText(w.window);
     }
-    Gdiplus::FontFamily fallback(L"宋体");
-    const Gdiplus::FontFamily* family = e.titleFamily ? e.titleFamily.get() : &fallback;
-    Gdiplus::Font font(w.titleFont == L"宋体" ? family : &fallback, w.titleSize,
-                       w.titleBold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    // The title face the window asks for, or one the system has: a caption is never blank.
+    std::unique_ptr<Gdiplus::FontFamily> own;
+    const Gdiplus::FontFamily* family = e.titleFamily.get();
+    if (!family || w.titleFont != L"宋体") {
+        own = DrawableFamily(w.titleFont.empty() ? std::wstring(L"宋体") : w.titleFont);
+        family = own.get();
+    }
+    Gdiplus::Font font(family, w.titleSize, w.titleBold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular,
+                       Gdiplus::UnitPixel);
     const float x = float(w.noIcon ? b + 6 - 3 : b + 6 + 20), y = float(b + 4);
     Gdiplus::RectF box(x, y, float(width), 42);
     Gdiplus::StringFormat format;

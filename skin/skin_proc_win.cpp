@@ -5,6 +5,7 @@
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/scroll_cover_win.h"
+#include "skin/readable_color.h"
 #include "skin/skin_engine_win.h"
 
 namespace moban::skin {
@@ -17,12 +18,16 @@ bool RegisteredControl(HWND control) { return control && GetPropValue<int>(contr
 
 // The brush of a colour message: the skin behind the control as a pattern, so the child
 // draws its text over an exact copy of what lies under it. The previous one goes first.
-HBRUSH PatternBrushBehind(HWND control) {
+// average: when given, the colour of what lies behind the control on the whole.
+HBRUSH PatternBrushBehind(HWND control, Rgb* average = nullptr) {
     if (auto old = static_cast<HBRUSH>(RemovePropW(control, kPropBrush))) DeleteObject(old);
     if (auto old = static_cast<HBITMAP>(RemovePropW(control, kPropBrushBitmap))) DeleteObject(old);
     BackBuffer behind;
     ComposeControlBackground(control, behind);
     if (!behind) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    if (average && behind.Bits())
+        *average = AverageBgra(static_cast<const std::uint8_t*>(behind.Bits()), behind.Width(), behind.Height(),
+                               behind.Width() * 4);
     HBRUSH brush = PatternBrushOf(behind);
     if (!brush) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     SetPropW(control, kPropBrush, brush);
@@ -277,9 +282,19 @@ LRESULT OnColorMessage(UINT msg, WPARAM wp, LPARAM lp, bool* answered) {
         *answered = true;
         return reinterpret_cast<LRESULT>(brush);
     }
-    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORSTATIC: {
         if (!g.controlTransparency) return 0;
-        break;
+        // Labels keep their colour where it reads; on a dark colour or picture under them
+        // they turn light, so the author can read every label whatever background is chosen.
+        Rgb under{255, 255, 255};
+        const HBRUSH brush = PatternBrushBehind(control, &under);
+        SetControlTextColors(control, dc);
+        const COLORREF wanted = GetTextColor(dc);
+        const Rgb ink = ReadableTextColor({GetRValue(wanted), GetGValue(wanted), GetBValue(wanted)}, under);
+        SetTextColor(dc, RGB(ink.r, ink.g, ink.b));
+        *answered = true;
+        return reinterpret_cast<LRESULT>(brush);
+    }
     default: return 0;
     }
     SetControlTextColors(control, dc);

@@ -258,10 +258,7 @@ LRESULT FindReplaceWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: OnCommand(LOWORD(wp), HIWORD(wp)); return 0;
     case WM_CTLCOLORSTATIC: {
         // Labels show the skin's background through them.
-        HDC dc = reinterpret_cast<HDC>(wp);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(0x22, 0x22, 0x22));
-        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+        return SkinTransparentLabelColors(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     }
     case WM_ACTIVATE:
         if (LOWORD(wp) == WA_INACTIVE) {

@@ -6,6 +6,7 @@
 
 #include "base/codepage.h"
 #include "base/files.h"
+#include "base/files_backend.h"
 #include "base/ini.h"
 #include "base/leftovers.h"
 #include "base/settings_paths.h"
@@ -95,6 +96,21 @@ void RemoveVersions(ChapterVersions& versions, const std::vector<bool>& keep) {
             kept.push_back(versions.items[i]);
     }
     versions.items = std::move(kept);
+}
+
+// What a killed write left in a chapter's folder: a version whose temporary file was
+// complete but never renamed comes back; the rest, older than this run, goes. Nothing
+// else reads these folders at start, so without this they would pile up unseen.
+void SweepLeftovers(GbkView folder, std::int64_t runStart) {
+    std::vector<GbkString> targets;
+    for (const GbkString& name : ListFileNames(folder)) {
+        std::optional<LeftoverName> parsed = ParseLeftoverName(name);
+        if (!parsed || (!TimeOfVersionFile(parsed->target) && parsed->target != Gbk(kIndexName))) continue;
+        if (std::find(targets.begin(), targets.end(), parsed->target) == targets.end())
+            targets.push_back(parsed->target);
+    }
+    for (const GbkString& target : targets)
+        RecoverFile(JoinPath(folder, target), runStart);
 }
 
 } // namespace
@@ -206,6 +222,7 @@ int HoldVersionsUnderCap(GbkView run, std::uint64_t capBytes) {
 KeepOutcome KeepVersion(GbkView run, GbkView chapterPath, std::string_view bytes, std::int64_t count, std::int64_t now,
                         std::int64_t utcOffset, const VersionSettings& settings) {
     if (bytes.empty()) return KeepOutcome::Empty;
+    const std::int64_t runStart = FileTimeNow();
     ChapterVersions versions = ListVersions(run, chapterPath);
     versions.chapterPath = GbkString(chapterPath);
     if (!versions.items.empty()) {
@@ -227,6 +244,7 @@ KeepOutcome KeepVersion(GbkView run, GbkView chapterPath, std::string_view bytes
     ThinVersions(versions, now, utcOffset);
     // The version is on disk; an index that cannot be written loses only counts.
     SaveIndex(versions);
+    SweepLeftovers(versions.folder, runStart);
     HoldVersionsUnderCap(run, settings.capBytes);
     return KeepOutcome::Kept;
 }

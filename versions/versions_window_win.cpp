@@ -402,12 +402,7 @@ LRESULT VersionsWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE: OnCreate(); return 0;
     case WM_COMMAND: OnCommand(LOWORD(wp), HIWORD(wp)); return 0;
     case WM_NOTIFY: return OnNotify(reinterpret_cast<NMHDR*>(lp));
-    case WM_CTLCOLORSTATIC: {
-        HDC dc = reinterpret_cast<HDC>(wp);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(0x22, 0x22, 0x22));
-        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
-    }
+    case WM_CTLCOLORSTATIC: return SkinTransparentLabelColors(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case kVersionsDiffDoneMessage: OnDiffDone(lp); return 0;
     case WM_ACTIVATE:
         if (LOWORD(wp) == WA_INACTIVE) {

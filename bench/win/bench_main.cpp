@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     std::printf("main window with %d tree items ready after %.0f ms\n", w.library.Count(), bench::NowMs() - start);
 
     // MOBAN_BENCH_ONLY=<group> runs that group alone; so do group names on the command line
-    // (keystroke, files, find, checks, skin, cards).
+    // (keystroke, files, find, checks, skin, cards, stats, backup).
     wchar_t only[16] = {};
     GetEnvironmentVariableW(L"MOBAN_BENCH_ONLY", only, 16);
     const std::wstring group = only;
@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     if (wanted("skin")) bench::BenchSkin(w);
     if (wanted("cards")) bench::BenchCards(hwnd);
     if (wanted("stats")) bench::BenchWritingStats(w);
+    if (wanted("backup")) bench::BenchBackupResponsiveness(w);
     if (argc >= 2 && std::strcmp(argv[1], "stats-look") == 0) bench::ShowWritingStatsForLook(w, 15);
 
     DestroyWindow(hwnd);

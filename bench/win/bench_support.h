@@ -77,6 +77,8 @@ void BenchSkin(MainWindow& w);
 // The card window over its own program folder, owned by `owner`.
 void BenchCards(HWND owner);
 void BenchWritingStats(MainWindow& w);
+// The window answering while the day's backup of a 200 MB library runs.
+void BenchBackupResponsiveness(MainWindow& w);
 // Shows the window over a month of writing for a screenshot (named on the command line only).
 void ShowWritingStatsForLook(MainWindow& w, int seconds);
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "skin/font_face_win.h"
 #include "skin/controls/buttons_win.h"
 #include "skin/controls/control_services_win.h"
 
@@ -20,9 +21,8 @@ COLORREF ThemeColor() { return Engine().globals.themeColor; }
 // The entry's font; the family is kept with it because the font was made from it.
 struct EntryFont {
     EntryFont(const ButtonEntry& e, Gdiplus::Unit unit)
-        : family(e.fontFace.c_str()), font(family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif(),
-                                           e.fontSize, e.fontStyle, unit) {}
-    Gdiplus::FontFamily family;
+        : family(DrawableFamily(e.fontFace)), font(family.get(), e.fontSize, e.fontStyle, unit) {}
+    std::unique_ptr<Gdiplus::FontFamily> family;
     Gdiplus::Font font;
 };
 

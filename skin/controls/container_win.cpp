@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "skin/font_face_win.h"
 #include "services/window_text_win.h"
 #include "skin/controls/buttons_win.h"
 #include "skin/controls/control_families_win.h"
@@ -42,9 +43,8 @@ void DrawGroupFrame(const ContainerEntry& c, HWND container, BackBuffer& picture
     g.DrawPath(&light, &inner);
     const std::wstring text = WindowText(container);
     if (text.empty()) return;
-    Gdiplus::FontFamily family(c.fontFace.c_str());
-    Gdiplus::Font font(family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif(), float(c.fontSize),
-                       c.fontStyle, Gdiplus::UnitPixel);
+    const std::unique_ptr<Gdiplus::FontFamily> family = DrawableFamily(c.fontFace);
+    Gdiplus::Font font(family.get(), float(c.fontSize), c.fontStyle, Gdiplus::UnitPixel);
     Gdiplus::RectF measured;
     g.MeasureString(text.c_str(), static_cast<INT>(text.size()), &font, Gdiplus::PointF(0, 0), &measured);
     const int textWidth = static_cast<int>(measured.Width + 0.5f);

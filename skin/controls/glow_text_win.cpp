@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "skin/skin_geometry.h"
+#include "skin/font_face_win.h"
 
 namespace moban::skin {
 
@@ -18,13 +19,7 @@ void Smooth(Gdiplus::Graphics& g) {
     g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeNone);
 }
 
-// A face the system lacks falls back to its sans-serif family instead of drawing nothing.
-std::unique_ptr<Gdiplus::FontFamily> FamilyOf(const std::wstring& face) {
-    auto family = std::make_unique<Gdiplus::FontFamily>(face.c_str());
-    if (family->GetLastStatus() != Gdiplus::Ok || !family->IsAvailable())
-        family.reset(Gdiplus::FontFamily::GenericSansSerif()->Clone());
-    return family;
-}
+std::unique_ptr<Gdiplus::FontFamily> FamilyOf(const std::wstring& face) { return DrawableFamily(face); }
 
 void OneLineFormat(Gdiplus::StringFormat& format, Gdiplus::StringAlignment horizontal,
                    Gdiplus::StringAlignment vertical) {

@@ -60,6 +60,19 @@ TEST_F(BackupRunnerTest, FirstSaveOfTheDayMakesTheArchiveWhileTheWindowAnswers) 
     EXPECT_EQ(TemporaryArchives(), 0);
 }
 
+TEST_F(BackupRunnerTest, ShuttingWindowsDownMakesTheExitBackup) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 1);
+    SetChapterText(*w.editor, G("关机前写的"));
+    SendMessageW(hwnd, WM_QUERYENDSESSION, 0, 0);
+    SendMessageW(hwnd, WM_ENDSESSION, TRUE, 0);
+    // No destroy comes after it: the chapter and the archive are already written.
+    EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("关机前写的"));
+    EXPECT_EQ(ChapterInArchive(), G("关机前写的"));
+    EXPECT_EQ(TemporaryArchives(), 0);
+}
+
 TEST_F(BackupRunnerTest, AFailureIsToldOnce) {
     PutLibrary();
     Put("备份", "a file where the folder would be");

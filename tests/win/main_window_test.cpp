@@ -16,6 +16,7 @@
 #include "main_window_fixture.h"
 #include "services/hotkey_win.h"
 #include "editor/word_count.h"
+#include "versions/version_store.h"
 
 namespace moban::test {
 namespace {
@@ -141,6 +142,10 @@ TEST_F(MainWindowLoop, EmptiedTextIsSavedWhenTheNextChapterOpens) {
     SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kId按钮清空, BN_CLICKED), reinterpret_cast<LPARAM>(w.按钮清空));
     EXPECT_EQ(Text(w.editor->编辑框文本), L"");
     EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), G("序章的正文\r\n第二行")); // nothing written yet
+    // The emptied text is kept as a version first: a mistaken click never loses it.
+    ChapterVersions versions = ListVersions(dir.path(), ChapterPath("序章"));
+    ASSERT_EQ(versions.items.size(), 1u);
+    EXPECT_EQ(ReadVersion(versions, versions.items[0]).value_or(""), G("序章的正文\r\n第二行"));
     DoubleClick(w, 2);
     EXPECT_EQ(Read("书籍\\第一卷\\序章.txt"), "");
 }
