@@ -3,10 +3,12 @@
 #include <commdlg.h>
 
 #include "base/codepage.h"
+#include "base/files.h"
 #include "base/settings_paths.h"
 #include "editor/chapter_editor_win.h"
 #include "editor/typeset.h"
 #include "editor/typeset_settings.h"
+#include "export/export_settings.h"
 #include "library/chapter_tree_win.h"
 #include "services/message_box_win.h"
 #include "services/window_text_win.h"
@@ -25,15 +27,35 @@ void Tell(HWND owner, const std::string& text) { ShowSkinnedMessageBox(owner, te
 // The save box's list of types, in ExportChoice's terms.
 struct SaveType {
     const char* label;
+    const wchar_t* pattern;
     ExportFormat format;
     bool typeset;
 };
 constexpr SaveType kSaveTypes[] = {
-    {"TXT 文本 GBK (*.txt)", ExportFormat::TxtGbk, false},
-    {"TXT 文本 UTF-8 (*.txt)", ExportFormat::TxtUtf8, false},
-    {"TXT 文本 GBK，一键排版 (*.txt)", ExportFormat::TxtGbk, true},
-    {"TXT 文本 UTF-8，一键排版 (*.txt)", ExportFormat::TxtUtf8, true},
+    {"TXT 文本 GBK (*.txt)", L"*.txt", ExportFormat::TxtGbk, false},
+    {"TXT 文本 UTF-8 (*.txt)", L"*.txt", ExportFormat::TxtUtf8, false},
+    {"TXT 文本 GBK，一键排版 (*.txt)", L"*.txt", ExportFormat::TxtGbk, true},
+    {"TXT 文本 UTF-8，一键排版 (*.txt)", L"*.txt", ExportFormat::TxtUtf8, true},
+    {"EPUB 电子书 (*.epub)", L"*.epub", ExportFormat::Epub, false},
+    {"EPUB 电子书，一键排版 (*.epub)", L"*.epub", ExportFormat::Epub, true},
 };
+
+bool EndsWithIgnoringCase(GbkView text, GbkView end) {
+    if (text.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        const char a = text[text.size() - end.size() + i];
+        if ((a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) != end[i]) return false;
+    }
+    return true;
+}
+
+// The chosen name with the format's extension: the suggested "书名.txt" left as it was
+// for an EPUB becomes "书名.epub".
+GbkString PathForFormat(const GbkString& path, ExportFormat format) {
+    if (format != ExportFormat::Epub || EndsWithIgnoringCase(path, ".epub")) return path;
+    if (EndsWithIgnoringCase(path, ".txt")) return path.substr(0, path.size() - 4) + ".epub";
+    return path + ".epub";
+}
 
 std::optional<ExportChoice> AskWhereToExport(HWND owner, const GbkString& suggestedName) {
     if (SaveBoxResponder()) return SaveBoxResponder()(suggestedName);
@@ -41,7 +63,7 @@ std::optional<ExportChoice> AskWhereToExport(HWND owner, const GbkString& sugges
     for (const SaveType& t : kSaveTypes) {
         filter += Utf8ToWide(t.label);
         filter += L'\0';
-        filter += L"*.txt";
+        filter += t.pattern;
         filter += L'\0';
     }
     filter += L'\0';
@@ -143,10 +165,17 @@ void ExportBookOfItem(MainWindow& w, int item) {
     if (!w.editor->chapterFilePath.empty() && !SaveChapter(*w.editor)) return;
     std::optional<ExportChoice> choice = AskWhereToExport(w.hwnd, book->name + ".txt");
     if (!choice || choice->path.empty()) return;
+    const GbkString path = PathForFormat(choice->path, choice->format);
+    // The save box asked about its own name only.
+    if (path != choice->path && PathExists(path) &&
+        ShowSkinnedMessageBox(w.hwnd, "“" + GbkToUtf8(LastComponent(path)) + "”已经存在。\r\n要替换它吗？", MB_YESNO,
+                              "导出本书", true) != kAnswerYes)
+        return;
     ExportRequest request;
     request.book = std::move(*book);
-    request.outPath = choice->path;
+    request.outPath = path;
     request.format = choice->format;
+    if (request.format == ExportFormat::Epub) request.author = LoadExportSettings(ColorIniPath(w.run)).author;
     request.options.typeset = choice->typeset;
     request.options.blankLineBetween = LoadTypesetSettings(ColorIniPath(w.run)).blankLineBetween;
     HWND hwnd = w.hwnd;

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "app/app_texts.h"
+#include "app/book_commands_win.h"
 #include "app/background_win.h"
 #include "app/canvas_win.h"
 #include "app/main_menus_win.h"
@@ -127,6 +128,7 @@ void OnCreate(MainWindow& w) {
     w.editor->callbacks.saved = [window = &w] {
         if (window->backup) window->backup->OnSaved();
     };
+    w.editor->callbacks.typesetKey = [self = &w] { TypesetOpenChapter(*self); };
     w.backup->Start();
     w.editor->indentOnEnter = LoadTypesetSettings(ColorIniPath(w.run)).indentOnEnter;
     DragAcceptFiles(w.画板2, TRUE);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/crc32.h"
 #include "base/files.h"
 
 namespace moban {
@@ -103,7 +104,26 @@ ZipTime ZipTimeOf(std::int64_t seconds, std::int64_t utcOffset) {
     return t;
 }
 
-ZipWriter::ZipWriter(StreamFile& out, int level) : out_(out), level_(level) {}
+bool MemoryZipSink::Write(std::string_view bytes) {
+    if (position_ == bytes_.size()) {
+        bytes_.append(bytes);
+    } else {
+        // Going back over a header already written.
+        if (position_ + bytes.size() > bytes_.size()) bytes_.resize(position_ + bytes.size());
+        std::memcpy(bytes_.data() + position_, bytes.data(), bytes.size());
+    }
+    position_ += bytes.size();
+    return true;
+}
+
+bool MemoryZipSink::Seek(std::uint64_t position) {
+    if (position > bytes_.size()) return false;
+    position_ = static_cast<std::size_t>(position);
+    return true;
+}
+
+ZipWriter::ZipWriter(StreamFile& out, int level) : fileSink_(&out), out_(fileSink_), level_(level) {}
+ZipWriter::ZipWriter(ZipSink& out, int level) : out_(out), level_(level) {}
 
 bool ZipWriter::Put(std::string_view bytes) {
     if (failed_ || !out_.Write(bytes)) {
@@ -192,6 +212,61 @@ ZipResult ZipWriter::AddBytes(std::string_view nameUtf8, std::string_view bytes,
         bytes.remove_prefix(n);
         return static_cast<std::int64_t>(n);
     });
+}
+
+DeflatedEntry DeflateEntry(std::string_view bytes, int level) {
+    DeflatedEntry entry;
+    entry.size = bytes.size();
+    entry.crc = Crc32(bytes);
+    if (bytes.size() > kMax32) return entry;
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return entry;
+    entry.data.resize(deflateBound(&z, static_cast<uLong>(bytes.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(entry.data.data());
+    z.avail_out = static_cast<uInt>(entry.data.size());
+    entry.ok = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    entry.data.resize(entry.data.size() - z.avail_out);
+    deflateEnd(&z);
+    return entry;
+}
+
+ZipResult ZipWriter::AddDeflated(std::string_view nameUtf8, const DeflatedEntry& entry, const ZipTime& time) {
+    if (failed_ || !entry.ok) return ZipResult::WriteFailed;
+    if (entries_.size() >= kMaxEntries || position_ > kMax32) return ZipResult::TooLarge;
+    if (entry.size > kMax32 || entry.data.size() > kMax32) return ZipResult::TooLarge;
+    ZipEntry e;
+    e.name = std::string(nameUtf8);
+    e.flags = kUtf8NamesFlag;
+    e.method = 8;
+    e.crc = entry.crc;
+    e.size = entry.size;
+    e.compressedSize = entry.data.size();
+    e.dosTime = DosTime(time);
+    e.dosDate = DosDate(time);
+    e.headerOffset = position_;
+    if (!Put(LocalHeader(e)) || !Put(entry.data)) return ZipResult::WriteFailed;
+    entries_.push_back(std::move(e));
+    return ZipResult::Ok;
+}
+
+ZipResult ZipWriter::AddStoredBytes(std::string_view nameUtf8, std::string_view bytes, const ZipTime& time) {
+    if (failed_) return ZipResult::WriteFailed;
+    if (entries_.size() >= kMaxEntries || position_ > kMax32) return ZipResult::TooLarge;
+    if (bytes.size() > kMax32) return ZipResult::TooLarge;
+    ZipEntry e;
+    e.name = std::string(nameUtf8);
+    e.flags = kUtf8NamesFlag;
+    e.method = 0;
+    e.crc = Crc32(bytes);
+    e.size = e.compressedSize = bytes.size();
+    e.dosTime = DosTime(time);
+    e.dosDate = DosDate(time);
+    e.headerOffset = position_;
+    if (!Put(LocalHeader(e)) || !Put(bytes)) return ZipResult::WriteFailed;
+    entries_.push_back(std::move(e));
+    return ZipResult::Ok;
 }
 
 ZipResult ZipWriter::AddFolder(std::string_view nameUtf8, const ZipTime& time) {

@@ -49,10 +49,43 @@ enum class ZipResult {
     Cancelled,
 };
 
+// Where an archive's bytes go. The writer goes back to fill in each local header once its
+// entry's data is out, so a sink can seek.
+class ZipSink {
+public:
+    virtual ~ZipSink() = default;
+    virtual bool Write(std::string_view bytes) = 0;
+    virtual bool Seek(std::uint64_t position) = 0;
+};
+
+// An archive in memory, for one that is written whole through the crash-safe writer.
+class MemoryZipSink : public ZipSink {
+public:
+    bool Write(std::string_view bytes) override;
+    bool Seek(std::uint64_t position) override;
+    void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
+    std::string Take() { return std::move(bytes_); }
+
+private:
+    std::string bytes_;
+    std::size_t position_ = 0;
+};
+
+// One entry's bytes deflated apart from any archive, so that several can be deflated at once
+// and added in order afterwards.
+struct DeflatedEntry {
+    std::string data; // raw deflate
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    bool ok = false;
+};
+DeflatedEntry DeflateEntry(std::string_view bytes, int level);
+
 class ZipWriter {
 public:
     // out: a new, empty file open for writing. level: zlib's compression level.
     explicit ZipWriter(StreamFile& out, int level = 6);
+    explicit ZipWriter(ZipSink& out, int level = 6);
 
     ZipResult AddFolder(std::string_view nameUtf8, const ZipTime& time);
     // Streams the file at sourcePath into the archive. Unreadable (the archive stays
@@ -60,6 +93,9 @@ public:
     ZipResult AddFile(std::string_view nameUtf8, GbkView sourcePath, const ZipTime& time,
                       const std::atomic<bool>* cancel = nullptr);
     ZipResult AddBytes(std::string_view nameUtf8, std::string_view bytes, const ZipTime& time);
+    ZipResult AddDeflated(std::string_view nameUtf8, const DeflatedEntry& entry, const ZipTime& time);
+    // An entry kept as it is, without compression.
+    ZipResult AddStoredBytes(std::string_view nameUtf8, std::string_view bytes, const ZipTime& time);
     // The central directory and its end record; the archive is complete after this.
     ZipResult Finish();
 
@@ -70,7 +106,18 @@ private:
     template <typename Source> ZipResult AddStream(std::string_view name, const ZipTime& time, Source&& source);
     bool Put(std::string_view bytes);
 
-    StreamFile& out_;
+    class FileSink : public ZipSink {
+    public:
+        explicit FileSink(StreamFile* file) : file_(file) {}
+        bool Write(std::string_view bytes) override { return file_->Write(bytes); }
+        bool Seek(std::uint64_t position) override { return file_->Seek(position); }
+
+    private:
+        StreamFile* file_;
+    };
+
+    FileSink fileSink_{nullptr};
+    ZipSink& out_;
     int level_;
     std::uint64_t position_ = 0;
     bool failed_ = false;

@@ -190,19 +190,36 @@ GbkString Utf16ToGbk(std::u16string_view utf16) {
 
 std::string GbkToUtf8(GbkView gbk) {
     if (IsAscii(gbk)) return std::string(gbk);
-    std::u16string wide = GbkToUtf16(gbk);
-    std::string out;
-    out.reserve(wide.size() * 3);
+    const std::u16string wide = GbkToUtf16(gbk);
+    // Written through a pointer into room for the longest form (three bytes a unit; a surrogate
+    // pair's four bytes take two units), then cut: a whole book goes through here on export.
+    std::string out(wide.size() * 3, '\0');
+    char* o = out.data();
     for (std::size_t i = 0; i < wide.size(); ++i) {
         char32_t cp = wide[i];
+        if (cp < 0x80) {
+            *o++ = static_cast<char>(cp);
+            continue;
+        }
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = kReplacement;
         }
-        PutUtf8(cp, out);
+        if (cp < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (cp >> 6));
+        } else if (cp < 0x10000) {
+            *o++ = static_cast<char>(0xE0 | (cp >> 12));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        } else {
+            *o++ = static_cast<char>(0xF0 | (cp >> 18));
+            *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

@@ -1,25 +1,11 @@
 #include "base/leftovers.h"
 
-#include <array>
-
 #include "base/files.h"
 #include "base/files_backend.h"
 
 namespace moban {
 
 namespace {
-
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
 std::string Hex(std::uint64_t value, int minDigits = 1) {
     static const char kDigits[] = "0123456789abcdef";
@@ -63,13 +49,6 @@ std::vector<GbkView> SplitFields(GbkView token, std::size_t count) {
 bool SameName(GbkView a, GbkView b) { return PathsIgnoreCase() ? AsciiLower(a) == AsciiLower(b) : a == b; }
 
 } // namespace
-
-std::uint32_t Crc32(std::string_view bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes)
-        c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 GbkString TemporaryPathFor(GbkView target, std::string_view bytes, std::uint32_t writer, std::uint32_t sequence) {
     GbkString path(target);

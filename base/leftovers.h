@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "base/crc32.h"
 #include "base/gbk.h"
 
 namespace moban {
-
-// CRC-32 (IEEE 802.3, as zlib computes it).
-std::uint32_t Crc32(std::string_view bytes);
 
 // The temporary file's path for writing bytes in place of target; writer tells apart
 // processes (the process id), sequence the writes of one process.

@@ -1,5 +1,6 @@
-// Export of a 10,000-chapter book (about 50 MB) to one TXT file, against reading all of its
-// chapter files, which any export must do: the export should stay within twice the reading.
+// Export of a 10,000-chapter book (about 50 MB) to one TXT file or an EPUB, against reading all
+// of its chapter files, which any export must do: the TXT export should stay within twice the
+// reading, the EPUB (which converts and deflates every chapter) within four times.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "base/files.h"
 #include "bench/mixed_chapter.h"
 #include "export/book_export.h"
+#include "export/epub_writer.h"
 
 namespace moban {
 namespace {
@@ -41,6 +43,7 @@ struct BenchBook {
         }
         out = PathFromNative((dir / "out.txt").string());
         outShm = std::filesystem::is_directory("/dev/shm") ? PathFromNative("/dev/shm/moban-bench-export.txt") : out;
+        book.path = folder;
     }
     ~BenchBook() {
         std::filesystem::remove_all(dir);
@@ -98,6 +101,24 @@ BENCHMARK(BM_ExportBookTxt)
     ->Args({0, 1, 0})
     ->Args({0, 0, 1})
     ->Unit(benchmark::kMillisecond);
+
+void BM_ExportBookEpub(benchmark::State& state) {
+    const bool toDisk = state.range(0) != 0;
+    BenchBook& b = Book();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        EpubBookWriter writer({Gbk("青灯"), b.book.path, 1781427600, 8 * 3600});
+        ExportResult r = ExportBook(b.book, writer, toDisk ? b.out : b.outShm, {});
+        benchmark::DoNotOptimize(r);
+        if (std::optional<FileStamp> stamp = FileStampOf(toDisk ? b.out : b.outShm))
+            size = static_cast<std::size_t>(stamp->size);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kChapters * kChapterBytes));
+    state.SetLabel(std::string(toDisk ? "flushed to disk" : "in memory") + ", " + std::to_string(size >> 20) +
+                   " MB file");
+}
+BENCHMARK(BM_ExportBookEpub)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace moban

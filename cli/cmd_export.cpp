@@ -7,7 +7,10 @@
 #include "cli/cli.h"
 #include "editor/typeset.h"
 #include "export/book_export.h"
+#include "export/epub_writer.h"
+#include "export/export_settings.h"
 #include "library/tree_file.h"
+#include "versions/local_clock.h"
 
 namespace moban::cli {
 
@@ -36,12 +39,14 @@ int CmdTypeset(const Args& args) {
 }
 
 int CmdExport(const Args& args) {
-    const char* usage = "usage: export LIBRARYFOLDER BOOKNAME --txt OUT [--utf8] [--typeset] [--blank-lines 0|1]";
-    if (args.size() < 4 || args[2] != "--txt") return Usage(usage);
+    const char* usage =
+        "usage: export LIBRARYFOLDER BOOKNAME --txt|--epub OUT [--utf8] [--typeset] [--blank-lines 0|1]";
+    if (args.size() < 4 || (args[2] != "--txt" && args[2] != "--epub")) return Usage(usage);
+    const bool epub = args[2] == "--epub";
     bool utf8 = false;
     ExportOptions options;
     for (std::size_t i = 4; i < args.size(); ++i) {
-        if (args[i] == "--utf8") {
+        if (args[i] == "--utf8" && !epub) {
             utf8 = true;
         } else if (args[i] == "--typeset") {
             options.typeset = true;
@@ -56,13 +61,16 @@ int CmdExport(const Args& args) {
     const LibraryTree tree = LoadTreeFiles(ChapterTreeFile(run), PathTreeFile(run));
     const std::optional<BookToExport> book = BookNamed(tree, args[1]);
     if (!book) return Usage("no such book: " + args[1]);
-    TxtBookWriter writer(utf8);
+    TxtBookWriter txt(utf8);
+    const std::int64_t now = SecondsNow();
+    EpubBookWriter epubWriter({ReadExportSettings(ColorIniPath(run)).author, book->path, now, LocalUtcOffset(now)});
+    BookWriter& writer = epub ? static_cast<BookWriter&>(epubWriter) : txt;
     const ExportResult result = ExportBook(*book, writer, ArgPath(args[3]), options);
     if (result.outcome != ExportOutcome::Written) {
         std::fprintf(stderr, "moban-cli: cannot write %s\n", args[3].c_str());
         return 1;
     }
-    if (writer.ForcedUtf8()) std::fprintf(stderr, "moban-cli: GBK cannot hold every character; written as UTF-8\n");
+    if (txt.ForcedUtf8()) std::fprintf(stderr, "moban-cli: GBK cannot hold every character; written as UTF-8\n");
     for (const ExportChapter& c : result.unreadable)
         std::fprintf(stderr, "moban-cli: unreadable chapter left out: %s\t%s\n", c.name.c_str(), c.path.c_str());
     return 0;

@@ -145,6 +145,12 @@ LRESULT CALLBACK ChapterTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT
         // Wine's box pastes Shift+Insert itself, without a WM_PASTE to convert.
         if (wp == VK_INSERT && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0 && PasteInCaseMode(e, hwnd))
             return 0;
+        // A key of the box, not of the system: other programs keep F8.
+        if (wp == kTypesetKey && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 &&
+            GetKeyState(VK_MENU) >= 0 && e.callbacks.typesetKey) {
+            e.callbacks.typesetKey();
+            return 0;
+        }
         break;
     case WM_NCDESTROY: RemoveSubclass(hwnd, ChapterTextProc, kChapterTextSubclassId); break;
     }

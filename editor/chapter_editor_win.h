@@ -41,6 +41,9 @@ struct ChapterEditorControls {
     HWND 透明标签更新 = nullptr;   // version text, the start of the caption
 };
 
+// The chapter box's key for 一键排版.
+inline constexpr WPARAM kTypesetKey = VK_F8;
+
 struct ChapterEditorCallbacks {
     // The tree item whose path a clean caption shows.
     std::function<int()> selectedItem;
@@ -60,6 +63,8 @@ struct ChapterEditorCallbacks {
     std::function<void()> treeMerged;
     // A save has written the chapter and the trees (the library's daily backup starts here).
     std::function<void()> saved;
+    // F8 in the chapter box: 一键排版.
+    std::function<void()> typesetKey;
 };
 
 struct ChapterEditor : ChapterEditorControls {

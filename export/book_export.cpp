@@ -1,5 +1,8 @@
 #include "export/book_export.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "base/codepage.h"
 #include "base/files.h"
 #include "editor/typeset.h"
@@ -14,10 +17,11 @@ constexpr GbkView kLineEnd = "\r\n";
 BookToExport CollectBook(const LibraryTree& tree, int book) {
     BookToExport out;
     out.name = tree.Text(book);
+    out.path = tree.Path(book);
     const int end = book + tree.SubtreeSize(book);
     out.chapters.reserve(static_cast<std::size_t>(end - book - 1));
     for (int i = book + 1; i < end; ++i)
-        out.chapters.push_back({tree.Text(i), tree.Path(i)});
+        out.chapters.push_back({tree.Text(i), tree.Path(i), tree.Level(i) - 1, tree.SubtreeSize(i) > 1});
     return out;
 }
 
@@ -43,21 +47,43 @@ std::optional<BookToExport> BookNamed(const LibraryTree& tree, GbkView name) {
 }
 
 bool HasFourByteChar(GbkView text) {
-    // Inline rather than CharLengthAt per character: this runs over every byte of the book.
+    // A four-byte form's second byte is a digit after a lead byte, and a digit right after a
+    // lead byte is rare in Chinese text, so the scan jumps from one such digit to the next,
+    // eight bytes a step. Whether that lead byte starts a character is told by the run of
+    // lead-range bytes (0x81-0xFE) it ends: a character starts right after any other byte
+    // (one of its own, or a two-byte character's trail), and inside the run every two bytes
+    // make one character, so the lead byte starts one when it is an even distance in.
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     auto digit = [](unsigned char b) { return b >= 0x30 && b <= 0x39; };
-    for (std::size_t pos = 0; pos < n;) {
-        if (p[pos] < 0x81 || p[pos] == 0xFF || pos + 1 >= n) {
-            ++pos;
-        } else if (!digit(p[pos + 1])) {
-            // A two-byte character, or a lone lead byte before an ASCII byte: CharLengthAt's steps.
-            pos += (p[pos + 1] >= 0x40 && p[pos + 1] != 0x7F && p[pos + 1] != 0xFF) ? 2 : 1;
-        } else if (pos + 3 < n && IsLeadByte(p[pos + 2]) && digit(p[pos + 3])) {
-            return true;
-        } else {
-            ++pos;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = kOnes * 0x80;
+    auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    auto load = [p](std::size_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, p + at, 8);
+        return word;
+    };
+    for (std::size_t at = 1; at < n; ++at) {
+        if (at + 8 <= n) {
+            const std::uint64_t t = load(at) ^ (kOnes * 0x30); // a digit's byte becomes 0-9
+            if (((t - kOnes * 10) & ~t & kHighs) == 0) {
+                at += 7;
+                continue;
+            }
         }
+        if (!digit(p[at]) || !IsLeadByte(p[at - 1])) continue;
+        const std::size_t lead = at - 1;
+        std::size_t start = lead;
+        while (start >= 8) {
+            const std::uint64_t w = load(start - 8);
+            // Eight lead-range bytes: each has its high bit, none is 0x80 or 0xFF.
+            if ((w & kHighs) != kHighs || hasZeroByte(w ^ kHighs) || hasZeroByte(~w)) break;
+            start -= 8;
+        }
+        while (start > 0 && IsLeadByte(p[start - 1]))
+            --start;
+        if ((lead - start) % 2 == 0 && lead + 3 < n && IsLeadByte(p[lead + 2]) && digit(p[lead + 3])) return true;
     }
     return false;
 }
@@ -69,7 +95,8 @@ void TxtBookWriter::Begin(GbkView bookName) {
     fourByte_ = HasFourByteChar(bookName);
 }
 
-void TxtBookWriter::AddChapter(GbkView name, GbkView text) {
+void TxtBookWriter::AddChapter(const ExportChapter& chapter, GbkView text) {
+    const GbkView name = chapter.name;
     // CR and LF are never part of a multi-byte character, so trimming bytes is safe.
     std::size_t end = text.size();
     while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n'))
@@ -103,21 +130,23 @@ ExportResult ExportBook(const BookToExport& book, BookWriter& writer, GbkView ou
     // which costs more than the sizes' look-up.
     std::size_t expected = 0;
     for (const ExportChapter& chapter : book.chapters) {
+        if (chapter.volume) continue;
         if (std::optional<FileStamp> stamp = FileStampOf(chapter.path))
             expected += static_cast<std::size_t>(stamp->size) + chapter.name.size() + 8;
     }
     writer.ExpectBytes(expected);
     for (std::size_t i = 0; i < total; ++i) {
         const ExportChapter& chapter = book.chapters[i];
-        std::optional<std::string> bytes = ReadFileBytes(chapter.path);
-        if (!bytes) {
-            result.unreadable.push_back(chapter);
-        } else {
+        if (chapter.volume) {
+            writer.AddVolume(chapter);
+        } else if (std::optional<std::string> bytes = ReadFileBytes(chapter.path)) {
             // The chapter box shows a file up to its first zero byte, and so does the export.
             GbkView text(*bytes);
             text = text.substr(0, text.find('\0'));
-            if (options.typeset) writer.AddChapter(chapter.name, Typeset(text, options.blankLineBetween));
-            else writer.AddChapter(chapter.name, text);
+            if (options.typeset) writer.AddChapter(chapter, Typeset(text, options.blankLineBetween));
+            else writer.AddChapter(chapter, text);
+        } else {
+            result.unreadable.push_back(chapter);
         }
         if (progress && !progress(i + 1, total)) {
             result.outcome = ExportOutcome::Cancelled;
@@ -129,7 +158,8 @@ ExportResult ExportBook(const BookToExport& book, BookWriter& writer, GbkView ou
         result.outcome = ExportOutcome::Cancelled;
         return result;
     }
-    result.outcome = WriteFileAtomic(outPath, file) ? ExportOutcome::Written : ExportOutcome::WriteFailed;
+    const bool written = !writer.Failed() && WriteFileAtomic(outPath, file);
+    result.outcome = written ? ExportOutcome::Written : ExportOutcome::WriteFailed;
     return result;
 }
 

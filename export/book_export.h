@@ -3,7 +3,7 @@
 // book's chapters in tree order, each read from its file (optionally typeset), handed to
 // a format's writer, and the writer's bytes written through the crash-safe writer, so a
 // cancelled or failed export leaves nothing at the chosen name. A format is a BookWriter
-// (TxtBookWriter here; another format is one more writer beside it).
+// (TxtBookWriter here, EpubBookWriter in export/epub_writer.h).
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -18,11 +18,15 @@ namespace moban {
 struct ExportChapter {
     GbkString name; // as the chapter tree shows it
     GbkString path; // the chapter's file
+    int depth = 1;  // 1 for an item of the book itself, 2 for one inside a volume, ...
+    // An item with items below it: a volume whose name heads its chapters; no file is read for it.
+    bool volume = false;
 };
 
 struct BookToExport {
     GbkString name;
-    std::vector<ExportChapter> chapters; // in tree order
+    GbkString path;                      // the book's folder, as the path tree holds it
+    std::vector<ExportChapter> chapters; // in tree order, volumes before their chapters
 };
 
 // The book of `item` (a book, or any item inside one) with its chapters in tree order;
@@ -31,16 +35,19 @@ std::optional<BookToExport> BookOfItem(const LibraryTree& tree, int item);
 // The first top-level book whose name is exactly `name`; nullopt when there is none.
 std::optional<BookToExport> BookNamed(const LibraryTree& tree, GbkView name);
 
-// A format: it is given the book name, then every readable chapter in order, and makes
-// the file's bytes at the end.
+// A format: it is given the book name, then every volume and readable chapter in order,
+// and makes the file's bytes at the end.
 class BookWriter {
 public:
     virtual ~BookWriter() = default;
     virtual void Begin(GbkView bookName) = 0;
     // About how many bytes the chapters' files hold together, before the first is added.
     virtual void ExpectBytes(std::size_t bytes) {}
-    virtual void AddChapter(GbkView name, GbkView text) = 0;
+    virtual void AddVolume(const ExportChapter& volume) = 0;
+    virtual void AddChapter(const ExportChapter& chapter, GbkView text) = 0;
     virtual std::string Finish() = 0;
+    // After Finish: the bytes are no whole file (past what the format can hold).
+    virtual bool Failed() const { return false; }
 };
 
 // One TXT file, CR LF line ends:
@@ -50,14 +57,16 @@ public:
 //   chapter text (its own line ends kept, those at its end dropped; nothing for an empty chapter)
 //   (empty line)
 //   next chapter name ...
-// ending with the last chapter's last line and its line end. GBK, or UTF-8 with a byte-order
-// mark when asked for or when a text holds a character GBK lacks (a GB18030 four-byte form).
+// A volume is its name alone, as an empty chapter would be. The file ends with the last chapter's last line and its
+// line end. GBK, or UTF-8 with a byte-order mark when asked for or when a text holds a character GBK lacks (a GB18030
+// four-byte form).
 class TxtBookWriter : public BookWriter {
 public:
     explicit TxtBookWriter(bool utf8) : utf8_(utf8) {}
     void Begin(GbkView bookName) override;
     void ExpectBytes(std::size_t bytes) override { text_.reserve(text_.size() + bytes + bytes / 16 + 4096); }
-    void AddChapter(GbkView name, GbkView text) override;
+    void AddVolume(const ExportChapter& volume) override { AddChapter(volume, {}); }
+    void AddChapter(const ExportChapter& chapter, GbkView text) override;
     std::string Finish() override;
     // After Finish: the file is UTF-8 though GBK was asked for.
     bool ForcedUtf8() const { return forced_; }

@@ -6,9 +6,11 @@
 #include <thread>
 
 #include "base/codepage.h"
+#include "export/epub_writer.h"
 #include "services/gdi_win.h"
 #include "services/window_class_win.h"
 #include "skin/skin_api_win.h"
+#include "versions/local_clock.h"
 
 namespace moban {
 
@@ -133,13 +135,18 @@ void PumpMessages(bool& quit, int& quitCode) {
 
 } // namespace
 
-std::unique_ptr<BookWriter> MakeBookWriter(ExportFormat format) {
-    return std::make_unique<TxtBookWriter>(format == ExportFormat::TxtUtf8);
+std::unique_ptr<BookWriter> MakeBookWriter(const ExportRequest& request) {
+    if (request.format == ExportFormat::Epub) {
+        const std::int64_t now = SecondsNow();
+        return std::make_unique<EpubBookWriter>(
+            EpubDetails{request.author, request.book.path, now, LocalUtcOffset(now)});
+    }
+    return std::make_unique<TxtBookWriter>(request.format == ExportFormat::TxtUtf8);
 }
 
 ExportReport RunExport(HWND owner, const ExportRequest& request) {
     return RunExportWork(owner, request.book.name, request.book.chapters.size(), [&request](const ExportProgress& p) {
-        std::unique_ptr<BookWriter> writer = MakeBookWriter(request.format);
+        std::unique_ptr<BookWriter> writer = MakeBookWriter(request);
         ExportReport report;
         report.result = ExportBook(request.book, *writer, request.outPath, request.options, p);
         if (auto* txt = dynamic_cast<TxtBookWriter*>(writer.get())) report.forcedUtf8 = txt->ForcedUtf8();

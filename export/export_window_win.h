@@ -13,13 +13,14 @@
 namespace moban {
 
 // The formats of the save box, in its list's order; another format is one more entry.
-enum class ExportFormat { TxtGbk, TxtUtf8 };
+enum class ExportFormat { TxtGbk, TxtUtf8, Epub };
 
 struct ExportRequest {
     BookToExport book;
     GbkString outPath;
     ExportFormat format = ExportFormat::TxtGbk;
     ExportOptions options;
+    GbkString author; // EPUB only
 };
 
 struct ExportReport {
@@ -27,8 +28,8 @@ struct ExportReport {
     bool forcedUtf8 = false; // GBK was asked for, but the book holds characters GBK lacks
 };
 
-// The writer of the format.
-std::unique_ptr<BookWriter> MakeBookWriter(ExportFormat format);
+// The writer of the request's format.
+std::unique_ptr<BookWriter> MakeBookWriter(const ExportRequest& request);
 
 // Runs the export and returns when it has ended (written, failed or cancelled).
 ExportReport RunExport(HWND owner, const ExportRequest& request);

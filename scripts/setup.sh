@@ -12,6 +12,7 @@ PACKAGES=(
   clang-format
   nsis unzip locales
   zlib1g-dev libz-mingw-w64-dev
+  epubcheck
 )
 
 missing=()

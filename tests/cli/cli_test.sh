@@ -113,6 +113,10 @@ check export-txt "$(gbk $'书\r\n\r\n第一章\r\n甲,"<&>"\r\n' | od -An -tx1)"
 check export-missing-named 1 "$(grep -c 'c2.txt' "$T/export.err")"
 "$CLI" export "$T/lib2" "$(gbk 书)" --txt "$T/book8.txt" --utf8 2>/dev/null
 check export-utf8 "$(printf '\xef\xbb\xbf书\r\n\r\n第一章\r\n甲,"<&>"\r\n' | od -An -tx1)" "$(od -An -tx1 < "$T/book8.txt")"
+"$CLI" export "$T/lib2" "$(gbk 书)" --epub "$T/book.epub" 2> "$T/export.err"; rc=$?
+check export-epub-rc 0 "$rc"
+check export-epub-mimetype "mimetypeapplication/epub+zip" "$(dd bs=1 skip=30 count=28 2>/dev/null < "$T/book.epub")"
+check export-epub-missing-named 1 "$(grep -c 'c2.txt' "$T/export.err")"
 
 # find-all and replace-all-book over the same library: one line per match (path, line, byte
 # offset), the missing chapter named; the replacement versions the changed chapter.
@@ -164,6 +168,7 @@ check_rc2 find-all-no-book "$CLI" find-all "$T/lib2" nobook x
 check_rc2 find-all-bad-switch "$CLI" find-all "$T/lib2" "$(gbk 书)" x --nocase
 check_rc2 replace-all-book-short "$CLI" replace-all-book "$T/lib2" "$(gbk 书)" x
 check_rc2 export-no-format "$CLI" export "$T/lib2" "$(gbk 书)" "$T/none.txt"
+check_rc2 export-epub-no-utf8 "$CLI" export "$T/lib2" "$(gbk 书)" --epub "$T/none.epub" --utf8
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -108,14 +108,24 @@ TEST_F(BookExport, OnlyBooksExport) {
     EXPECT_EQ(BookOfItem(tree, 6)->name, Gbk("别的书"));
 }
 
-// The quick scan steps as the character stepping does, over any bytes at all.
+// The quick scan steps as the character stepping does, over any bytes at all: texts long
+// enough for its eight-byte steps, some with few digits (no four-byte form), some with long
+// runs of lead-range bytes (where a digit's lead byte may be a trail byte instead).
 TEST(FourByteScan, AgreesWithTheCharacterStepping) {
     std::mt19937 random(7);
-    const unsigned char bytes[] = {0x30, 0x35, 0x39, 0x40, 0x41, 0x7F, 0x80, 0x81, 0x95, 0xA1, 0xFE, 0xFF, 0x0A};
-    for (int round = 0; round < 20000; ++round) {
+    const unsigned char digits[] = {0x30, 0x35, 0x39};
+    const unsigned char leads[] = {0x81, 0x95, 0xA1, 0xFE};
+    const unsigned char others[] = {0x40, 0x41, 0x7F, 0x80, 0xFF, 0x0A};
+    auto pick = [&random](const auto& set) { return static_cast<char>(set[random() % std::size(set)]); };
+    for (int round = 0; round < 60000; ++round) {
+        const int mode = round % 3;
         std::string text;
-        for (int i = static_cast<int>(random() % 12); i > 0; --i)
-            text += static_cast<char>(bytes[random() % std::size(bytes)]);
+        for (int i = static_cast<int>(random() % 40); i > 0; --i) {
+            const unsigned roll = random() % 16;
+            if (mode == 1 ? roll == 0 : mode == 2 ? roll < 3 : roll < 4) text += pick(digits);
+            else if (mode == 2 ? roll < 15 : roll < 10) text += pick(leads);
+            else text += pick(others);
+        }
         bool stepped = false;
         for (std::size_t pos = 0; pos < text.size(); pos = NextCharPos(text, pos))
             stepped |= CharLengthAt(text, pos) == 4;

@@ -109,6 +109,33 @@ TEST_F(TypesetExport, TreeMenuExportsTheSelectedBookSavingTheOpenChapterFirst) {
     EXPECT_FALSE(FileExists(out));
 }
 
+TEST_F(TypesetExport, F8InTheChapterBoxTypesets) {
+    MainWindow& w = OpenChapter("他说,好.");
+    HWND box = w.editor->编辑框文本;
+    SendMessageW(box, WM_KEYDOWN, kTypesetKey, 0);
+    EXPECT_EQ(Text(box), W("　　他说，好。"));
+    SendMessageW(box, EM_UNDO, 0, 0);
+    EXPECT_EQ(Text(box), W("他说,好."));
+}
+
+// The suggested "书名.txt" kept with the EPUB type becomes "书名.epub"; the author's name
+// comes from its setting, which the first export adds.
+TEST_F(TypesetExport, EpubTypeWritesAnEpubBesideTheSuggestedName) {
+    OpenChapter("正文");
+    EXPECT_EQ(ColorIni("导出", "作者"), "<none>");
+    SetExportSaveBoxResponder([&](const GbkString& name) -> std::optional<ExportChoice> {
+        return ExportChoice{dir.path() + "\\" + name, ExportFormat::Epub, false};
+    });
+    Command(kMenu导出本书);
+    const std::string epub = FileBytes(dir.Sub("第一卷.epub"));
+    ASSERT_GT(epub.size(), 58u);
+    EXPECT_EQ(epub.substr(30, 28), "mimetypeapplication/epub+zip");
+    EXPECT_FALSE(FileExists(dir.Sub("第一卷.txt")));
+    EXPECT_EQ(ColorIni("导出", "作者"), "");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("第一卷.epub"), std::string::npos) << boxes[0].text;
+}
+
 // A long export shows the progress window over a disabled owner; its cancel button stops the work.
 TEST_F(TypesetExport, LongExportShowsProgressAndCancels) {
     MainWindow& w = OpenChapter("");
