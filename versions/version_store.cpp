@@ -251,11 +251,7 @@ KeepOutcome KeepVersionUncapped(GbkView run, GbkView chapterPath, std::string_vi
     ThinVersions(versions, now, utcOffset);
     // The version is on disk; an index that cannot be written loses only counts.
     SaveIndex(versions);
-<<<<<<< HEAD
     SweepLeftovers(versions.folder, runStart);
-    HoldVersionsUnderCap(run, settings.capBytes);
-=======
->>>>>>> findall
     return KeepOutcome::Kept;
 }
 
