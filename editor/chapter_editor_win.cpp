@@ -575,8 +575,17 @@ void ShowChapterStatus(ChapterEditor& e) {
     if (!e.pendingDistanceText.empty() && WindowText(e.编辑框已有字数) != e.pendingDistanceText)
         SetWindowTextW(e.编辑框已有字数, e.pendingDistanceText.c_str());
     e.pendingDistanceText.clear();
-    if (!e.pendingCountLabel.empty() && WindowText(e.标签当前数字) != e.pendingCountLabel)
-        SetTransparentLabelText(e.标签当前数字, e.pendingCountLabel);
+    if (!e.pendingCountLabel.empty() && WindowText(e.标签当前数字) != e.pendingCountLabel) {
+        const SkinGlobalState& skin = SkinGlobals();
+        if (skin.controlTransparency && skin.skinControlsEnabled == 1) {
+            // The skin lays the picture behind a see-through label itself: the label alone is
+            // drawn again, not the window under it and then the label.
+            DefWindowProcW(e.标签当前数字, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.pendingCountLabel.c_str()));
+            RedrawWindow(e.标签当前数字, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        } else {
+            SetTransparentLabelText(e.标签当前数字, e.pendingCountLabel);
+        }
+    }
 }
 
 // The author empties the chapter: writing, as deleting it by hand would be.
