@@ -1,6 +1,7 @@
 #include "editor/chapter_editor_win.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <thread>
 
@@ -127,6 +128,64 @@ bool InsertIndentedLineBreak(HWND box) {
     return true;
 }
 
+// The box gave its buffer to the program (EM_GETHANDLE): before the box goes, it gets a small
+// one of its own back and the big one is freed here.
+void ReleaseTextHandle(HWND box, HLOCAL& handle) {
+    if (!handle) return;
+    if (HLOCAL small = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, sizeof(wchar_t))) {
+        SendMessageW(box, EM_SETHANDLE, reinterpret_cast<WPARAM>(small), 0);
+        LocalFree(handle);
+    }
+    handle = nullptr;
+}
+
+// Calls use(text) with the chapter box's whole text: read in place from the box's own
+// buffer when the box has given it, else copied into the buffer kept between keystrokes.
+template <typename Use> void WithChapterText(ChapterEditor& e, Use use) {
+    HWND box = e.编辑框文本;
+    const std::size_t length = static_cast<std::size_t>(GetWindowTextLengthW(box));
+    if (e.chapterTextHandle && LocalSize(e.chapterTextHandle) >= length * sizeof(wchar_t)) {
+        if (const auto* text = static_cast<const char16_t*>(LocalLock(e.chapterTextHandle))) {
+            use(std::u16string_view(text, length));
+            LocalUnlock(e.chapterTextHandle);
+            return;
+        }
+    }
+    std::vector<wchar_t>& buffer = e.chapterTextBuffer;
+    if (buffer.size() < length + 1) buffer.resize(length + length / 8 + 4096);
+    const int got = GetWindowTextW(box, buffer.data(), static_cast<int>(std::min<std::size_t>(buffer.size(), INT_MAX)));
+    use(std::u16string_view(reinterpret_cast<const char16_t*>(buffer.data()), static_cast<std::size_t>(got)));
+}
+
+// The range of the box's text (before the change) that a message can change, as far as the
+// box's own handling is known: typing, pasting and cutting replace the selection; Backspace
+// and Delete take at most a CR LF or a surrogate pair beside it. Undo, word-wise deleting and
+// whatever else is not listed leave the change unannounced, and the whole text is counted.
+bool ChangeRangeOf(HWND box, UINT msg, WPARAM wp, std::size_t& first, std::size_t& last) {
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    switch (msg) {
+    case WM_CHAR:
+        if (wp == 0x1A || wp == 0x7F || (wp == VK_BACK && control)) return false; // undo, word-wise deleting
+        break;
+    case WM_KEYDOWN:
+        if ((wp != VK_DELETE && wp != VK_INSERT) || control) return false;
+        break;
+    case WM_IME_CHAR:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case EM_REPLACESEL: break;
+    default: return false;
+    }
+    DWORD start = 0, end = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    first = start;
+    last = end;
+    if (msg == WM_CHAR && wp == VK_BACK) first = first >= 2 ? first - 2 : 0;
+    if (msg == WM_KEYDOWN) last += 2;
+    return true;
+}
+
 LRESULT CALLBACK ChapterTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     auto& e = *reinterpret_cast<ChapterEditor*>(ref);
     if (msg == WM_CHAR && wp == L'\r' && e.indentOnEnter && InsertIndentedLineBreak(hwnd)) return 0;
@@ -152,29 +211,30 @@ LRESULT CALLBACK ChapterTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT
             return 0;
         }
         break;
+    case WM_DESTROY:
+        if (hwnd == e.编辑框文本) ReleaseTextHandle(hwnd, e.chapterTextHandle);
+        break;
     case WM_NCDESTROY: RemoveSubclass(hwnd, ChapterTextProc, kChapterTextSubclassId); break;
     }
-    return CallNextSubclass(hwnd, msg, wp, lp);
+    std::size_t first = 0, last = 0;
+    if (hwnd != e.编辑框文本 || e.settingChapterText || !ChangeRangeOf(hwnd, msg, wp, first, last))
+        return CallNextSubclass(hwnd, msg, wp, lp);
+    WithChapterText(e, [&](std::u16string_view text) { e.chapterCount.BeforeChange(text, first, last); });
+    const LRESULT result = CallNextSubclass(hwnd, msg, wp, lp);
+    // A change that came was counted at its EN_CHANGE; one the box refused is not waited for.
+    e.chapterCount.Forget();
+    return result;
 }
 
-// The chapter is counted straight from the box's UTF-16 text into a buffer kept
-// between keystrokes: a fresh multi-megabyte string per keystroke costs more than the count.
-// The buffer has room to spare, so a keystroke reads the text with one message; only a
-// text that fills it is measured and read again.
+// The count follows the change the box announced (the stretch around it counted before and
+// after), or the whole text is counted when none was. Debug builds count the whole text
+// every time and hold the two against each other.
 WordCounts CountChapterText(ChapterEditor& e) {
-    std::vector<wchar_t>& buffer = e.chapterTextBuffer;
-    auto read = [&] {
-        return static_cast<std::size_t>(GetWindowTextW(
-            e.编辑框文本, buffer.data(), static_cast<int>(std::min<std::size_t>(buffer.size(), INT_MAX))));
-    };
-    if (buffer.empty()) buffer.resize(4096);
-    std::size_t got = read();
-    if (got + 1 >= buffer.size()) {
-        const std::size_t length = static_cast<std::size_t>(GetWindowTextLengthW(e.编辑框文本));
-        buffer.resize(length + length / 8 + 4096);
-        got = read();
-    }
-    return CountWordsUtf16(std::wstring_view(buffer.data(), got));
+    WithChapterText(e, [&](std::u16string_view text) {
+        e.chapterCount.AfterChange(text);
+        assert(e.chapterCount.Counts() == CountWordsUtf16(text));
+    });
+    return e.chapterCount.Counts();
 }
 
 // The target box holds a few characters: read without measuring it first.
@@ -210,7 +270,12 @@ ChapterEditor::~ChapterEditor() {
 }
 
 void ReplaceChapterBox(ChapterEditor& e, HWND box) {
+    HWND old = e.编辑框文本;
+    HLOCAL oldHandle = e.chapterTextHandle;
     e.编辑框文本 = box;
+    e.chapterTextHandle = reinterpret_cast<HLOCAL>(SendMessageW(box, EM_GETHANDLE, 0, 0));
+    if (old != box) ReleaseTextHandle(old, oldHandle);
+    e.chapterCount.Forget();
     AddSubclass(box, ChapterTextProc, kChapterTextSubclassId, reinterpret_cast<DWORD_PTR>(&e));
 }
 
@@ -516,8 +581,17 @@ void ShowChapterStatus(ChapterEditor& e) {
     if (!e.pendingDistanceText.empty() && WindowText(e.编辑框已有字数) != e.pendingDistanceText)
         SetWindowTextW(e.编辑框已有字数, e.pendingDistanceText.c_str());
     e.pendingDistanceText.clear();
-    if (!e.pendingCountLabel.empty() && WindowText(e.标签当前数字) != e.pendingCountLabel)
-        SetTransparentLabelText(e.标签当前数字, e.pendingCountLabel);
+    if (!e.pendingCountLabel.empty() && WindowText(e.标签当前数字) != e.pendingCountLabel) {
+        const SkinGlobalState& skin = SkinGlobals();
+        if (skin.controlTransparency && skin.skinControlsEnabled == 1) {
+            // The skin lays the picture behind a see-through label itself: the label alone is
+            // drawn again, not the window under it and then the label.
+            DefWindowProcW(e.标签当前数字, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.pendingCountLabel.c_str()));
+            RedrawWindow(e.标签当前数字, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        } else {
+            SetTransparentLabelText(e.标签当前数字, e.pendingCountLabel);
+        }
+    }
 }
 
 // The author empties the chapter: writing, as deleting it by hand would be.

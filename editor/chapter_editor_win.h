@@ -20,6 +20,7 @@
 
 #include "base/gbk.h"
 #include "editor/chapter_change.h"
+#include "editor/chapter_count.h"
 #include "editor/chapter_writing_win.h"
 #include "editor/letter_case.h"
 #include "editor/outside_change.h"
@@ -115,7 +116,13 @@ struct ChapterEditor : ChapterEditorControls {
     bool loadingChapter = false;
     std::wstring pendingChapterText;
     std::size_t pendingChapterPos = 0;
-    std::vector<wchar_t> chapterTextBuffer; // reused by the word count at every keystroke
+    std::vector<wchar_t> chapterTextBuffer; // the text read by copying, where the box's own buffer is not at hand
+    // The chapter box's own text buffer (EM_GETHANDLE): the count reads the text where it
+    // is instead of copying megabytes out at every keystroke. Freed with the box.
+    HLOCAL chapterTextHandle = nullptr;
+    // The count followed from keystroke to keystroke: the box's own keys announce the range
+    // they change, and only the stretch around it is counted again.
+    ChapterCount chapterCount;
     // The distance and count texts worked out by the last change, shown at the chapter
     // box's next paint: a burst of changes between two frames sets them once.
     bool chapterStatusPending = false;

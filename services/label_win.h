@@ -8,7 +8,9 @@
 namespace moban {
 
 inline void SetTransparentLabelText(HWND label, const std::wstring& text) {
-    SetWindowTextW(label, text.c_str());
+    // The text is stored without the static's own paint: drawn at once over the old text
+    // without its background, it would only be painted again by the redraw below.
+    DefWindowProcW(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     HWND parent = GetParent(label);
     RECT rc;
     GetWindowRect(label, &rc);

@@ -252,7 +252,7 @@ void InvokeCallback(const std::function<void()>& routine);
 
 // Window images.
 void RenderWindow(SkinWindow& w, HDC target, bool blit);
-void BlitComposite(SkinWindow& w, HDC dc);
+void BlitComposite(SkinWindow& w, HDC dc, const RECT* dirty = nullptr);
 void ReleaseControlBrushes(HWND window, bool keepDropLists);
 void MarkChildBackgroundsStale(SkinWindow& w);
 void InvalidateChildren(HWND window);

@@ -294,12 +294,17 @@ void RenderWindow(SkinWindow& w, HDC target, bool blit) {
     invalidate(w.upDowns, false);
 }
 
-void BlitComposite(SkinWindow& w, HDC given) {
+void BlitComposite(SkinWindow& w, HDC given, const RECT* dirty) {
     if (!w.composite) return;
     RECT wr;
     GetWindowRect(w.window, &wr);
+    RECT area{0, 0, wr.right - wr.left, wr.bottom - wr.top};
+    // Only what the paint asked for: a window DC of its own is not clipped to it, and every
+    // pixel written goes to the screen again (a count label's text would send the whole window).
+    if (dirty && !IntersectRect(&area, &area, dirty)) return;
     ChildlessDc dc(w.window, w.shownPainted ? nullptr : given);
-    BitBlt(dc.Get(), 0, 0, wr.right - wr.left, wr.bottom - wr.top, w.composite.Dc(), 0, 0, SRCCOPY);
+    BitBlt(dc.Get(), area.left, area.top, area.right - area.left, area.bottom - area.top, w.composite.Dc(), area.left,
+           area.top, SRCCOPY);
 }
 
 namespace {

@@ -76,7 +76,7 @@ void OnPaint(SkinWindow& w, HWND hwnd) {
         w.dirty = 0;
         return;
     }
-    BlitComposite(w, paint.Get());
+    BlitComposite(w, paint.Get(), &paint.Dirty());
     w.dirty = 0;
     // See-through children were drawn over by the blit only when it did not leave them out.
     if (Engine().globals.controlTransparency) return;

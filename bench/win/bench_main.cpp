@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     std::printf("main window with %d tree items ready after %.0f ms\n", w.library.Count(), bench::NowMs() - start);
 
     // MOBAN_BENCH_ONLY=<group> runs that group alone; so do group names on the command line
-    // (keystroke, files, find, checks, skin, cards, stats, backup, findall).
+    // (keystroke, typing, files, find, checks, skin, cards, stats, backup, findall).
     wchar_t only[16] = {};
     GetEnvironmentVariableW(L"MOBAN_BENCH_ONLY", only, 16);
     const std::wstring group = only;
@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
         return false;
     };
     if (wanted("keystroke")) bench::BenchKeystroke(w);
+    if (wanted("typing")) bench::BenchTyping(w);
     if (wanted("files")) bench::BenchChapterFiles(w);
     if (wanted("find")) bench::BenchFindReplace(w);
     if (wanted("checks")) bench::BenchOnlineChecksResponsiveness(w);

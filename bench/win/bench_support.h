@@ -70,6 +70,8 @@ void PrintRatio(const char* what, const Timing& t, const Timing& floor, double t
 
 // The benchmarks, each over the open main window of a prepared program folder.
 void BenchKeystroke(MainWindow& w);
+// Real keys into the chapter box and into a bare edit box beside it.
+void BenchTyping(MainWindow& w);
 void BenchChapterFiles(MainWindow& w);
 void BenchFindReplace(MainWindow& w);
 void BenchOnlineChecksResponsiveness(MainWindow& w);

@@ -199,6 +199,20 @@ HBRUSH PatternBrushOf(const BackBuffer& picture) {
     return CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
 }
 
+void CommitPartToWindowCache(HWND control, HDC picture, const RECT& part) {
+    int index = GetPropValue<int>(control, kPropFuId);
+    if (!index) index = GetPropValue<int>(control, kPropLbId);
+    SkinWindow* w = RecordAt(index);
+    if (!w || !w->composite) return;
+    RECT client;
+    GetClientRect(control, &client);
+    RECT r;
+    if (!IntersectRect(&r, &client, &part)) return;
+    POINT at{r.left, r.top};
+    MapWindowPoints(control, w->window, &at, 1);
+    BitBlt(w->composite.Dc(), at.x, at.y, r.right - r.left, r.bottom - r.top, picture, r.left, r.top, SRCCOPY);
+}
+
 void CommitToWindowCache(HWND control, HDC picture, bool tabIndex, bool wholeWindow) {
     int index = GetPropValue<int>(control, tabIndex ? kPropToolbarFuId : kPropFuId);
     if (!index) index = GetPropValue<int>(control, kPropLbId);

@@ -41,6 +41,9 @@ void ComposeControlBackground(HWND control, BackBuffer& out, int inset = 0, bool
 HBRUSH PatternBrushOf(const BackBuffer& picture);
 // Copies a finished control picture into the window's composite image.
 void CommitToWindowCache(HWND control, HDC picture, bool tabIndex = false, bool wholeWindow = false);
+// The same for one part of the control's client area (client coordinates): a paint of a
+// few lines commits those lines.
+void CommitPartToWindowCache(HWND control, HDC picture, const RECT& part);
 
 // Hover fade-in: at most one runs; ten 20 ms ticks at opacity 25, 50 ... 250.
 void StartFadeIn(HWND window, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,

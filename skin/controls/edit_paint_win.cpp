@@ -67,6 +67,7 @@ BackBuffer* VeiledBackground(HWND control, std::optional<int> opacity, BackBuffe
         if (e->veil && e->veilOpacity == look && SameRect(e->veilPlace, place)) return &e->veil;
         e->veilOpacity = look;
         e->veilPlace = place;
+        ++e->veilVersion;
         target = &e->veil;
     }
     ComposeControlBackground(control, *target);
@@ -126,7 +127,7 @@ VeilColor ControlVeil(HWND control, bool useOverride, std::optional<int> opacity
     return v;
 }
 
-void PaintEditFrame(HWND edit, std::optional<bool> focused, std::optional<bool> hot) {
+void PaintEditFrame(HWND edit, std::optional<bool> focused, std::optional<bool> hot, bool onlyWhenStale) {
     EditState* e = EditStateOf(edit);
     SkinWindow* w = RecordAt(GetPropValue<int>(edit, kPropFuId));
     if (!e || !w) return;
@@ -139,6 +140,7 @@ void PaintEditFrame(HWND edit, std::optional<bool> focused, std::optional<bool> 
     if (W < 1 || H < 1) return;
     DropStaleImages(edit, *e);
     const int look = (f ? 1 : 0) | (h ? 2 : 0) | (static_cast<int>(border) << 2) | (switchOn ? 16 : 0);
+    if (onlyWhenStale && e->frameShown && e->frame && e->frameLook == look && SameRect(e->framePlace, place)) return;
     if (!e->frame || e->frameLook != look || !SameRect(e->framePlace, place)) {
         if (!e->frame.EnsureDib(W, H)) return;
         memset(e->frame.Bits(), 0, static_cast<size_t>(W) * H * 4);
@@ -171,6 +173,7 @@ void PaintEditFrame(HWND edit, std::optional<bool> focused, std::optional<bool> 
         BitBlt(composite, place.left, place.top, W, H, e->frame.Dc(), 0, 0, SRCCOPY);
         SelectClipRgn(composite, nullptr);
     }
+    e->frameShown = true;
 }
 
 void EraseEditBackground(HWND control, HDC dc, std::optional<int> opacity) {
@@ -190,15 +193,21 @@ HBRUSH EditColorBrush(HWND edit, HDC dc) {
                                                 : GetPropValue<COLORREF>(edit, kPropDisabledTextColor);
     SetTextColor(dc, text);
     SetBkMode(dc, TRANSPARENT);
+    // The box asks at every paint; its brush holds a copy of the whole veil, so it is kept
+    // while the veil is the same one.
+    BackBuffer scratch;
+    BackBuffer* image = VeiledBackground(edit, Engine().globals.controlAlpha, scratch);
+    EditState* e = EditStateOf(edit);
+    if (e && image == &e->veil && e->brushVersion == e->veilVersion)
+        if (auto kept = static_cast<HBRUSH>(GetPropW(edit, kPropBrush))) return kept;
     if (auto old = static_cast<HBRUSH>(RemovePropW(edit, kPropBrush))) DeleteObject(old);
     if (auto old = static_cast<HBITMAP>(RemovePropW(edit, kPropBrushBitmap))) DeleteObject(old);
-    BackBuffer scratch;
     // What the eraser lays down, so text drawn with the brush sits on the same veil.
-    BackBuffer* image = VeiledBackground(edit, Engine().globals.controlAlpha, scratch);
     if (!image || !image->Bits()) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     HBRUSH brush = PatternBrushOf(*image);
     if (!brush) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     SetPropW(edit, kPropBrush, brush);
+    if (e && image == &e->veil) e->brushVersion = e->veilVersion;
     return brush;
 }
 

@@ -107,6 +107,16 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
     }
     if (!e || !SkinOn()) return CallNextSubclass(hwnd, msg, wp, lp);
     switch (msg) {
+    case WM_SHOWWINDOW:
+    case WM_WINDOWPOSCHANGED:
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ENABLE:
+    case WM_STYLECHANGED:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: e->frameShown = false; break;
+    }
+    switch (msg) {
     case WM_DESTROY:
         DeleteColorObjects(hwnd);
         // The covers are the parent's children: left alone they would outlive the edit.
@@ -135,10 +145,14 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
         return result;
     }
     case WM_PAINT: {
-        PaintEditFrame(hwnd);
+        PaintEditFrame(hwnd, {}, {}, true);
+        // What this paint draws: a keystroke repaints a line or two, not the whole box.
+        RECT part{};
+        const bool some = GetUpdateRect(hwnd, &part, FALSE) != FALSE;
         LRESULT result = CallNextSubclass(hwnd, msg, wp, lp);
         WindowDc dc(hwnd);
-        CommitToWindowCache(hwnd, dc.Get());
+        if (some && !GetWindow(hwnd, GW_CHILD)) CommitPartToWindowCache(hwnd, dc.Get(), part);
+        else CommitToWindowCache(hwnd, dc.Get());
         return result;
     }
     case WM_ERASEBKGND: {

@@ -40,9 +40,15 @@ struct EditState {
     BackBuffer veil;
     int veilOpacity = -1;
     RECT veilPlace{};
+    // Counts the veil's compositions: the colour reply's brush is made again only for a new one.
+    unsigned veilVersion = 0;
+    unsigned brushVersion = ~0u;
     BackBuffer frame;
     int frameLook = -1;
     RECT framePlace{};
+    // The frame on screen is the kept one: a paint of the text alone (every keystroke) leaves
+    // it. Cleared whenever the box shows, moves or changes its look.
+    bool frameShown = false;
 };
 EditState* EditStateOf(HWND edit);
 
@@ -52,8 +58,10 @@ int InstallEdit(HWND edit);
 // The window's direct see-through children other than edit boxes.
 void InstallTransparentChildren(SkinWindow& w, HWND parent);
 
-// The painters. A flag left out is taken from the edit's state.
-void PaintEditFrame(HWND edit, std::optional<bool> focused = {}, std::optional<bool> hot = {});
+// The painters. A flag left out is taken from the edit's state. `onlyWhenStale`: nothing when
+// the frame shown is the one that would be drawn.
+void PaintEditFrame(HWND edit, std::optional<bool> focused = {}, std::optional<bool> hot = {},
+                    bool onlyWhenStale = false);
 // Into `dc` at (0, 0), or into the edit's window DC at the client area when `dc` is null.
 void EraseEditBackground(HWND control, HDC dc, std::optional<int> opacity = {});
 

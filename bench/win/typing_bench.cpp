@@ -1,0 +1,188 @@
+// A keystroke as the author feels it: real keys through the system's input queue into the
+// main window's chapter box, from the key until the count label shows the new count and
+// nothing is left to handle or paint; beside the same keys into a bare multi-line edit box
+// of the same place, size, styles and font holding the same text. The two take turns, four
+// rounds, and each side's figure is the median of its rounds' medians.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/codepage.h"
+#include "bench_support.h"
+#include "editor/chapter_editor_win.h"
+
+namespace moban::bench {
+
+namespace {
+
+constexpr int kRounds = 4;
+constexpr wchar_t kBareHostClass[] = L"MobanBenchBareEditHost";
+
+struct Size {
+    const char* name;
+    std::size_t gbkBytes;
+    int keys; // per side and round, half of them letters, half backspaces
+};
+
+void PressKey(WORD key) {
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+// Handles messages until none is queued and no window waits for its paint.
+void Drain() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// The bare box sits in a plain pop-up window over the chapter box, in the same place.
+struct BareEdit {
+    HWND host = nullptr;
+    HWND edit = nullptr;
+
+    explicit BareEdit(HWND like) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = kBareHostClass;
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_IBEAM));
+        RegisterClassW(&wc);
+        RECT place;
+        GetWindowRect(like, &place);
+        const int width = place.right - place.left, height = place.bottom - place.top;
+        host = CreateWindowExW(WS_EX_TOOLWINDOW, kBareHostClass, L"", WS_POPUP, place.left, place.top, width, height,
+                               nullptr, nullptr, wc.hInstance, nullptr);
+        const DWORD style = static_cast<DWORD>(GetWindowLongW(like, GWL_STYLE));
+        const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(like, GWL_EXSTYLE));
+        edit = CreateWindowExW(exStyle, L"Edit", L"", (style & ~(WS_DISABLED | WS_VISIBLE)) | WS_CHILD | WS_VISIBLE, 0,
+                               0, width, height, host, nullptr, wc.hInstance, nullptr);
+        SendMessageW(edit, WM_SETFONT, static_cast<WPARAM>(SendMessageW(like, WM_GETFONT, 0, 0)), FALSE);
+        SendMessageW(edit, EM_SETLIMITTEXT, static_cast<WPARAM>(SendMessageW(like, EM_GETLIMITTEXT, 0, 0)), 0);
+    }
+    ~BareEdit() {
+        DestroyWindow(host);
+        UnregisterClassW(kBareHostClass, GetModuleHandleW(nullptr));
+    }
+};
+
+// Puts the keyboard on box in window top, the caret at the end of the text.
+bool Focus(HWND top, HWND box) {
+    SetForegroundWindow(top);
+    SetActiveWindow(top);
+    SetFocus(box);
+    const int end = GetWindowTextLengthW(box);
+    SendMessageW(box, EM_SETSEL, end, end);
+    SendMessageW(box, EM_SCROLLCARET, 0, 0);
+    Pump(60);
+    Drain();
+    return GetFocus() == box;
+}
+
+// One side's turn: `keys` keystrokes, each timed from the key until the box holds the
+// changed text, done() holds and everything queued is handled. The median.
+template <typename Done> double TypeKeys(HWND box, int keys, Done done, int& failures) {
+    std::vector<double> ms;
+    for (int i = 0; i < keys; ++i) {
+        const bool letter = i % 2 == 0;
+        const int before = GetWindowTextLengthW(box);
+        const int want = before + (letter ? 1 : -1);
+        Drain();
+        const double start = NowMs();
+        PressKey(letter ? WORD{'A'} : WORD{VK_BACK});
+        const bool arrived = PumpUntil(
+            [&] {
+                if (GetWindowTextLengthW(box) != want || !done()) return false;
+                Drain();
+                return true;
+            },
+            5000);
+        ms.push_back(NowMs() - start);
+        if (!arrived) ++failures;
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+double MedianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void BenchSize(MainWindow& w, const Size& size) {
+    ChapterEditor& e = *w.editor;
+    SetChapterText(e, WideToGbk(MixedChapter(size.gbkBytes, 7)));
+    HWND box = e.编辑框文本;
+    EnableWindow(box, TRUE);
+    BareEdit bare(box);
+    {
+        const std::wstring text = [&] {
+            std::wstring t(static_cast<std::size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
+            t.resize(static_cast<std::size_t>(GetWindowTextW(box, t.data(), static_cast<int>(t.size()))));
+            return t;
+        }();
+        SetWindowTextW(bare.edit, text.c_str());
+    }
+    Pump(100);
+
+    int failures = 0;
+    std::vector<double> subjectRounds, floorRounds;
+    auto subjectTurn = [&] {
+        ShowWindow(bare.host, SW_HIDE);
+        if (!Focus(w.hwnd, box)) ++failures;
+        // The count label is set at the box's paint: the key is done when it shows the count.
+        subjectRounds.push_back(TypeKeys(
+            box, size.keys, [&] { return !e.chapterStatusPending; }, failures));
+    };
+    auto floorTurn = [&] {
+        SetWindowPos(bare.host, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        if (!Focus(bare.host, bare.edit)) ++failures;
+        floorRounds.push_back(TypeKeys(
+            bare.edit, size.keys, [] { return true; }, failures));
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        if (round % 2 == 0) {
+            floorTurn();
+            subjectTurn();
+        } else {
+            subjectTurn();
+            floorTurn();
+        }
+    }
+    ShowWindow(bare.host, SW_HIDE);
+    const double subject = MedianOf(subjectRounds), floor = MedianOf(floorRounds);
+    std::printf("  %-6s %9d units  keystroke -> count label %8.2f ms   bare edit %8.2f ms   %5.2fx  %s\n", size.name,
+                GetWindowTextLengthW(box), subject, floor, subject / floor,
+                subject / floor <= 1.3 ? "within" : "MISSED");
+    if (failures) std::printf("         (%d keys or focus changes did not arrive)\n", failures);
+}
+
+} // namespace
+
+void BenchTyping(MainWindow& w) {
+    ChapterEditor& e = *w.editor;
+    // An author with a daily target, writing in an open chapter: the whole handler runs.
+    SetWindowTextW(e.编辑框预计字数, L"3000");
+    const GbkString chapterPath = e.chapterFilePath;
+    e.chapterFilePath = Gbk("bench.txt");
+    e.writing.book = Gbk("书");
+    PrintHeading("Typing, real keys: the chapter box against a bare edit box (median of 4 rounds, target <= 1.3x)");
+    for (const Size& size : {Size{"10 KB", 10 << 10, 40}, Size{"1 MB", 1 << 20, 20}, Size{"5 MB", 5 << 20, 12},
+                             Size{"10 MB", 10 << 20, 10}})
+        BenchSize(w, size);
+    e.chapterFilePath = chapterPath;
+    e.writing.keeper.session.ClearPending();
+    SetChapterText(e, "");
+    SetWindowTextW(e.编辑框预计字数, L"");
+    Pump();
+}
+
+} // namespace moban::bench
