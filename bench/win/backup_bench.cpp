@@ -23,7 +23,7 @@ struct Answers {
 // Another thread asks the window every 10 ms until stop, as the system and other programs
 // do; the GUI thread meanwhile handles its messages as the program's loop would.
 template <typename Busy> Answers AnswersWhile(HWND window, Busy busy, double maxMs) {
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop{false}, finished{false};
     std::vector<double> waits;
     std::thread asker([&] {
         while (!stop) {
@@ -33,9 +33,12 @@ template <typename Busy> Answers AnswersWhile(HWND window, Busy busy, double max
             waits.push_back(NowMs() - start);
             Sleep(10);
         }
+        finished = true;
     });
     PumpUntil([&] { return !busy(); }, maxMs);
     stop = true;
+    // The last question may be on its way: it is answered, not left to time out.
+    PumpUntil([&] { return finished.load(); }, 10000);
     asker.join();
     Answers a;
     a.sent = static_cast<int>(waits.size());
@@ -75,6 +78,7 @@ void BenchBackupResponsiveness(MainWindow& w) {
 
     const double start = NowMs();
     w.backup->OnSaved();
+    std::printf("  starting it took %.1f ms\n", NowMs() - start);
     const Answers during = AnswersWhile(
         w.hwnd, [&] { return w.backup->Running(); }, 600000);
     std::printf("  the backup took %.1f s\n", (NowMs() - start) / 1000.0);
