@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     std::printf("main window with %d tree items ready after %.0f ms\n", w.library.Count(), bench::NowMs() - start);
 
     // MOBAN_BENCH_ONLY=<group> runs that group alone; so do group names on the command line
-    // (keystroke, typing, files, find, checks, skin, cards, stats, backup, findall).
+    // (keystroke, typing, files, find, checks, skin, cards, stats, backup, findall, startup).
     wchar_t only[16] = {};
     GetEnvironmentVariableW(L"MOBAN_BENCH_ONLY", only, 16);
     const std::wstring group = only;
@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
 
     DestroyWindow(hwnd);
     bench::Pump(100);
+    if (wanted("startup")) bench::BenchStartUp();
     SetMessageBoxResponder(nullptr);
     return 0;
 }

@@ -78,6 +78,8 @@ void BenchOnlineChecksResponsiveness(MainWindow& w);
 void BenchSkin(MainWindow& w);
 // The card window over its own program folder, owned by `owner`.
 void BenchCards(HWND owner);
+// Starts main windows of its own: run it with no other main window open.
+void BenchStartUp();
 void BenchWritingStats(MainWindow& w);
 // The window answering while the day's backup of a 200 MB library runs.
 void BenchBackupResponsiveness(MainWindow& w);
