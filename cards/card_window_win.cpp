@@ -15,6 +15,7 @@
 #include "cards/template_editor_win.h"
 #include "services/app_messages_win.h"
 #include "services/message_box_win.h"
+#include "services/subclass_win.h"
 #include "services/window_class_win.h"
 #include "services/window_text_win.h"
 #include "skin/skin_api_win.h"
@@ -32,6 +33,13 @@ constexpr int kTabHeaderHeight = 24;
 constexpr int kCardListWidth = 203;
 constexpr int kCardListHeight = 389;
 constexpr UINT kCopyBalloonMs = 2000;
+// A wrapping edit box measures every line of what it is given as it takes it, which under
+// Wine costs about ten times as much as the unwrapped text. A long card goes in by pieces:
+// the first screenful at once, the rest on a timer, which runs after the author's input
+// and the painting. Whatever could read or change the box first takes in all of the rest.
+constexpr std::size_t kFirstCardPiece = 2000;
+constexpr std::size_t kCardPiece = 8000;
+constexpr UINT_PTR kCardTextSubclassId = 0x43415244;
 
 constexpr char kSelectCardFirst[] = "请先在左边的列表中选中要修改的卡片！";
 constexpr char kCardFileNotWritten[] = "卡片文件无法写入，这张卡片没有保存。";
@@ -199,8 +207,11 @@ void OnCreate(CardWindow& w) {
     w.templateBar = OpenTemplateBar(w.hwnd, w.run);
 }
 
+void StopCardText(CardWindow& w);
+
 void OnDestroy(CardWindow& w) {
     KillTimer(w.hwnd, kCopyBalloonTimer);
+    StopCardText(w);
     for (CardKind kind : kAllCardKinds) {
         std::size_t k = KindIndex(kind);
         if (w.listRead[k]) StoreCardCount(w.run, w.lists[k]);
@@ -210,13 +221,106 @@ void OnDestroy(CardWindow& w) {
 
 void On选择夹1Changed(CardWindow& w) { ShowTab(w, static_cast<int>(SendMessageW(w.选择夹1, TCM_GETCURSEL, 0, 0))); }
 
+// Where the piece of text starting at `from` ends: after the first line end past about
+// `size` characters, so that the box lays out each paragraph once, or at `size` within a
+// paragraph too long for that, never between the halves of a surrogate pair or of a CR LF.
+std::size_t PieceEnd(const std::wstring& text, std::size_t from, std::size_t size) {
+    if (text.size() - from <= size) return text.size();
+    std::size_t end = from + size;
+    std::size_t lineEnd = text.find(L'\n', end);
+    if (lineEnd != std::wstring::npos && lineEnd - end < size) return lineEnd + 1;
+    while (end > from + 1 && (IS_LOW_SURROGATE(text[end]) || (text[end] == L'\n' && text[end - 1] == L'\r')))
+        --end;
+    return end;
+}
+
+// Adds the next piece at the end of the box, leaving the author's selection and view as they were.
+// Each piece costs a fixed part besides its text's: all of the rest goes in as one piece.
+void AddCardTextPiece(CardWindow& w, bool all) {
+    HWND box = w.编辑框内容;
+    const std::size_t end = all ? w.cardTextRest.size() : PieceEnd(w.cardTextRest, w.cardTextRestPos, kCardPiece);
+    const std::wstring piece = w.cardTextRest.substr(w.cardTextRestPos, end - w.cardTextRestPos);
+    w.addingCardText = true;
+    DWORD selStart = 0, selEnd = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+    const LRESULT firstLine = SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0);
+    SendMessageW(box, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(box, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+    SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+    SendMessageW(box, EM_SETSEL, selStart, selEnd);
+    SendMessageW(box, EM_LINESCROLL, 0, firstLine - SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+    SendMessageW(box, WM_SETREDRAW, TRUE, 0);
+    w.addingCardText = false;
+    // Only the scroll bar shows the new text; the lines in view stay as they were.
+    RedrawWindow(box, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE);
+    w.cardTextRestPos = end;
+    if (end == w.cardTextRest.size()) StopCardText(w);
+}
+
+void FinishCardText(CardWindow& w) {
+    if (!w.cardTextRest.empty()) AddCardTextPiece(w, true);
+}
+
+// Painting, the pointer passing over and the box's own moves leave the rest waiting.
+bool LeavesCardTextWaiting(UINT msg) {
+    switch (msg) {
+    case WM_PAINT:
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_NCHITTEST:
+    case WM_SETCURSOR:
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+    case WM_MOUSELEAVE:
+    case WM_NCMOUSELEAVE:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_MOVE:
+    case WM_SHOWWINDOW:
+    case WM_GETFONT:
+    case WM_TIMER: return true;
+    }
+    return false;
+}
+
+LRESULT CALLBACK CardTextProc(HWND box, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    CardWindow& w = *reinterpret_cast<CardWindow*>(ref);
+    if (!w.addingCardText) {
+        if (msg == WM_SETTEXT || msg == WM_NCDESTROY) StopCardText(w); // a new text replaces the rest
+        else if (!LeavesCardTextWaiting(msg)) FinishCardText(w);
+    }
+    return CallNextSubclass(box, msg, wp, lp);
+}
+
+void StopCardText(CardWindow& w) {
+    if (w.cardTextRest.empty()) return;
+    KillTimer(w.hwnd, kCardTextPieceTimer);
+    w.cardTextRest = std::wstring();
+    w.cardTextRestPos = 0;
+    RemoveSubclass(w.编辑框内容, CardTextProc, kCardTextSubclassId);
+}
+
+void SetCardText(CardWindow& w, std::wstring text) {
+    StopCardText(w);
+    const std::size_t first = PieceEnd(text, 0, kFirstCardPiece);
+    if (first == text.size()) {
+        SetWindowTextW(w.编辑框内容, text.c_str());
+        return;
+    }
+    SetWindowTextW(w.编辑框内容, text.substr(0, first).c_str());
+    w.cardTextRest = std::move(text);
+    w.cardTextRestPos = first;
+    AddSubclass(w.编辑框内容, CardTextProc, kCardTextSubclassId, reinterpret_cast<DWORD_PTR>(&w));
+    SetTimer(w.hwnd, kCardTextPieceTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
 void OnCardSelected(CardWindow& w, CardKind kind) {
     std::size_t k = KindIndex(kind);
     LRESULT position = SendMessageW(w.cardLists[k], LB_GETCURSEL, 0, 0);
     if (position < 0 || static_cast<std::size_t>(position) >= w.lists[k].entries.size()) return;
     Card card = LoadCard(w.run, kind, w.lists[k].entries[static_cast<std::size_t>(position)].key);
     SetWindowTextW(w.编辑框名字, GbkToWide(card.name).c_str());
-    SetWindowTextW(w.编辑框内容, GbkToWide(card.content).c_str());
+    SetCardText(w, GbkToWide(card.content));
 }
 
 // A list whose file could not be read at opening is read again before anything is
@@ -358,6 +462,7 @@ LRESULT CardWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CONTEXTMENU: return 0; // a right click on the lists does nothing
     case WM_TIMER:
         if (wp == kCopyBalloonTimer) HideCopyBalloon(*this);
+        if (wp == kCardTextPieceTimer && !cardTextRest.empty()) AddCardTextPiece(*this, false);
         return 0;
     case WM_DESTROY: OnDestroy(*this); return 0;
     }

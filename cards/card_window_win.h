@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <array>
+#include <string>
 
 #include "base/gbk.h"
 #include "cards/card_file.h"
@@ -58,6 +59,10 @@ struct CardWindow {
     HWND templateBar = nullptr;
     HMENU 菜单 = nullptr;
     FontOwner font;
+    // The part of the selected card not yet in 编辑框内容 (a long card goes in by pieces).
+    std::wstring cardTextRest;
+    std::size_t cardTextRestPos = 0;
+    bool addingCardText = false; // a piece of the rest is going in now
 
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 };

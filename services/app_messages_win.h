@@ -32,6 +32,7 @@ inline constexpr UINT_PTR kWritingRecordTimer = 0x57524954; // writes the writin
 inline constexpr UINT kCardWindowMessageBase = WM_APP + 60; // WM_APP + 60 ... 69
 inline constexpr UINT_PTR kTemplateBarDockTimer = 4001;     // 时钟1 of the template bar, 500 ms
 inline constexpr UINT_PTR kCopyBalloonTimer = 4002;         // hides 气球提示框1 after a copy
+inline constexpr UINT_PTR kCardTextPieceTimer = 4003;       // the next piece of a long card into 编辑框内容
 
 // Find and replace, research window.
 inline constexpr UINT kFindWindowMessageBase = WM_APP + 70; // WM_APP + 70 ... 79

@@ -1,6 +1,7 @@
 // Opening the card window over three card files of 1,000 cards each, and selecting a
 // card of 100 KB, beside the least the same work can cost: reading and decoding the
-// files (or the one value) through the card layer alone.
+// files (or the one value) through the card layer alone, and setting the text into a
+// box that does not wrap.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -41,11 +42,21 @@ void PrepareCardFiles(const GbkString& run) {
     }
 }
 
+void Notify(HWND list) {
+    SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+}
+
 void SelectLongCard(CardWindow& w) {
     HWND list = w.cardLists[0];
     SendMessageW(list, LB_SETCURSEL, kCardsPerFile, 0);
-    SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(list));
+    Notify(list);
+}
+
+std::wstring WindowTextOf(HWND box) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(box, text.data(), static_cast<int>(text.size()))));
+    return text;
 }
 
 // Opening until OpenCardWindow returns with the window shown; its closing (which writes
@@ -97,19 +108,50 @@ void BenchCards(HWND owner) {
     HWND card = OpenCardWindow(owner, run);
     Pump();
     CardWindow& w = *CardWindowFromHwnd(card);
-    const Timing select = Measure(kRuns, [&] { SelectLongCard(w); });
+    HWND list = w.cardLists[0];
     const Timing value = Measure(kRuns, [&] { (void)LoadCard(run, CardKind::Character, kCardsPerFile); });
     const std::wstring wide = GbkToWide(LoadCard(run, CardKind::Character, kCardsPerFile).content);
     std::printf("  (the card's content: %zu UTF-16 units in the box)\n", wide.size());
-    PrintRow("selection until the card is in the boxes", select);
+    // Each run starts from another card, as an author going down the list would.
+    auto selectAfterShort = [&](auto then) {
+        std::vector<double> ms;
+        for (int i = 0; i <= kRuns; ++i) {
+            SendMessageW(list, LB_SETCURSEL, 0, 0);
+            Notify(list);
+            Pump(0);
+            const double start = NowMs();
+            SelectLongCard(w);
+            then();
+            if (i > 0) ms.push_back(NowMs() - start);
+            Pump(0);
+        }
+        std::sort(ms.begin(), ms.end());
+        return Timing{ms[ms.size() / 2], ms.front()};
+    };
+    const Timing select = selectAfterShort([] {});
+    const Timing whole = selectAfterShort([&] { PumpUntil([&] { return w.cardTextRest.empty(); }, 10000); });
+    const Timing read = selectAfterShort([&] { (void)GetWindowTextLengthW(w.编辑框内容); });
+    const std::wstring got = WindowTextOf(w.编辑框内容);
+    const bool exact = got == wide;
+    if (!exact) {
+        std::size_t at = 0;
+        while (at < got.size() && at < wide.size() && got[at] == wide[at])
+            ++at;
+        std::printf("    it holds %zu units of %zu, the first difference at %zu\n", got.size(), wide.size(), at);
+    }
+    PrintRow("selection until it returns (the name and the first screenful)", select);
+    PrintRow("selection until the rest is in, pieces on the timer", whole);
+    PrintRow("selection and at once a read of the box (takes in the rest)", read);
+    std::printf("  (the box then holds the card's text exactly: %s)\n", exact ? "yes" : "NO");
     PrintRow("floor: LoadCard of that one value", value);
-    PrintRow("  part: SetWindowTextW of the content into its box",
-             Measure(kRuns, [&] { SetWindowTextW(w.编辑框内容, wide.c_str()); }));
+    const Timing wrapped = Measure(kRuns, [&] { SetWindowTextW(w.编辑框内容, wide.c_str()); });
+    PrintRow("  reference: SetWindowTextW of all of it into the wrapping box", wrapped);
     HWND unwrapped = CreateWindowExW(0, L"Edit", L"", WS_CHILD | ES_MULTILINE | ES_AUTOHSCROLL | WS_VSCROLL, 232, 96,
                                      296, 304, card, nullptr, nullptr, nullptr);
     SendMessageW(unwrapped, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
-    PrintRow("  reference: the same text into a box that does not wrap",
-             Measure(kRuns, [&] { SetWindowTextW(unwrapped, wide.c_str()); }));
+    const Timing plain = Measure(kRuns, [&] { SetWindowTextW(unwrapped, wide.c_str()); });
+    PrintRow("  reference: the same text into a box that does not wrap", plain);
+    PrintRatio("selection / the unwrapped set", select, plain, 2.0);
     PrintRatio("selection / read + decode", select, value, 2.0);
     DestroyWindow(card);
     Pump();
