@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,68 @@ TEST_F(Cards, ALongCardSurvivesTheRoundTripByteForByte) {
     CardWindow& third = Reopen();
     SelectCard(third, CardKind::Character, 0);
     EXPECT_EQ(Text(third.编辑框内容), content);
+}
+
+// A long card reaches its box in pieces; whatever happens first, the box ends up holding
+// exactly the card, or exactly what the author made of it.
+TEST_F(Cards, ALongCardIsWholeInItsBoxWhateverComesFirst) {
+    std::wstring content;
+    for (int i = 0; content.size() < 40000; ++i)
+        content += W("　　第") + std::to_wstring(i) + std::wstring(300 + i % 7 * 40, L'墨') + L"\r\n";
+    content += std::wstring(12000, L'字'); // a paragraph far longer than a piece, with no line end
+    content += W("\r\n完。");
+    const std::wstring other = W("短卡");
+    {
+        CardWindow& w = Open();
+        SetText(w.编辑框名字, W("长卡"));
+        SetText(w.编辑框内容, content);
+        Click(hwnd, w.按钮插入);
+        SetText(w.编辑框名字, W("短"));
+        SetText(w.编辑框内容, other);
+        Click(hwnd, w.按钮插入);
+    }
+    struct Case {
+        const char* what;
+        std::function<void(CardWindow&)> then;
+        std::wstring (*expected)(const std::wstring& content, const std::wstring& other);
+    };
+    const Case cases[] = {
+        {"read at once", [](CardWindow&) {}, [](const std::wstring& c, const std::wstring&) { return c; }},
+        {"left to the timer",
+         [](CardWindow& w) {
+             EXPECT_TRUE(PumpUntil([&] { return w.cardTextRest.empty(); }));
+             // The view and the caret stay at the top while the rest comes in.
+             EXPECT_EQ(SendMessageW(w.编辑框内容, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+             DWORD start = 1, end = 1;
+             SendMessageW(w.编辑框内容, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+             EXPECT_EQ(start, 0u);
+             EXPECT_EQ(end, 0u);
+         },
+         [](const std::wstring& c, const std::wstring&) { return c; }},
+        {"typed over all of it",
+         [](CardWindow& w) {
+             SendMessageW(w.编辑框内容, EM_SETSEL, 0, -1);
+             SendMessageW(w.编辑框内容, WM_CHAR, L'x', 0);
+         },
+         [](const std::wstring&, const std::wstring&) { return std::wstring(L"x"); }},
+        {"typed at the top", [](CardWindow& w) { SendMessageW(w.编辑框内容, WM_CHAR, L'x', 0); },
+         [](const std::wstring& c, const std::wstring&) { return L"x" + c; }},
+        {"another card selected",
+         [this](CardWindow& w) {
+             SelectCard(w, CardKind::Character, 1);
+             Pump();
+         },
+         [](const std::wstring&, const std::wstring& o) { return o; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CardWindow& w = Reopen();
+        SelectCard(w, CardKind::Character, 0);
+        EXPECT_FALSE(w.cardTextRest.empty()); // or this would not test the pieces
+        c.then(w);
+        EXPECT_EQ(Text(w.编辑框内容), c.expected(content, other));
+        EXPECT_TRUE(w.cardTextRest.empty());
+    }
 }
 
 // Damaged card files: the window lists what it can, a selection shows what decodes, and
