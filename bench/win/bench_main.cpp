@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     if (wanted("stats")) bench::BenchWritingStats(w);
     if (wanted("backup")) bench::BenchBackupResponsiveness(w);
     if (argc >= 2 && std::strcmp(argv[1], "stats-look") == 0) bench::ShowWritingStatsForLook(w, 15);
+    if (argc >= 2 && std::strcmp(argv[1], "cards-look") == 0) bench::ShowCardsForLook(hwnd, 40);
     if (wanted("findall")) bench::BenchFindAll(w);
     if (argc >= 2 && std::strcmp(argv[1], "findall-look") == 0) bench::ShowFindAllForLook(w, 40);
 

@@ -78,6 +78,7 @@ void BenchOnlineChecksResponsiveness(MainWindow& w);
 void BenchSkin(MainWindow& w);
 // The card window over its own program folder, owned by `owner`.
 void BenchCards(HWND owner);
+void ShowCardsForLook(HWND owner, int seconds);
 // Starts main windows of its own: run it with no other main window open.
 void BenchStartUp();
 void BenchWritingStats(MainWindow& w);

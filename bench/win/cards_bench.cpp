@@ -157,4 +157,20 @@ void BenchCards(HWND owner) {
     Pump();
 }
 
+// The card window over the same files, left open with its first list in focus for
+// `seconds`, so that keys from outside can select the long card (End) and a screenshot
+// show it.
+void ShowCardsForLook(HWND owner, int seconds) {
+    test::TempDir dir;
+    PrepareCardFiles(dir.path());
+    HWND card = OpenCardWindow(owner, dir.path());
+    CardWindow& w = *CardWindowFromHwnd(card);
+    SetWindowPos(card, HWND_TOP, 10, 10, 0, 0, SWP_NOSIZE);
+    SetForegroundWindow(card);
+    SetFocus(w.cardLists[0]);
+    Pump(static_cast<DWORD>(seconds) * 1000);
+    DestroyWindow(card);
+    Pump();
+}
+
 } // namespace moban::bench
