@@ -1,6 +1,7 @@
 // Word count and find/replace over chapter-sized texts of generated mixed Chinese.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -80,6 +81,37 @@ void BM_MemchrFloor(benchmark::State& state) {
     SetBytes(state, text);
 }
 BENCHMARK(BM_MemchrFloor)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// The count through each of its forms beside the floor on the same bytes, the two timed
+// in turn within each iteration so both meet the same load and caches. Arguments:
+// megabytes, form (0 stepping, 1 SSE2, 2 AVX2).
+void BM_CountWordsOverMemchr(benchmark::State& state) {
+    const std::string& text = Text(static_cast<std::size_t>(state.range(0)));
+    const auto form = static_cast<CountPath>(state.range(1));
+    if (!CountPathRuns(form)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration counting{}, searching{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(CountWordsBy(form, text));
+        const auto counted = Clock::now();
+        benchmark::DoNotOptimize(text.data());
+        benchmark::DoNotOptimize(std::memchr(text.data(), 0, text.size()));
+        benchmark::ClobberMemory();
+        searching += Clock::now() - counted;
+        counting += counted - start;
+    }
+    const auto micros = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
+    };
+    state.counters["count_us"] = micros(counting);
+    state.counters["memchr_us"] = micros(searching);
+    state.counters["ratio"] = micros(counting) / micros(searching);
+}
+BENCHMARK(BM_CountWordsOverMemchr)->ArgsProduct({{1, 10}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 // Starts with a common lead byte, so the byte search keeps stopping, but ends in 丂,
 // whose lead byte 0x81 the generator never writes.
