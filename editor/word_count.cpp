@@ -7,6 +7,13 @@
 #include <emmintrin.h>
 #define MOBAN_HAVE_SSE2 1
 #endif
+#ifdef __GNUC__
+#define MOBAN_ALWAYS_INLINE __attribute__((always_inline)) inline
+#define MOBAN_NOINLINE __attribute__((noinline))
+#else
+#define MOBAN_ALWAYS_INLINE inline
+#define MOBAN_NOINLINE
+#endif
 // AVX2 is compiled for one function only, so the program still runs on any x86-64.
 #if defined(MOBAN_HAVE_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -70,35 +77,42 @@ WordCounts ToCounts(const Tally& t) {
 }
 
 #ifdef MOBAN_HAVE_SSE2
-// The vector forms count 64 bytes at a time. Each byte of 127 or more is a "wide"
-// byte: a lead or a second byte. A run of wide bytes starts on a character boundary as
-// long as every second byte is wide, so its leads are every other byte from the run's
-// start: even offsets for runs that start at even offsets, odd ones for the rest (adding
-// a run's start bit clears the run, which marks it). Every other byte is a character of
-// its own. A window with a narrow second byte (a GBK extension character, a four-byte
-// one, a wide byte before a narrow one) is stepped through one character at a time.
-// Windows lie 64 bytes apart whatever they hold, so the next load never waits for this
-// window's sums: a lead in the last byte is carried into the next window, which counts
-// that character when its first byte turns out wide.
+// The vector forms count 64-byte windows at fixed places, a block of them at a time, in
+// two passes: one finds the two-byte characters, the other counts the narrow bytes.
+//
+// Each byte of 127 or more is a "wide" byte: a lead or a second byte. A run of wide
+// bytes starts on a character boundary as long as every second byte is wide, so its
+// leads are every other byte from the run's start: even offsets for runs that start at
+// even offsets, odd ones for the rest (adding a run's start bit clears the run, which
+// marks it). Every byte below 127 is a character of its own. A window with a narrow
+// second byte (a GBK extension character, a four-byte one, a wide byte before a narrow
+// one) is stepped through one character at a time, and so is a window the stepping has
+// run into. A lead in a window's last byte is carried into the next window, which counts
+// that character when its first byte turns out wide. The narrow pass counts every window
+// alike; what it counted in stepped windows is taken back at the end.
 struct WindowLeads {
     std::uint64_t leads;
     std::uint64_t stepped; // not 0 when a lead has a narrow second byte
 };
 
-// carry is 1 when the byte before the window is a lead not yet counted.
+// carry is 1 when the byte before the window is a lead whose character is in this window.
 inline WindowLeads FindLeads(std::uint64_t wide, std::uint64_t carry) {
-    constexpr std::uint64_t even = 0x5555555555555555u;
+    constexpr std::uint64_t odd = 0xAAAAAAAAAAAAAAAAu;
     const std::uint64_t ours = wide & ~carry;
     const std::uint64_t starts = ours & ~(ours << 1);
-    const std::uint64_t oddStartRuns = ours & ~(ours + (starts & ~even));
-    const std::uint64_t leads = ours & (even ^ oddStartRuns);
+    const std::uint64_t oddStartRuns = ours & ~(ours + (starts & odd));
+    const std::uint64_t leads = ours & ~(odd ^ oddStartRuns);
     return {leads, ((leads << 1) | carry) & ~wide};
 }
 
-constexpr std::uint64_t kLastByte = std::uint64_t{1} << 63;
+// The narrow bytes of the windows by kind, from byte counters.
+struct NarrowSums {
+    std::uint64_t lower = 0, upper = 0, digit = 0, lineEnd = 0;
+};
 
-// Byte counters are summed before any of them can pass 255.
-constexpr unsigned kWindowsPerSum = 255 / 4;
+// Windows per block: the block is read again by the narrow pass while still in the first
+// level cache, and its byte counters (four per window at most) cannot pass 255.
+constexpr std::size_t kBlockWindows = 63;
 
 // Without a popcount instruction in the baseline, std::popcount is a library call.
 inline unsigned BitCount(std::uint64_t x) {
@@ -107,6 +121,78 @@ inline unsigned BitCount(std::uint64_t x) {
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
     return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
 }
+
+// What the lead pass carries from window to window, and its sums. A lead in a window's
+// last byte is counted in that window; should the next window be stepped through, the
+// steps count that character again and the first count is taken back.
+struct LeadPass {
+    // The block's sums in one register: leads in bits 0-20, full-width leads in bits
+    // 21-41, wide bytes from bit 42.
+    std::uint64_t packed = 0;
+    std::uint64_t carry = 0, carryFullWidth = 0;
+    std::size_t resume = 0; // where stepping got to; windows that start before it are stepped
+    std::uint64_t leads = 0, symbols = 0, wide = 0;
+    Tally stepped{}; // narrow bytes of stepped windows, by kind
+    std::uint64_t steppedNarrow = 0;
+
+    // The window at p, from its wide bytes and its bytes in rows 0xA1..0xA3. Popcount is
+    // passed in so each form uses the instruction it may.
+    template <class PopCount>
+    MOBAN_ALWAYS_INLINE void Window(const unsigned char* s, std::size_t n, std::size_t p, std::uint64_t wideBytes,
+                                    std::uint64_t fullWidth, Tally& tally, PopCount popcount) {
+        const WindowLeads w = FindLeads(wideBytes, carry);
+        if ((w.stepped != 0) | (p < resume)) {
+            Step(s, n, p, wideBytes, tally);
+            return;
+        }
+        const std::uint64_t symbolLeads = w.leads & fullWidth;
+        packed += popcount(w.leads) + (std::uint64_t{popcount(symbolLeads)} << 21) +
+                  (std::uint64_t{popcount(wideBytes)} << 42);
+        carry = w.leads >> 63;
+        carryFullWidth = symbolLeads >> 63;
+    }
+
+    // Rare, and kept out of the window loop.
+    MOBAN_NOINLINE void Step(const unsigned char* s, std::size_t n, std::size_t p, std::uint64_t wideBytes, Tally& tally) {
+        wide += BitCount(wideBytes);
+        leads -= carry;
+        symbols -= carryFullWidth;
+        for (std::size_t i = p; i < p + 64; ++i) {
+            if (s[i] < 127) {
+                ++stepped[kSingleKinds.kind[s[i]]];
+                ++steppedNarrow;
+            }
+        }
+        resume = CountStepping(s, n, p < resume ? resume : p - carry, p + 64, tally);
+        carry = carryFullWidth = 0;
+    }
+
+    void EndBlock() {
+        constexpr std::uint64_t field = (std::uint64_t{1} << 21) - 1;
+        leads += packed & field;
+        symbols += (packed >> 21) & field;
+        wide += packed >> 42;
+        packed = 0;
+    }
+
+    // Adds what both passes found over `windows` windows; returns where the scalar steps
+    // take over, at the carried lead if there is one.
+    std::size_t Finish(std::size_t windows, const NarrowSums& narrow, Tally& tally) {
+        EndBlock();
+        leads -= carry;
+        symbols -= carryFullWidth;
+        tally[kFullWidth] += symbols;
+        tally[kHanzi] += leads - symbols;
+        const std::uint64_t lower = narrow.lower - stepped[kLower], upper = narrow.upper - stepped[kUpper];
+        const std::uint64_t digit = narrow.digit - stepped[kDigit], lineEnd = narrow.lineEnd - stepped[kLineEnd];
+        tally[kLower] += lower;
+        tally[kUpper] += upper;
+        tally[kDigit] += digit;
+        tally[kOther] += windows * 64 - wide - steppedNarrow - lower - upper - digit - lineEnd;
+        const std::size_t end = windows * 64 - carry;
+        return resume > end ? resume : end;
+    }
+};
 
 inline std::uint64_t Mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
 
@@ -117,83 +203,50 @@ inline __m128i InRange(__m128i v, unsigned char first, unsigned char count) {
                           _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - first))));
 }
 
-// 127 and above: the saturating add moves 127 into the sign bit and keeps 255 there.
-inline __m128i Wide(__m128i v) { return _mm_adds_epu8(v, _mm_set1_epi8(1)); }
-
 inline std::uint64_t SumBytes(__m128i counters) {
     const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
     return static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
            static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 }
 
-// The narrow bytes by kind, in byte counters; "other" is what the named kinds leave.
-struct NarrowSums {
-    std::uint64_t narrow = 0, lower = 0, upper = 0, digit = 0, lineEnd = 0;
-    void AddTo(Tally& tally) const {
-        tally[kLower] += lower;
-        tally[kUpper] += upper;
-        tally[kDigit] += digit;
-        tally[kOther] += narrow - lower - upper - digit - lineEnd;
-    }
-};
-
 // Returns where the scalar steps take over (fewer than 64 bytes from the end).
 std::size_t CountWindowsSse2(const unsigned char* s, std::size_t n, Tally& tally) {
-    NarrowSums sums;
-    __m128i lower = _mm_setzero_si128(), upper = lower, digit = lower, lineEnd = lower;
-    const auto flush = [&] {
-        sums.lower += SumBytes(lower);
-        sums.upper += SumBytes(upper);
-        sums.digit += SumBytes(digit);
-        sums.lineEnd += SumBytes(lineEnd);
-        lower = upper = digit = lineEnd = _mm_setzero_si128();
-    };
-    std::uint64_t leadCount = 0, symbolCount = 0, carry = 0, carryFullWidth = 0;
-    unsigned rounds = 0;
-    std::size_t p = 0;
-    while (n - p >= 64) {
-        __m128i v[4];
-        std::uint64_t wide = 0, fullWidth = 0;
-        for (int k = 0; k < 4; ++k) {
-            v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p + 16 * k));
-            wide |= Mask(Wide(v[k])) << (16 * k);
-            fullWidth |= Mask(InRange(v[k], 0xA1, 3)) << (16 * k);
+    const std::size_t windows = n / 64;
+    LeadPass pass;
+    NarrowSums narrow;
+    for (std::size_t block = 0; block < windows; block += kBlockWindows) {
+        const std::size_t blockEnd = windows - block < kBlockWindows ? windows : block + kBlockWindows;
+        for (std::size_t w = block; w < blockEnd; ++w) {
+            std::uint64_t wide = 0, fullWidth = 0;
+            for (int k = 0; k < 4; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + w * 64 + 16 * k));
+                // 127 and above: the saturating add moves 127 into the sign bit and keeps 255 there.
+                wide |= Mask(_mm_adds_epu8(v, _mm_set1_epi8(1))) << (16 * k);
+                fullWidth |= Mask(InRange(v, 0xA1, 3)) << (16 * k);
+            }
+            pass.Window(s, n, w * 64, wide, fullWidth, tally, [](std::uint64_t x) { return BitCount(x); });
         }
-        const WindowLeads w = FindLeads(wide, carry);
-        if (w.stepped != 0) {
-            p = CountStepping(s, n, p - carry, p + 64, tally);
-            carry = 0;
-            continue;
+        __m128i lower = _mm_setzero_si128(), upper = lower, digit = lower, lineEnd = lower;
+        for (const unsigned char* at = s + block * 64; at < s + blockEnd * 64; at += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            lower = _mm_sub_epi8(lower, InRange(v, 'a', 26));
+            upper = _mm_sub_epi8(upper, InRange(v, 'A', 26));
+            digit = _mm_sub_epi8(digit, InRange(v, '0', 10));
+            lineEnd = _mm_sub_epi8(lineEnd, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
         }
-        const std::uint64_t counted = w.leads & ~kLastByte;
-        symbolCount += BitCount(counted & fullWidth) + (carry & carryFullWidth);
-        leadCount += BitCount(counted) + carry;
-        carry = w.leads >> 63;
-        carryFullWidth = fullWidth >> 63;
-        sums.narrow += 64 - BitCount(wide);
-        for (int k = 0; k < 4; ++k) {
-            lower = _mm_sub_epi8(lower, InRange(v[k], 'a', 26));
-            upper = _mm_sub_epi8(upper, InRange(v[k], 'A', 26));
-            digit = _mm_sub_epi8(digit, InRange(v[k], '0', 10));
-            lineEnd = _mm_sub_epi8(lineEnd, _mm_or_si128(_mm_cmpeq_epi8(v[k], _mm_set1_epi8('\r')),
-                                                         _mm_cmpeq_epi8(v[k], _mm_set1_epi8('\n'))));
-        }
-        if (++rounds == kWindowsPerSum) {
-            flush();
-            rounds = 0;
-        }
-        p += 64;
+        pass.EndBlock();
+        narrow.lower += SumBytes(lower);
+        narrow.upper += SumBytes(upper);
+        narrow.digit += SumBytes(digit);
+        narrow.lineEnd += SumBytes(lineEnd);
     }
-    flush();
-    sums.AddTo(tally);
-    tally[kFullWidth] += symbolCount;
-    tally[kHanzi] += leadCount - symbolCount;
-    return p - carry;
+    return pass.Finish(windows, narrow, tally);
 }
 #endif
 
 #ifdef MOBAN_HAVE_AVX2
-#define MOBAN_AVX2_TARGET __attribute__((target("avx2,popcnt")))
+#define MOBAN_AVX2_TARGET __attribute__((target("avx2,popcnt,bmi")))
 
 MOBAN_AVX2_TARGET inline std::uint64_t Mask256(__m256i v) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
@@ -207,20 +260,11 @@ MOBAN_AVX2_TARGET inline std::uint64_t SumBytes256(__m256i counters) {
            static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 3));
 }
 
-MOBAN_AVX2_TARGET inline void Flush256(NarrowSums& sums, __m256i& lower, __m256i& upper, __m256i& digit,
-                                       __m256i& lineEnd) {
-    sums.lower += SumBytes256(lower);
-    sums.upper += SumBytes256(upper);
-    sums.digit += SumBytes256(digit);
-    sums.lineEnd += SumBytes256(lineEnd);
-    lower = upper = digit = lineEnd = _mm256_setzero_si256();
-}
-
-// The SSE2 form with twice the width and a popcount instruction. The constants and
-// tallies are kept in locals so they stay in registers across the loop.
+// The SSE2 form with twice the width and the popcount and and-not instructions.
 MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size_t n, Tally& tally) {
-    NarrowSums sums;
-    std::uint64_t leadCount = 0, symbolCount = 0, carry = 0, carryFullWidth = 0;
+    const std::size_t windows = n / 64;
+    LeadPass pass;
+    NarrowSums narrow;
     const __m256i one = _mm256_set1_epi8(1);
     const __m256i fullWidthBias = _mm256_set1_epi8(static_cast<char>(0x80 - 0xA1));
     const __m256i fullWidthBelow = _mm256_set1_epi8(static_cast<char>(-128 + 3));
@@ -229,51 +273,44 @@ MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size
     const __m256i letterBelow = _mm256_set1_epi8(static_cast<char>(-128 + 26));
     const __m256i digitBias = _mm256_set1_epi8(static_cast<char>(0x80 - '0'));
     const __m256i digitBelow = _mm256_set1_epi8(static_cast<char>(-128 + 10));
-    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
-    __m256i lower = _mm256_setzero_si256(), upper = lower, digit = lower, lineEnd = lower;
-    unsigned rounds = 0;
-    std::size_t p = 0;
-    while (n - p >= 64) {
-        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p));
-        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p + 32));
-        const std::uint64_t wide = Mask256(_mm256_adds_epu8(v0, one)) | (Mask256(_mm256_adds_epu8(v1, one)) << 32);
-        const WindowLeads w = FindLeads(wide, carry);
-        if (w.stepped != 0) {
-            p = CountStepping(s, n, p - carry, p + 64, tally);
-            carry = 0;
-            continue;
+    // Indexed by a byte's low four bits: CR and LF at their own places, elsewhere a wide
+    // byte no narrow byte equals (wide bytes themselves look up 0).
+    const __m256i lineEnds = _mm256_setr_epi8(
+        -128, -127, -126, -125, -124, -123, -122, -121, -120, -119, '\n', -117, -116, '\r', -114, -113,
+        -128, -127, -126, -125, -124, -123, -122, -121, -120, -119, '\n', -117, -116, '\r', -114, -113);
+    for (std::size_t block = 0; block < windows; block += kBlockWindows) {
+        const std::size_t blockEnd = windows - block < kBlockWindows ? windows : block + kBlockWindows;
+        for (std::size_t w = block; w < blockEnd; ++w) {
+            const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + w * 64));
+            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + w * 64 + 32));
+            const std::uint64_t wide =
+                Mask256(_mm256_adds_epu8(v0, one)) | (Mask256(_mm256_adds_epu8(v1, one)) << 32);
+            const std::uint64_t fullWidth =
+                Mask256(_mm256_cmpgt_epi8(fullWidthBelow, _mm256_add_epi8(v0, fullWidthBias))) |
+                (Mask256(_mm256_cmpgt_epi8(fullWidthBelow, _mm256_add_epi8(v1, fullWidthBias))) << 32);
+            pass.Window(s, n, w * 64, wide, fullWidth, tally,
+                        [](std::uint64_t x) { return static_cast<unsigned>(__builtin_popcountll(x)); });
         }
-        const std::uint64_t fullWidth =
-            Mask256(_mm256_cmpgt_epi8(fullWidthBelow, _mm256_add_epi8(v0, fullWidthBias))) |
-            (Mask256(_mm256_cmpgt_epi8(fullWidthBelow, _mm256_add_epi8(v1, fullWidthBias))) << 32);
-        const std::uint64_t counted = w.leads & ~kLastByte;
-        symbolCount += static_cast<unsigned>(__builtin_popcountll(counted & fullWidth)) + (carry & carryFullWidth);
-        leadCount += static_cast<unsigned>(__builtin_popcountll(counted)) + carry;
-        carry = w.leads >> 63;
-        carryFullWidth = fullWidth >> 63;
-        sums.narrow += 64 - static_cast<unsigned>(__builtin_popcountll(wide));
-        for (const __m256i v : {v0, v1}) {
+        __m256i lower = _mm256_setzero_si256(), upper = lower, digit = lower, lineEnd = lower;
+        for (const unsigned char* at = s + block * 64; at < s + blockEnd * 64; at += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
             lower = _mm256_sub_epi8(lower, _mm256_cmpgt_epi8(letterBelow, _mm256_add_epi8(v, lowerBias)));
             upper = _mm256_sub_epi8(upper, _mm256_cmpgt_epi8(letterBelow, _mm256_add_epi8(v, upperBias)));
             digit = _mm256_sub_epi8(digit, _mm256_cmpgt_epi8(digitBelow, _mm256_add_epi8(v, digitBias)));
-            lineEnd = _mm256_sub_epi8(lineEnd, _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)));
+            lineEnd = _mm256_sub_epi8(lineEnd, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(lineEnds, v), v));
         }
-        if (++rounds == kWindowsPerSum) {
-            Flush256(sums, lower, upper, digit, lineEnd);
-            rounds = 0;
-        }
-        p += 64;
+        pass.EndBlock();
+        narrow.lower += SumBytes256(lower);
+        narrow.upper += SumBytes256(upper);
+        narrow.digit += SumBytes256(digit);
+        narrow.lineEnd += SumBytes256(lineEnd);
     }
-    Flush256(sums, lower, upper, digit, lineEnd);
-    sums.AddTo(tally);
-    tally[kFullWidth] += symbolCount;
-    tally[kHanzi] += leadCount - symbolCount;
-    return p - carry;
+    return pass.Finish(windows, narrow, tally);
 }
 
 bool ProcessorHasAvx2() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
 }
 #endif
 
