@@ -78,7 +78,8 @@ WordCounts ToCounts(const Tally& t) {
 
 #ifdef MOBAN_HAVE_SSE2
 // The vector forms count 64-byte windows at fixed places, a block of them at a time, in
-// two passes: one finds the two-byte characters, the other counts the narrow bytes.
+// two passes: one finds the two-byte characters and lists the vectors that hold narrow
+// bytes, the other counts the narrow bytes of those (few, in Chinese prose) by kind.
 //
 // Each byte of 127 or more is a "wide" byte: a lead or a second byte. A run of wide
 // bytes starts on a character boundary as long as every second byte is wide, so its
@@ -111,7 +112,8 @@ struct NarrowSums {
 };
 
 // Windows per block: the block is read again by the narrow pass while still in the first
-// level cache, and its byte counters (four per window at most) cannot pass 255.
+// level cache, and its byte counters (one per listed vector, four vectors per window at
+// most) cannot pass 255.
 constexpr std::size_t kBlockWindows = 63;
 
 // Without a popcount instruction in the baseline, std::popcount is a library call.
@@ -214,8 +216,10 @@ std::size_t CountWindowsSse2(const unsigned char* s, std::size_t n, Tally& tally
     const std::size_t windows = n / 64;
     LeadPass pass;
     NarrowSums narrow;
+    const unsigned char* narrowAt[4 * kBlockWindows];
     for (std::size_t block = 0; block < windows; block += kBlockWindows) {
         const std::size_t blockEnd = windows - block < kBlockWindows ? windows : block + kBlockWindows;
+        std::size_t listed = 0;
         for (std::size_t w = block; w < blockEnd; ++w) {
             std::uint64_t wide = 0, fullWidth = 0;
             for (int k = 0; k < 4; ++k) {
@@ -224,11 +228,15 @@ std::size_t CountWindowsSse2(const unsigned char* s, std::size_t n, Tally& tally
                 wide |= Mask(_mm_adds_epu8(v, _mm_set1_epi8(1))) << (16 * k);
                 fullWidth |= Mask(InRange(v, 0xA1, 3)) << (16 * k);
             }
+            for (int k = 0; k < 4; ++k) {
+                narrowAt[listed] = s + w * 64 + 16 * k;
+                listed += ((wide >> (16 * k)) & 0xFFFF) != 0xFFFF;
+            }
             pass.Window(s, n, w * 64, wide, fullWidth, tally, [](std::uint64_t x) { return BitCount(x); });
         }
         __m128i lower = _mm_setzero_si128(), upper = lower, digit = lower, lineEnd = lower;
-        for (const unsigned char* at = s + block * 64; at < s + blockEnd * 64; at += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        for (std::size_t i = 0; i < listed; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(narrowAt[i]));
             lower = _mm_sub_epi8(lower, InRange(v, 'a', 26));
             upper = _mm_sub_epi8(upper, InRange(v, 'A', 26));
             digit = _mm_sub_epi8(digit, InRange(v, '0', 10));
@@ -278,8 +286,10 @@ MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size
     const __m256i lineEnds = _mm256_setr_epi8(
         -128, -127, -126, -125, -124, -123, -122, -121, -120, -119, '\n', -117, -116, '\r', -114, -113,
         -128, -127, -126, -125, -124, -123, -122, -121, -120, -119, '\n', -117, -116, '\r', -114, -113);
+    const unsigned char* narrowAt[2 * kBlockWindows];
     for (std::size_t block = 0; block < windows; block += kBlockWindows) {
         const std::size_t blockEnd = windows - block < kBlockWindows ? windows : block + kBlockWindows;
+        std::size_t listed = 0;
         for (std::size_t w = block; w < blockEnd; ++w) {
             const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + w * 64));
             const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + w * 64 + 32));
@@ -288,12 +298,16 @@ MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size
             const std::uint64_t fullWidth =
                 Mask256(_mm256_cmpgt_epi8(fullWidthBelow, _mm256_add_epi8(v0, fullWidthBias))) |
                 (Mask256(_mm256_cmpgt_epi8(fullWidthBelow, _mm256_add_epi8(v1, fullWidthBias))) << 32);
+            narrowAt[listed] = s + w * 64;
+            listed += static_cast<std::uint32_t>(wide) != 0xFFFFFFFFu;
+            narrowAt[listed] = s + w * 64 + 32;
+            listed += (wide >> 32) != 0xFFFFFFFFu;
             pass.Window(s, n, w * 64, wide, fullWidth, tally,
                         [](std::uint64_t x) { return static_cast<unsigned>(__builtin_popcountll(x)); });
         }
         __m256i lower = _mm256_setzero_si256(), upper = lower, digit = lower, lineEnd = lower;
-        for (const unsigned char* at = s + block * 64; at < s + blockEnd * 64; at += 32) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        for (std::size_t i = 0; i < listed; ++i) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(narrowAt[i]));
             lower = _mm256_sub_epi8(lower, _mm256_cmpgt_epi8(letterBelow, _mm256_add_epi8(v, lowerBias)));
             upper = _mm256_sub_epi8(upper, _mm256_cmpgt_epi8(letterBelow, _mm256_add_epi8(v, upperBias)));
             digit = _mm256_sub_epi8(digit, _mm256_cmpgt_epi8(digitBelow, _mm256_add_epi8(v, digitBias)));
