@@ -290,6 +290,7 @@ MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size
     for (std::size_t block = 0; block < windows; block += kBlockWindows) {
         const std::size_t blockEnd = windows - block < kBlockWindows ? windows : block + kBlockWindows;
         std::size_t listed = 0;
+#pragma GCC unroll 2
         for (std::size_t w = block; w < blockEnd; ++w) {
             const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + w * 64));
             const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + w * 64 + 32));
@@ -306,6 +307,7 @@ MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size
                         [](std::uint64_t x) { return static_cast<unsigned>(__builtin_popcountll(x)); });
         }
         __m256i lower = _mm256_setzero_si256(), upper = lower, digit = lower, lineEnd = lower;
+#pragma GCC unroll 2
         for (std::size_t i = 0; i < listed; ++i) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(narrowAt[i]));
             lower = _mm256_sub_epi8(lower, _mm256_cmpgt_epi8(letterBelow, _mm256_add_epi8(v, lowerBias)));
