@@ -124,9 +124,35 @@ inline unsigned BitCount(std::uint64_t x) {
     return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
 }
 
-// What the lead pass carries from window to window, and its sums. A lead in a window's
-// last byte is counted in that window; should the next window be stepped through, the
-// steps count that character again and the first count is taken back.
+// What the narrow pass counted in stepped windows, to be taken back, and the wide bytes
+// of those windows.
+struct SteppedSums {
+    std::uint64_t wide = 0, leads = 0, symbols = 0;
+    Tally narrow{};
+    std::uint64_t narrowBytes = 0;
+};
+
+// Steps through the window at p, from the carried lead or from where the last steps
+// ended; the carried character, already counted by the lead pass, is taken back. Rare,
+// and kept out of the window loop. Returns where the steps ended.
+MOBAN_NOINLINE std::size_t StepWindow(const unsigned char* s, std::size_t n, std::size_t p, std::uint64_t wideBytes,
+                                      std::uint64_t carry, std::uint64_t carryFullWidth, std::size_t resume,
+                                      SteppedSums& sums, Tally& tally) {
+    sums.wide += BitCount(wideBytes);
+    sums.leads += carry;
+    sums.symbols += carryFullWidth;
+    for (std::size_t i = p; i < p + 64; ++i) {
+        if (s[i] < 127) {
+            ++sums.narrow[kSingleKinds.kind[s[i]]];
+            ++sums.narrowBytes;
+        }
+    }
+    return CountStepping(s, n, p < resume ? resume : p - carry, p + 64, tally);
+}
+
+// What the lead pass carries from window to window, and its sums; kept in registers. A
+// lead in a window's last byte is counted in that window; should the next window be
+// stepped through, the steps count that character again and the first count is taken back.
 struct LeadPass {
     // The block's sums in one register: leads in bits 0-20, full-width leads in bits
     // 21-41, wide bytes from bit 42.
@@ -134,17 +160,17 @@ struct LeadPass {
     std::uint64_t carry = 0, carryFullWidth = 0;
     std::size_t resume = 0; // where stepping got to; windows that start before it are stepped
     std::uint64_t leads = 0, symbols = 0, wide = 0;
-    Tally stepped{}; // narrow bytes of stepped windows, by kind
-    std::uint64_t steppedNarrow = 0;
 
     // The window at p, from its wide bytes and its bytes in rows 0xA1..0xA3. Popcount is
     // passed in so each form uses the instruction it may.
     template <class PopCount>
     MOBAN_ALWAYS_INLINE void Window(const unsigned char* s, std::size_t n, std::size_t p, std::uint64_t wideBytes,
-                                    std::uint64_t fullWidth, Tally& tally, PopCount popcount) {
+                                    std::uint64_t fullWidth, SteppedSums& stepped, Tally& tally,
+                                    PopCount popcount) {
         const WindowLeads w = FindLeads(wideBytes, carry);
         if ((w.stepped != 0) | (p < resume)) {
-            Step(s, n, p, wideBytes, tally);
+            resume = StepWindow(s, n, p, wideBytes, carry, carryFullWidth, resume, stepped, tally);
+            carry = carryFullWidth = 0;
             return;
         }
         const std::uint64_t symbolLeads = w.leads & fullWidth;
@@ -154,22 +180,7 @@ struct LeadPass {
         carryFullWidth = symbolLeads >> 63;
     }
 
-    // Rare, and kept out of the window loop.
-    MOBAN_NOINLINE void Step(const unsigned char* s, std::size_t n, std::size_t p, std::uint64_t wideBytes, Tally& tally) {
-        wide += BitCount(wideBytes);
-        leads -= carry;
-        symbols -= carryFullWidth;
-        for (std::size_t i = p; i < p + 64; ++i) {
-            if (s[i] < 127) {
-                ++stepped[kSingleKinds.kind[s[i]]];
-                ++steppedNarrow;
-            }
-        }
-        resume = CountStepping(s, n, p < resume ? resume : p - carry, p + 64, tally);
-        carry = carryFullWidth = 0;
-    }
-
-    void EndBlock() {
+    MOBAN_ALWAYS_INLINE void EndBlock() {
         constexpr std::uint64_t field = (std::uint64_t{1} << 21) - 1;
         leads += packed & field;
         symbols += (packed >> 21) & field;
@@ -179,18 +190,22 @@ struct LeadPass {
 
     // Adds what both passes found over `windows` windows; returns where the scalar steps
     // take over, at the carried lead if there is one.
-    std::size_t Finish(std::size_t windows, const NarrowSums& narrow, Tally& tally) {
+    MOBAN_ALWAYS_INLINE std::size_t Finish(std::size_t windows, const NarrowSums& narrow, const SteppedSums& stepped,
+                                           Tally& tally) {
         EndBlock();
-        leads -= carry;
-        symbols -= carryFullWidth;
-        tally[kFullWidth] += symbols;
-        tally[kHanzi] += leads - symbols;
-        const std::uint64_t lower = narrow.lower - stepped[kLower], upper = narrow.upper - stepped[kUpper];
-        const std::uint64_t digit = narrow.digit - stepped[kDigit], lineEnd = narrow.lineEnd - stepped[kLineEnd];
+        const std::uint64_t allLeads = leads - stepped.leads - carry;
+        const std::uint64_t allSymbols = symbols - stepped.symbols - carryFullWidth;
+        tally[kFullWidth] += allSymbols;
+        tally[kHanzi] += allLeads - allSymbols;
+        const std::uint64_t lower = narrow.lower - stepped.narrow[kLower];
+        const std::uint64_t upper = narrow.upper - stepped.narrow[kUpper];
+        const std::uint64_t digit = narrow.digit - stepped.narrow[kDigit];
+        const std::uint64_t lineEnd = narrow.lineEnd - stepped.narrow[kLineEnd];
         tally[kLower] += lower;
         tally[kUpper] += upper;
         tally[kDigit] += digit;
-        tally[kOther] += windows * 64 - wide - steppedNarrow - lower - upper - digit - lineEnd;
+        tally[kOther] +=
+            windows * 64 - wide - stepped.wide - stepped.narrowBytes - lower - upper - digit - lineEnd;
         const std::size_t end = windows * 64 - carry;
         return resume > end ? resume : end;
     }
@@ -215,6 +230,7 @@ inline std::uint64_t SumBytes(__m128i counters) {
 std::size_t CountWindowsSse2(const unsigned char* s, std::size_t n, Tally& tally) {
     const std::size_t windows = n / 64;
     LeadPass pass;
+    SteppedSums stepped;
     NarrowSums narrow;
     const unsigned char* narrowAt[4 * kBlockWindows];
     for (std::size_t block = 0; block < windows; block += kBlockWindows) {
@@ -232,7 +248,7 @@ std::size_t CountWindowsSse2(const unsigned char* s, std::size_t n, Tally& tally
                 narrowAt[listed] = s + w * 64 + 16 * k;
                 listed += ((wide >> (16 * k)) & 0xFFFF) != 0xFFFF;
             }
-            pass.Window(s, n, w * 64, wide, fullWidth, tally, [](std::uint64_t x) { return BitCount(x); });
+            pass.Window(s, n, w * 64, wide, fullWidth, stepped, tally, [](std::uint64_t x) { return BitCount(x); });
         }
         __m128i lower = _mm_setzero_si128(), upper = lower, digit = lower, lineEnd = lower;
         for (std::size_t i = 0; i < listed; ++i) {
@@ -249,7 +265,7 @@ std::size_t CountWindowsSse2(const unsigned char* s, std::size_t n, Tally& tally
         narrow.digit += SumBytes(digit);
         narrow.lineEnd += SumBytes(lineEnd);
     }
-    return pass.Finish(windows, narrow, tally);
+    return pass.Finish(windows, narrow, stepped, tally);
 }
 #endif
 
@@ -272,6 +288,7 @@ MOBAN_AVX2_TARGET inline std::uint64_t SumBytes256(__m256i counters) {
 MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size_t n, Tally& tally) {
     const std::size_t windows = n / 64;
     LeadPass pass;
+    SteppedSums stepped;
     NarrowSums narrow;
     const __m256i one = _mm256_set1_epi8(1);
     const __m256i fullWidthBias = _mm256_set1_epi8(static_cast<char>(0x80 - 0xA1));
@@ -303,7 +320,7 @@ MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size
             listed += static_cast<std::uint32_t>(wide) != 0xFFFFFFFFu;
             narrowAt[listed] = s + w * 64 + 32;
             listed += (wide >> 32) != 0xFFFFFFFFu;
-            pass.Window(s, n, w * 64, wide, fullWidth, tally,
+            pass.Window(s, n, w * 64, wide, fullWidth, stepped, tally,
                         [](std::uint64_t x) { return static_cast<unsigned>(__builtin_popcountll(x)); });
         }
         __m256i lower = _mm256_setzero_si256(), upper = lower, digit = lower, lineEnd = lower;
@@ -321,7 +338,7 @@ MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size
         narrow.digit += SumBytes256(digit);
         narrow.lineEnd += SumBytes256(lineEnd);
     }
-    return pass.Finish(windows, narrow, tally);
+    return pass.Finish(windows, narrow, stepped, tally);
 }
 
 bool ProcessorHasAvx2() {
