@@ -284,15 +284,11 @@ MOBAN_AVX2_TARGET inline std::uint64_t SumBytes256(__m256i counters) {
            static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 3));
 }
 
-// The SSE2 form with twice the width and the popcount and and-not instructions.
-MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size_t n, Tally& tally) {
-    const std::size_t windows = n / 64;
-    LeadPass pass;
-    SteppedSums stepped;
-    NarrowSums narrow;
-    const __m256i one = _mm256_set1_epi8(1);
-    const __m256i fullWidthBias = _mm256_set1_epi8(static_cast<char>(0x80 - 0xA1));
-    const __m256i fullWidthBelow = _mm256_set1_epi8(static_cast<char>(-128 + 3));
+// The narrow pass over the listed 32-byte vectors of one block (at most 255 of them, so
+// no byte counter overflows). A function of its own so its constants do not crowd the
+// lead pass out of registers.
+MOBAN_AVX2_TARGET MOBAN_NOINLINE void CountNarrowAvx2(const unsigned char* const* at, std::size_t listed,
+                                                      NarrowSums& narrow) {
     const __m256i lowerBias = _mm256_set1_epi8(static_cast<char>(0x80 - 'a'));
     const __m256i upperBias = _mm256_set1_epi8(static_cast<char>(0x80 - 'A'));
     const __m256i letterBelow = _mm256_set1_epi8(static_cast<char>(-128 + 26));
@@ -303,6 +299,30 @@ MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size
     const __m256i lineEnds = _mm256_setr_epi8(
         -128, -127, -126, -125, -124, -123, -122, -121, -120, -119, '\n', -117, -116, '\r', -114, -113,
         -128, -127, -126, -125, -124, -123, -122, -121, -120, -119, '\n', -117, -116, '\r', -114, -113);
+    __m256i lower = _mm256_setzero_si256(), upper = lower, digit = lower, lineEnd = lower;
+#pragma GCC unroll 2
+    for (std::size_t i = 0; i < listed; ++i) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at[i]));
+        lower = _mm256_sub_epi8(lower, _mm256_cmpgt_epi8(letterBelow, _mm256_add_epi8(v, lowerBias)));
+        upper = _mm256_sub_epi8(upper, _mm256_cmpgt_epi8(letterBelow, _mm256_add_epi8(v, upperBias)));
+        digit = _mm256_sub_epi8(digit, _mm256_cmpgt_epi8(digitBelow, _mm256_add_epi8(v, digitBias)));
+        lineEnd = _mm256_sub_epi8(lineEnd, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(lineEnds, v), v));
+    }
+    narrow.lower += SumBytes256(lower);
+    narrow.upper += SumBytes256(upper);
+    narrow.digit += SumBytes256(digit);
+    narrow.lineEnd += SumBytes256(lineEnd);
+}
+
+// The SSE2 form with twice the width and the popcount and and-not instructions.
+MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size_t n, Tally& tally) {
+    const std::size_t windows = n / 64;
+    LeadPass pass;
+    SteppedSums stepped;
+    NarrowSums narrow;
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i fullWidthBias = _mm256_set1_epi8(static_cast<char>(0x80 - 0xA1));
+    const __m256i fullWidthBelow = _mm256_set1_epi8(static_cast<char>(-128 + 3));
     const unsigned char* narrowAt[2 * kBlockWindows];
     for (std::size_t block = 0; block < windows; block += kBlockWindows) {
         const std::size_t blockEnd = windows - block < kBlockWindows ? windows : block + kBlockWindows;
@@ -323,20 +343,8 @@ MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size
             pass.Window(s, n, w * 64, wide, fullWidth, stepped, tally,
                         [](std::uint64_t x) { return static_cast<unsigned>(__builtin_popcountll(x)); });
         }
-        __m256i lower = _mm256_setzero_si256(), upper = lower, digit = lower, lineEnd = lower;
-#pragma GCC unroll 2
-        for (std::size_t i = 0; i < listed; ++i) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(narrowAt[i]));
-            lower = _mm256_sub_epi8(lower, _mm256_cmpgt_epi8(letterBelow, _mm256_add_epi8(v, lowerBias)));
-            upper = _mm256_sub_epi8(upper, _mm256_cmpgt_epi8(letterBelow, _mm256_add_epi8(v, upperBias)));
-            digit = _mm256_sub_epi8(digit, _mm256_cmpgt_epi8(digitBelow, _mm256_add_epi8(v, digitBias)));
-            lineEnd = _mm256_sub_epi8(lineEnd, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(lineEnds, v), v));
-        }
         pass.EndBlock();
-        narrow.lower += SumBytes256(lower);
-        narrow.upper += SumBytes256(upper);
-        narrow.digit += SumBytes256(digit);
-        narrow.lineEnd += SumBytes256(lineEnd);
+        CountNarrowAvx2(narrowAt, listed, narrow);
     }
     return pass.Finish(windows, narrow, stepped, tally);
 }
