@@ -154,12 +154,14 @@ MOBAN_NOINLINE std::size_t StepWindow(const unsigned char* s, std::size_t n, std
 // lead in a window's last byte is counted in that window; should the next window be
 // stepped through, the steps count that character again and the first count is taken back.
 struct LeadPass {
-    // The block's sums in one register: leads in bits 0-20, full-width leads in bits
-    // 21-41, wide bytes from bit 42.
+    // The block's sums in one register: full-width leads in bits 0-31, wide bytes above.
+    // The leads themselves need no count: outside stepped windows every wide byte is a
+    // lead or its second byte, but for the second bytes of leads carried into a stepped
+    // window or past the last window.
     std::uint64_t packed = 0;
     std::uint64_t carry = 0, carryFullWidth = 0;
     std::size_t resume = 0; // where stepping got to; windows that start before it are stepped
-    std::uint64_t leads = 0, symbols = 0, wide = 0;
+    std::uint64_t symbols = 0, wide = 0;
 
     // The window at p, from its wide bytes and its bytes in rows 0xA1..0xA3. Popcount is
     // passed in so each form uses the instruction it may.
@@ -174,17 +176,14 @@ struct LeadPass {
             return;
         }
         const std::uint64_t symbolLeads = w.leads & fullWidth;
-        packed += popcount(w.leads) + (std::uint64_t{popcount(symbolLeads)} << 21) +
-                  (std::uint64_t{popcount(wideBytes)} << 42);
+        packed += popcount(symbolLeads) + (std::uint64_t{popcount(wideBytes)} << 32);
         carry = w.leads >> 63;
         carryFullWidth = symbolLeads >> 63;
     }
 
     MOBAN_ALWAYS_INLINE void EndBlock() {
-        constexpr std::uint64_t field = (std::uint64_t{1} << 21) - 1;
-        leads += packed & field;
-        symbols += (packed >> 21) & field;
-        wide += packed >> 42;
+        symbols += packed & 0xFFFFFFFFu;
+        wide += packed >> 32;
         packed = 0;
     }
 
@@ -193,7 +192,7 @@ struct LeadPass {
     MOBAN_ALWAYS_INLINE std::size_t Finish(std::size_t windows, const NarrowSums& narrow, const SteppedSums& stepped,
                                            Tally& tally) {
         EndBlock();
-        const std::uint64_t allLeads = leads - stepped.leads - carry;
+        const std::uint64_t allLeads = (wide + stepped.leads + carry) / 2 - stepped.leads - carry;
         const std::uint64_t allSymbols = symbols - stepped.symbols - carryFullWidth;
         tally[kFullWidth] += allSymbols;
         tally[kHanzi] += allLeads - allSymbols;
