@@ -15,7 +15,7 @@
 #define MOBAN_NOINLINE
 #endif
 // AVX2 is compiled for one function only, so the program still runs on any x86-64.
-#if defined(MOBAN_HAVE_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(MOBAN_HAVE_SSE2) && defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define MOBAN_HAVE_AVX2 1
 #endif
@@ -58,8 +58,7 @@ inline std::size_t CountOneChar(const unsigned char* s, std::size_t n, std::size
     return p + 2 < n ? p + 2 : n;
 }
 
-inline std::size_t CountStepping(const unsigned char* s, std::size_t n, std::size_t p, std::size_t end,
-                                 Tally& tally) {
+inline std::size_t CountStepping(const unsigned char* s, std::size_t n, std::size_t p, std::size_t end, Tally& tally) {
     while (p < end)
         p = CountOneChar(s, n, p, tally);
     return p;
@@ -88,9 +87,9 @@ WordCounts ToCounts(const Tally& t) {
 // marks it). Every byte below 127 is a character of its own. A window with a narrow
 // second byte (a GBK extension character, a four-byte one, a wide byte before a narrow
 // one) is stepped through one character at a time, and so is a window the stepping has
-// run into. A lead in a window's last byte is carried into the next window, which counts
-// that character when its first byte turns out wide. The narrow pass counts every window
-// alike; what it counted in stepped windows is taken back at the end.
+// run into. A lead in a window's last byte is counted there and carried into the next
+// window, whose first byte is then its second byte. What the passes counted in windows
+// that were then stepped through is taken back at the end.
 struct WindowLeads {
     std::uint64_t leads;
     std::uint64_t stepped; // not 0 when a lead has a narrow second byte
@@ -124,8 +123,8 @@ inline unsigned BitCount(std::uint64_t x) {
     return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
 }
 
-// What the narrow pass counted in stepped windows, to be taken back, and the wide bytes
-// of those windows.
+// What the passes counted in windows that were then stepped through, to be taken back:
+// their narrow bytes by kind, their wide bytes, and the character carried into them.
 struct SteppedSums {
     std::uint64_t wide = 0, leads = 0, symbols = 0;
     Tally narrow{};
@@ -167,8 +166,7 @@ struct LeadPass {
     // passed in so each form uses the instruction it may.
     template <class PopCount>
     MOBAN_ALWAYS_INLINE void Window(const unsigned char* s, std::size_t n, std::size_t p, std::uint64_t wideBytes,
-                                    std::uint64_t fullWidth, SteppedSums& stepped, Tally& tally,
-                                    PopCount popcount) {
+                                    std::uint64_t fullWidth, SteppedSums& stepped, Tally& tally, PopCount popcount) {
         const WindowLeads w = FindLeads(wideBytes, carry);
         if ((w.stepped != 0) | (p < resume)) {
             resume = StepWindow(s, n, p, wideBytes, carry, carryFullWidth, resume, stepped, tally);
@@ -203,8 +201,7 @@ struct LeadPass {
         tally[kLower] += lower;
         tally[kUpper] += upper;
         tally[kDigit] += digit;
-        tally[kOther] +=
-            windows * 64 - wide - stepped.wide - stepped.narrowBytes - lower - upper - digit - lineEnd;
+        tally[kOther] += windows * 64 - wide - stepped.wide - stepped.narrowBytes - lower - upper - digit - lineEnd;
         const std::size_t end = windows * 64 - carry;
         return resume > end ? resume : end;
     }
@@ -255,8 +252,8 @@ std::size_t CountWindowsSse2(const unsigned char* s, std::size_t n, Tally& tally
             lower = _mm_sub_epi8(lower, InRange(v, 'a', 26));
             upper = _mm_sub_epi8(upper, InRange(v, 'A', 26));
             digit = _mm_sub_epi8(digit, InRange(v, '0', 10));
-            lineEnd = _mm_sub_epi8(lineEnd, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+            lineEnd = _mm_sub_epi8(
+                lineEnd, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
         }
         pass.EndBlock();
         narrow.lower += SumBytes(lower);
@@ -295,9 +292,11 @@ MOBAN_AVX2_TARGET MOBAN_NOINLINE void CountNarrowAvx2(const unsigned char* const
     const __m256i digitBelow = _mm256_set1_epi8(static_cast<char>(-128 + 10));
     // Indexed by a byte's low four bits: CR and LF at their own places, elsewhere a wide
     // byte no narrow byte equals (wide bytes themselves look up 0).
+    // clang-format off
     const __m256i lineEnds = _mm256_setr_epi8(
         -128, -127, -126, -125, -124, -123, -122, -121, -120, -119, '\n', -117, -116, '\r', -114, -113,
         -128, -127, -126, -125, -124, -123, -122, -121, -120, -119, '\n', -117, -116, '\r', -114, -113);
+    // clang-format on
     __m256i lower = _mm256_setzero_si256(), upper = lower, digit = lower, lineEnd = lower;
 #pragma GCC unroll 2
     for (std::size_t i = 0; i < listed; ++i) {
@@ -330,8 +329,7 @@ MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size
         for (std::size_t w = block; w < blockEnd; ++w) {
             const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + w * 64));
             const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + w * 64 + 32));
-            const std::uint64_t wide =
-                Mask256(_mm256_adds_epu8(v0, one)) | (Mask256(_mm256_adds_epu8(v1, one)) << 32);
+            const std::uint64_t wide = Mask256(_mm256_adds_epu8(v0, one)) | (Mask256(_mm256_adds_epu8(v1, one)) << 32);
             const std::uint64_t fullWidth =
                 Mask256(_mm256_cmpgt_epi8(fullWidthBelow, _mm256_add_epi8(v0, fullWidthBias))) |
                 (Mask256(_mm256_cmpgt_epi8(fullWidthBelow, _mm256_add_epi8(v1, fullWidthBias))) << 32);
@@ -369,8 +367,7 @@ CountPath FastestPath() {
 
 bool CountPathRuns(CountPath path) {
     switch (path) {
-    case CountPath::Stepping:
-        return true;
+    case CountPath::Stepping: return true;
     case CountPath::Sse2:
 #ifdef MOBAN_HAVE_SSE2
         return true;
@@ -393,8 +390,7 @@ WordCounts CountWordsBy(CountPath path, GbkView text) {
     Tally tally{};
     std::size_t p = 0;
     switch (path) {
-    case CountPath::Stepping:
-        break;
+    case CountPath::Stepping: break;
     case CountPath::Sse2:
 #ifdef MOBAN_HAVE_SSE2
         p = CountWindowsSse2(s, n, tally);

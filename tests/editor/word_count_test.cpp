@@ -69,7 +69,21 @@ TEST(CountWords, ClassifiesEveryKindOfCharacter) {
 
 // How often each piece of RandomText comes: the pieces where the window counting has
 // to hand over to character-at-a-time stepping, or carry a character into the next window.
-enum Piece { kHanzi, kExtension, kFullWidthRow, kAscii, kCrLf, kPunct, kFourByte, kDel, kLoneHigh, kAnyByte, kHanziRun, kDigits, kPieces };
+enum Piece {
+    kHanzi,
+    kExtension,
+    kFullWidthRow,
+    kAscii,
+    kCrLf,
+    kPunct,
+    kFourByte,
+    kDel,
+    kLoneHigh,
+    kAnyByte,
+    kHanziRun,
+    kDigits,
+    kPieces
+};
 using Mix = std::array<double, kPieces>;
 
 std::string RandomText(std::mt19937& rng, std::size_t pieces, const Mix& mix) {
@@ -102,12 +116,14 @@ std::string RandomText(std::mt19937& rng, std::size_t pieces, const Mix& mix) {
     return s;
 }
 
-//                         hanzi ext  fw  ascii crlf punct 4-byte del  lone any  run  digits
-const Mix kEven = {         1,   1,   1,   1,   1,   1,    1,    1,   1,   1,   1,   1};
-const Mix kMostlyGbk = {    8,   1,   2,   0.5, 0.2, 0.2,  0.1,  0,   0.1, 0,   4,   0.2};
-const Mix kMostlyAscii = {  1,   0.1, 0.2, 8,   1,   3,    0.1,  0.1, 0.1, 0,   0.5, 1};
-const Mix kMostlyDigits = { 3,   0.5, 1,   1,   0.2, 0.2,  0.5,  0,   0.5, 0,   1,   6};
-const Mix kMostlyFourByte = {2,  0.5, 0.5, 0.5, 0.2, 0.2,  6,    0.1, 0.3, 0,   1,   1};
+// clang-format off
+//                           hanzi ext  fw   ascii crlf punct 4-byte del  lone any  run  digits
+const Mix kEven =           {1,    1,   1,   1,    1,   1,    1,     1,   1,   1,   1,   1};
+const Mix kMostlyGbk =      {8,    1,   2,   0.5,  0.2, 0.2,  0.1,   0,   0.1, 0,   4,   0.2};
+const Mix kMostlyAscii =    {1,    0.1, 0.2, 8,    1,   3,    0.1,   0.1, 0.1, 0,   0.5, 1};
+const Mix kMostlyDigits =   {3,    0.5, 1,   1,    0.2, 0.2,  0.5,   0,   0.5, 0,   1,   6};
+const Mix kMostlyFourByte = {2,    0.5, 0.5, 0.5,  0.2, 0.2,  6,     0.1, 0.3, 0,   1,   1};
+// clang-format on
 
 std::vector<CountPath> FormsHere() {
     std::vector<CountPath> forms;
