@@ -107,7 +107,7 @@ inline WindowLeads FindLeads(std::uint64_t wide, std::uint64_t carry) {
 
 // The narrow bytes of the windows by kind, from byte counters.
 struct NarrowSums {
-    std::uint64_t lower = 0, upper = 0, digit = 0, lineEnd = 0;
+    std::uint64_t narrow = 0, lower = 0, upper = 0, digit = 0, lineEnd = 0;
 };
 
 // Windows per block: the block is read again by the narrow pass while still in the first
@@ -153,14 +153,12 @@ MOBAN_NOINLINE std::size_t StepWindow(const unsigned char* s, std::size_t n, std
 // lead in a window's last byte is counted in that window; should the next window be
 // stepped through, the steps count that character again and the first count is taken back.
 struct LeadPass {
-    // The block's sums in one register: full-width leads in bits 0-31, wide bytes above.
     // The leads themselves need no count: outside stepped windows every wide byte is a
     // lead or its second byte, but for the second bytes of leads carried into a stepped
-    // window or past the last window.
-    std::uint64_t packed = 0;
+    // window or past the last window; and the wide bytes are what the narrow ones leave.
+    std::uint64_t symbols = 0;
     std::uint64_t carry = 0, carryFullWidth = 0;
     std::size_t resume = 0; // where stepping got to; windows that start before it are stepped
-    std::uint64_t symbols = 0, wide = 0;
 
     // The window at p, from its wide bytes and its bytes in rows 0xA1..0xA3. Popcount is
     // passed in so each form uses the instruction it may.
@@ -174,22 +172,16 @@ struct LeadPass {
             return;
         }
         const std::uint64_t symbolLeads = w.leads & fullWidth;
-        packed += popcount(symbolLeads) + (std::uint64_t{popcount(wideBytes)} << 32);
+        symbols += popcount(symbolLeads);
         carry = w.leads >> 63;
         carryFullWidth = symbolLeads >> 63;
-    }
-
-    MOBAN_ALWAYS_INLINE void EndBlock() {
-        symbols += packed & 0xFFFFFFFFu;
-        wide += packed >> 32;
-        packed = 0;
     }
 
     // Adds what both passes found over `windows` windows; returns where the scalar steps
     // take over, at the carried lead if there is one.
     MOBAN_ALWAYS_INLINE std::size_t Finish(std::size_t windows, const NarrowSums& narrow, const SteppedSums& stepped,
                                            Tally& tally) {
-        EndBlock();
+        const std::uint64_t wide = windows * 64 - narrow.narrow - stepped.wide; // outside stepped windows
         const std::uint64_t allLeads = (wide + stepped.leads + carry) / 2 - stepped.leads - carry;
         const std::uint64_t allSymbols = symbols - stepped.symbols - carryFullWidth;
         tally[kFullWidth] += allSymbols;
@@ -201,7 +193,7 @@ struct LeadPass {
         tally[kLower] += lower;
         tally[kUpper] += upper;
         tally[kDigit] += digit;
-        tally[kOther] += windows * 64 - wide - stepped.wide - stepped.narrowBytes - lower - upper - digit - lineEnd;
+        tally[kOther] += narrow.narrow - stepped.narrowBytes - lower - upper - digit - lineEnd;
         const std::size_t end = windows * 64 - carry;
         return resume > end ? resume : end;
     }
@@ -246,16 +238,17 @@ std::size_t CountWindowsSse2(const unsigned char* s, std::size_t n, Tally& tally
             }
             pass.Window(s, n, w * 64, wide, fullWidth, stepped, tally, [](std::uint64_t x) { return BitCount(x); });
         }
-        __m128i lower = _mm_setzero_si128(), upper = lower, digit = lower, lineEnd = lower;
+        __m128i narrowBytes = _mm_setzero_si128(), lower = narrowBytes, upper = lower, digit = lower, lineEnd = lower;
         for (std::size_t i = 0; i < listed; ++i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(narrowAt[i]));
+            narrowBytes = _mm_sub_epi8(narrowBytes, InRange(v, 0, 127));
             lower = _mm_sub_epi8(lower, InRange(v, 'a', 26));
             upper = _mm_sub_epi8(upper, InRange(v, 'A', 26));
             digit = _mm_sub_epi8(digit, InRange(v, '0', 10));
             lineEnd = _mm_sub_epi8(
                 lineEnd, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
         }
-        pass.EndBlock();
+        narrow.narrow += SumBytes(narrowBytes);
         narrow.lower += SumBytes(lower);
         narrow.upper += SumBytes(upper);
         narrow.digit += SumBytes(digit);
@@ -297,15 +290,19 @@ MOBAN_AVX2_TARGET MOBAN_NOINLINE void CountNarrowAvx2(const unsigned char* const
         -128, -127, -126, -125, -124, -123, -122, -121, -120, -119, '\n', -117, -116, '\r', -114, -113,
         -128, -127, -126, -125, -124, -123, -122, -121, -120, -119, '\n', -117, -116, '\r', -114, -113);
     // clang-format on
-    __m256i lower = _mm256_setzero_si256(), upper = lower, digit = lower, lineEnd = lower;
+    const __m256i narrowBias = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i narrowBelow = _mm256_set1_epi8(static_cast<char>(-128 + 127));
+    __m256i narrowBytes = _mm256_setzero_si256(), lower = narrowBytes, upper = lower, digit = lower, lineEnd = lower;
 #pragma GCC unroll 2
     for (std::size_t i = 0; i < listed; ++i) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at[i]));
+        narrowBytes = _mm256_sub_epi8(narrowBytes, _mm256_cmpgt_epi8(narrowBelow, _mm256_add_epi8(v, narrowBias)));
         lower = _mm256_sub_epi8(lower, _mm256_cmpgt_epi8(letterBelow, _mm256_add_epi8(v, lowerBias)));
         upper = _mm256_sub_epi8(upper, _mm256_cmpgt_epi8(letterBelow, _mm256_add_epi8(v, upperBias)));
         digit = _mm256_sub_epi8(digit, _mm256_cmpgt_epi8(digitBelow, _mm256_add_epi8(v, digitBias)));
         lineEnd = _mm256_sub_epi8(lineEnd, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(lineEnds, v), v));
     }
+    narrow.narrow += SumBytes256(narrowBytes);
     narrow.lower += SumBytes256(lower);
     narrow.upper += SumBytes256(upper);
     narrow.digit += SumBytes256(digit);
@@ -340,7 +337,6 @@ MOBAN_AVX2_TARGET std::size_t CountWindowsAvx2(const unsigned char* s, std::size
             pass.Window(s, n, w * 64, wide, fullWidth, stepped, tally,
                         [](std::uint64_t x) { return static_cast<unsigned>(__builtin_popcountll(x)); });
         }
-        pass.EndBlock();
         CountNarrowAvx2(narrowAt, listed, narrow);
     }
     return pass.Finish(windows, narrow, stepped, tally);
