@@ -153,10 +153,7 @@ MOBAN_NOINLINE std::size_t StepWindow(const unsigned char* s, std::size_t n, std
 // lead in a window's last byte is counted in that window; should the next window be
 // stepped through, the steps count that character again and the first count is taken back.
 struct LeadPass {
-    // The leads themselves need no count: outside stepped windows every wide byte is a
-    // lead or its second byte, but for the second bytes of leads carried into a stepped
-    // window or past the last window; and the wide bytes are what the narrow ones leave.
-    std::uint64_t symbols = 0;
+    std::uint64_t symbols = 0; // full-width leads
     std::uint64_t carry = 0, carryFullWidth = 0;
     std::size_t resume = 0; // where stepping got to; windows that start before it are stepped
 
@@ -181,6 +178,9 @@ struct LeadPass {
     // take over, at the carried lead if there is one.
     MOBAN_ALWAYS_INLINE std::size_t Finish(std::size_t windows, const NarrowSums& narrow, const SteppedSums& stepped,
                                            Tally& tally) {
+        // The leads need no count of their own: outside stepped windows every wide byte is
+        // a lead or its second byte, but for the second bytes of leads carried into a
+        // stepped window or past the last window.
         const std::uint64_t wide = windows * 64 - narrow.narrow - stepped.wide; // outside stepped windows
         const std::uint64_t allLeads = (wide + stepped.leads + carry) / 2 - stepped.leads - carry;
         const std::uint64_t allSymbols = symbols - stepped.symbols - carryFullWidth;
