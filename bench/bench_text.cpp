@@ -1,6 +1,8 @@
 // Word count and find/replace over chapter-sized texts of generated mixed Chinese.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -80,6 +82,42 @@ void BM_MemchrFloor(benchmark::State& state) {
     SetBytes(state, text);
 }
 BENCHMARK(BM_MemchrFloor)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// The count through each of its forms beside the floor on the same bytes, the two timed
+// in turn within each iteration so both meet the same load and caches: means, and the
+// fastest pass of each, which a machine busy with other work disturbs less. Arguments:
+// megabytes, form (0 stepping, 1 SSE2, 2 AVX2).
+void BM_CountWordsOverMemchr(benchmark::State& state) {
+    const std::string& text = Text(static_cast<std::size_t>(state.range(0)));
+    const auto form = static_cast<CountPath>(state.range(1));
+    if (!CountPathRuns(form)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration counting{}, searching{}, fastestCount = Clock::duration::max(),
+                                             fastestSearch = Clock::duration::max();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(CountWordsBy(form, text));
+        const auto counted = Clock::now();
+        benchmark::DoNotOptimize(text.data());
+        benchmark::DoNotOptimize(std::memchr(text.data(), 0, text.size()));
+        benchmark::ClobberMemory();
+        const auto searched = Clock::now();
+        counting += counted - start;
+        searching += searched - counted;
+        fastestCount = std::min(fastestCount, counted - start);
+        fastestSearch = std::min(fastestSearch, searched - counted);
+    }
+    const auto micros = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["count_us"] = micros(counting) / iterations;
+    state.counters["memchr_us"] = micros(searching) / iterations;
+    state.counters["ratio"] = micros(counting) / micros(searching);
+    state.counters["best_ratio"] = micros(fastestCount) / micros(fastestSearch);
+}
+BENCHMARK(BM_CountWordsOverMemchr)->ArgsProduct({{1, 10}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 // Starts with a common lead byte, so the byte search keeps stopping, but ends in 丂,
 // whose lead byte 0x81 the generator never writes.

@@ -22,10 +22,20 @@ struct WordCounts {
 // A byte of 127 or more starts a two-byte character, so the byte 127 and a lone
 // lead byte at the end count once. A lead byte 0x81..0xFE followed by 0x30..0x39
 // starts a GB18030 four-byte character, counted once as hanzi (fewer bytes when the
-// text ends early). Runs on every keystroke, so where SSE2 is available it counts
-// thirty-two bytes at a time, stepping one character at a time only through the rare
-// windows holding a byte 0x7F, a four-byte character or a second byte below 0x80.
+// text ends early). Runs on every keystroke, so it counts sixty-four bytes at a time
+// with the widest vectors the processor has, stepping one character at a time only
+// through the rare windows holding a four-byte character or a second byte below 127.
 WordCounts CountWords(GbkView text);
+
+// The forms CountWords picks from by the processor it runs on, named for the tests and
+// benchmarks: one character at a time, SSE2 (every x86-64) and AVX2.
+enum class CountPath { Stepping, Sse2, Avx2 };
+
+// Whether this build on this processor has the form.
+bool CountPathRuns(CountPath path);
+
+// CountWords through the given form, which must run here.
+WordCounts CountWordsBy(CountPath path, GbkView text);
 
 // One byte at a time, the definition as written: the yardstick for the fast forms.
 WordCounts CountWordsReference(GbkView text);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/codepage.h"
 
@@ -65,49 +67,97 @@ TEST(CountWords, ClassifiesEveryKindOfCharacter) {
     EXPECT_EQ(CountWords(Gbk("你好，世界。")).Shown(), 4u);
 }
 
-// Texts built from the pieces where the block counting has to hand over to
-// character-at-a-time stepping, at every alignment and with every kind of ending.
-std::string RandomText(std::mt19937& rng, std::size_t pieces) {
+// How often each piece of RandomText comes: the pieces where the window counting has
+// to hand over to character-at-a-time stepping, or carry a character into the next window.
+enum Piece {
+    kHanzi,
+    kExtension,
+    kFullWidthRow,
+    kAscii,
+    kCrLf,
+    kPunct,
+    kFourByte,
+    kDel,
+    kLoneHigh,
+    kAnyByte,
+    kHanziRun,
+    kDigits,
+    kPieces
+};
+using Mix = std::array<double, kPieces>;
+
+std::string RandomText(std::mt19937& rng, std::size_t pieces, const Mix& mix) {
     std::string s;
     auto byte = [&](int lo, int hi) { return static_cast<char>(std::uniform_int_distribution<int>(lo, hi)(rng)); };
     auto pair = [&](int leadLo, int leadHi, int trailLo, int trailHi) {
         s += byte(leadLo, leadHi);
         s += byte(trailLo, trailHi);
     };
+    std::discrete_distribution<int> pick(mix.begin(), mix.end());
     for (std::size_t i = 0; i < pieces; ++i) {
-        const int kind = std::uniform_int_distribution<int>(0, 13)(rng);
-        if (kind <= 3) pair(0xB0, 0xF7, 0xA1, 0xFE);      // common hanzi
-        else if (kind == 4) pair(0x81, 0xFE, 0x40, 0x7E); // ASCII-valued trail byte
-        else if (kind == 5) pair(0xA1, 0xA3, 0xA1, 0xFE); // full-width row
-        else if (kind == 6) s += {byte('a', 'z'), byte('A', 'Z'), byte('0', '9')};
-        else if (kind == 7) s += "\r\n";
-        else if (kind == 8) s += {byte(0x20, 0x2F), '\t'};
-        else if (kind == 9) s += {byte(0x81, 0xFE), byte(0x30, 0x39), byte(0x81, 0xFE), byte(0x30, 0x39)}; // four-byte
-        else if (kind == 10) s += '\x7F';
-        else if (kind == 11) s += byte(0x80, 0xFF); // a lone high byte shifts the pairing
-        else if (kind == 12) s += byte(0, 255);
-        else
+        switch (pick(rng)) {
+        case kHanzi: pair(0xB0, 0xF7, 0xA1, 0xFE); break;
+        case kExtension: pair(0x81, 0xFE, 0x40, 0x7E); break; // ASCII-valued second byte
+        case kFullWidthRow: pair(0xA1, 0xA3, 0xA1, 0xFE); break;
+        case kAscii: s += {byte('a', 'z'), byte('A', 'Z'), byte('0', '9')}; break;
+        case kCrLf: s += "\r\n"; break;
+        case kPunct: s += {byte(0x20, 0x2F), '\t'}; break;
+        case kFourByte: s += {byte(0x81, 0xFE), byte(0x30, 0x39), byte(0x81, 0xFE), byte(0x30, 0x39)}; break;
+        case kDel: s += '\x7F'; break;
+        case kLoneHigh: s += byte(0x80, 0xFF); break; // shifts the pairing
+        case kAnyByte: s += byte(0, 255); break;
+        case kHanziRun:
             for (int k = std::uniform_int_distribution<int>(8, 40)(rng); k > 0; --k)
                 pair(0xB0, 0xF7, 0xA1, 0xFE);
+            break;
+        default: s += std::string(std::uniform_int_distribution<std::size_t>(1, 6)(rng), byte('0', '9')); break;
+        }
     }
     return s;
 }
 
-TEST(CountWords, FastFormsAgreeWithTheDefinition) {
+// clang-format off
+//                           hanzi ext  fw   ascii crlf punct 4-byte del  lone any  run  digits
+const Mix kEven =           {1,    1,   1,   1,    1,   1,    1,     1,   1,   1,   1,   1};
+const Mix kMostlyGbk =      {8,    1,   2,   0.5,  0.2, 0.2,  0.1,   0,   0.1, 0,   4,   0.2};
+const Mix kMostlyAscii =    {1,    0.1, 0.2, 8,    1,   3,    0.1,   0.1, 0.1, 0,   0.5, 1};
+const Mix kMostlyDigits =   {3,    0.5, 1,   1,    0.2, 0.2,  0.5,   0,   0.5, 0,   1,   6};
+const Mix kMostlyFourByte = {2,    0.5, 0.5, 0.5,  0.2, 0.2,  6,     0.1, 0.3, 0,   1,   1};
+// clang-format on
+
+std::vector<CountPath> FormsHere() {
+    std::vector<CountPath> forms;
+    for (CountPath p : {CountPath::Stepping, CountPath::Sse2, CountPath::Avx2})
+        if (CountPathRuns(p)) forms.push_back(p);
+    return forms;
+}
+
+TEST(CountWords, EveryFormAgreesWithTheDefinition) {
+    const std::vector<CountPath> forms = FormsHere();
     std::mt19937 rng(20240611);
-    for (int round = 0; round < 3000; ++round) {
-        const std::string text = RandomText(rng, std::uniform_int_distribution<std::size_t>(0, 60)(rng));
-        // Every suffix start shifts the blocks against the characters; every prefix end
-        // cuts a character or a four-byte sequence short.
-        for (std::size_t cut = 0; cut < 4 && cut <= text.size(); ++cut) {
-            const GbkView tail = GbkView(text).substr(cut);
-            const GbkView head = GbkView(text).substr(0, text.size() - cut);
-            ASSERT_EQ(CountWords(tail), CountWordsReference(tail)) << "round " << round << " cut " << cut;
-            ASSERT_EQ(CountWords(head), CountWordsReference(head)) << "round " << round << " cut " << cut;
+    for (const Mix& mix : {kEven, kMostlyGbk, kMostlyAscii, kMostlyDigits, kMostlyFourByte}) {
+        for (int round = 0; round < 3; ++round) {
+            std::string text = RandomText(rng, 200, mix);
+            while (text.size() < 64 + 300)
+                text += RandomText(rng, 50, mix);
+            // Every start below 64 shifts the windows against the characters; every length
+            // up to 300 ends the text inside a window, a character or a four-byte form.
+            for (std::size_t start = 0; start < 64; ++start) {
+                for (std::size_t length = 0; length <= 300; ++length) {
+                    const GbkView part = GbkView(text).substr(start, length);
+                    const WordCounts want = CountWordsReference(part);
+                    for (CountPath form : forms)
+                        ASSERT_EQ(CountWordsBy(form, part), want)
+                            << "form " << static_cast<int>(form) << " start " << start << " length " << length;
+                }
+            }
         }
+        const std::string big = RandomText(rng, 400000, mix);
+        const WordCounts want = CountWordsReference(big);
+        for (CountPath form : forms)
+            EXPECT_EQ(CountWordsBy(form, big), want) << "form " << static_cast<int>(form) << " of " << big.size();
+        EXPECT_EQ(CountWords(big), want);
     }
-    const std::string big = RandomText(rng, 200000);
-    EXPECT_EQ(CountWords(big), CountWordsReference(big));
 }
 
 } // namespace
