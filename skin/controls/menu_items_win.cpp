@@ -70,18 +70,32 @@ SIZE TextSize(HDC dc, const std::wstring& text) {
     return size;
 }
 
-// The picture behind the menu: the owner's background as the skin shows it, so the veil
-// takes the picture's tint.
-void DrawItemBackground(HWND owner, BackBuffer& picture, const RECT& item) {
+// The picture behind the menu: the part of the owner's background the row lies over on the
+// screen, so the veil takes the picture's tint like frosted glass; where the row lies beyond
+// the window, the plain colour.
+void DrawItemBackground(HWND owner, HDC target, BackBuffer& picture, const RECT& item) {
     const int w = picture.Width(), h = picture.Height();
     const SkinGlobalState& globals = Engine().globals;
     const COLORREF colour = globals.backgroundColor.value_or(RGB(240, 240, 240));
+    {
+        HBRUSH plain = CreateSolidBrush(colour);
+        RECT all = {0, 0, w, h};
+        FillRect(picture.Dc(), &all, plain);
+        DeleteObject(plain);
+    }
     SkinWindow* record = owner ? RecordOf(owner) : nullptr;
+    HWND popup = WindowFromDC(target);
     bool copied = false;
-    if (record && record->backgroundSnapshot) {
-        const int sx = std::max(0, std::min<int>(item.left, record->backgroundSnapshot.Width() - w));
-        const int sy = std::max(0, std::min<int>(item.top, record->backgroundSnapshot.Height() - h));
-        copied = BitBlt(picture.Dc(), 0, 0, w, h, record->backgroundSnapshot.Dc(), sx, sy, SRCCOPY) != FALSE;
+    if (record && record->backgroundSnapshot && popup && popup != owner) {
+        POINT at = {item.left, item.top};
+        MapWindowPoints(popup, owner, &at, 1);
+        RECT wanted = {at.x, at.y, at.x + w, at.y + h};
+        RECT snapshot = {0, 0, record->backgroundSnapshot.Width(), record->backgroundSnapshot.Height()};
+        RECT overlap;
+        if (IntersectRect(&overlap, &wanted, &snapshot))
+            copied = BitBlt(picture.Dc(), overlap.left - wanted.left, overlap.top - wanted.top,
+                            overlap.right - overlap.left, overlap.bottom - overlap.top,
+                            record->backgroundSnapshot.Dc(), overlap.left, overlap.top, SRCCOPY) != FALSE;
     }
     std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
     Gdiplus::Graphics g(surface.get());
@@ -227,7 +241,7 @@ bool PaintSkinnedMenuItem(HWND owner, const DRAWITEMSTRUCT& item) {
     }
     BackBuffer picture;
     if (!picture.EnsureDib(w, h)) return true;
-    DrawItemBackground(owner, picture, item.rcItem);
+    DrawItemBackground(owner, item.hDC, picture, item.rcItem);
     const bool disabled = (item.itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
     {
         std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
