@@ -148,7 +148,8 @@ void CreateMainMenus(MainWindow& w) {
     AddWordCheckMenuItems(w.菜单);
     AddFindAllMenuItems(w.菜单, w.列表删除);
     // Drawn by the skin, so no system-drawn menu opens over the skinned window.
-    for (HMENU m : {w.菜单, w.列表删除, w.托盘菜单}) skin::SkinPopupMenu(m);
+    for (HMENU m : {w.菜单, w.列表删除, w.托盘菜单})
+        skin::SkinPopupMenu(m);
 }
 
 void DestroyMainMenus(MainWindow& w) {

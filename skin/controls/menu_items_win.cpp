@@ -94,8 +94,8 @@ void DrawItemBackground(HWND owner, HDC target, BackBuffer& picture, const RECT&
         RECT overlap;
         if (IntersectRect(&overlap, &wanted, &snapshot))
             copied = BitBlt(picture.Dc(), overlap.left - wanted.left, overlap.top - wanted.top,
-                            overlap.right - overlap.left, overlap.bottom - overlap.top,
-                            record->backgroundSnapshot.Dc(), overlap.left, overlap.top, SRCCOPY) != FALSE;
+                            overlap.right - overlap.left, overlap.bottom - overlap.top, record->backgroundSnapshot.Dc(),
+                            overlap.left, overlap.top, SRCCOPY) != FALSE;
     }
     std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
     Gdiplus::Graphics g(surface.get());
@@ -202,7 +202,8 @@ bool MeasureSkinnedMenuItem(MEASUREITEMSTRUCT& item) {
         ItemFacts f = FactsOf(menu, static_cast<UINT>(i), true);
         const UINT id = GetMenuItemID(menu, i);
         if ((f.separator && item.itemID == 0) || (!f.separator && id == item.itemID) ||
-            (f.submenu && id == static_cast<UINT>(-1) && reinterpret_cast<UINT_PTR>(GetSubMenu(menu, i)) == item.itemID)) {
+            (f.submenu && id == static_cast<UINT>(-1) &&
+             reinterpret_cast<UINT_PTR>(GetSubMenu(menu, i)) == item.itemID)) {
             facts = std::move(f);
             found = true;
         }

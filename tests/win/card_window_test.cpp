@@ -103,7 +103,8 @@ std::vector<WPARAM> g_menuKeys;
 HWND g_menuKeysTo = nullptr;
 void CALLBACK TypeIntoOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND popup = nullptr;
-    while ((popup = FindWindowExW(nullptr, popup, L"#32768", nullptr)) && !IsWindowVisible(popup)) {}
+    while ((popup = FindWindowExW(nullptr, popup, L"#32768", nullptr)) && !IsWindowVisible(popup)) {
+    }
     if (!popup) return;
     KillTimer(nullptr, timer);
     for (WPARAM key : g_menuKeys) {

@@ -39,7 +39,8 @@ std::vector<ItemRecord> ItemsOf(HMENU menu) {
 }
 
 std::vector<ItemRecord> WithoutOwnerDraw(std::vector<ItemRecord> items) {
-    for (ItemRecord& item : items) item.type &= ~static_cast<UINT>(MFT_OWNERDRAW);
+    for (ItemRecord& item : items)
+        item.type &= ~static_cast<UINT>(MFT_OWNERDRAW);
     return items;
 }
 
@@ -58,7 +59,8 @@ TEST(SkinnedPopupMenu, ItemsKeepIdsCaptionsOrderAndStatesAndOnlyBecomeOwnerDrawn
     skin::SkinPopupMenu(menu); // a second call changes nothing
     const std::vector<ItemRecord> after = ItemsOf(menu);
     ASSERT_EQ(after.size(), 5u);
-    for (const ItemRecord& item : after) EXPECT_TRUE(item.type & MFT_OWNERDRAW) << item.id;
+    for (const ItemRecord& item : after)
+        EXPECT_TRUE(item.type & MFT_OWNERDRAW) << item.id;
     EXPECT_TRUE(ItemsOf(sub)[0].type & MFT_OWNERDRAW);
     EXPECT_EQ(WithoutOwnerDraw(after), before);
     EXPECT_TRUE(skin::IsSkinnedPopupMenu(menu));
@@ -83,7 +85,8 @@ struct PaintedRow {
     Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     int Count(bool (*test)(Rgb)) const {
         int n = 0;
-        for (Rgb p : pixels) n += test(p);
+        for (Rgb p : pixels)
+            n += test(p);
         return n;
     }
 };
@@ -109,7 +112,8 @@ PaintedRow PaintRow(HWND owner, HMENU menu, UINT id, UINT state, int width, int 
     row.height = height;
     GdiFlush();
     auto* p = static_cast<const BYTE*>(picture.Bits());
-    for (int i = 0; i < width * height; ++i) row.pixels.push_back({p[4 * i + 2], p[4 * i + 1], p[4 * i]});
+    for (int i = 0; i < width * height; ++i)
+        row.pixels.push_back({p[4 * i + 2], p[4 * i + 1], p[4 * i]});
     return row;
 }
 
@@ -127,12 +131,20 @@ TEST_F(SkinnedMainMenusTest, TheThreeMenusAreOwnerDrawnWithTheirItemsInOrder) {
         size_t count;                                     // 0: more may follow
     } cases[] = {
         {w.菜单,
-         {{kMenu保存, L"保存"}, {kMenu关于, L"关于"}, {kMenu帮助, L"帮助"}, {kMenu保存版本, L"保存版本"},
-          {kMenu历史版本, L"历史版本"}, {kMenu写作统计, L"写作统计"}},
+         {{kMenu保存, L"保存"},
+          {kMenu关于, L"关于"},
+          {kMenu帮助, L"帮助"},
+          {kMenu保存版本, L"保存版本"},
+          {kMenu历史版本, L"历史版本"},
+          {kMenu写作统计, L"写作统计"}},
          0},
         {w.列表删除,
-         {{kMenu新建书籍, L"新建书籍"}, {kMenu新建章节, L"新建章节"}, {kMenu读入文件, L"读入文件"},
-          {kMenu删除, L"删除"}, {kMenu删除源文件, L"删除源文件"}, {kMenu打开文本位置, L"打开文本位置"}},
+         {{kMenu新建书籍, L"新建书籍"},
+          {kMenu新建章节, L"新建章节"},
+          {kMenu读入文件, L"读入文件"},
+          {kMenu删除, L"删除"},
+          {kMenu删除源文件, L"删除源文件"},
+          {kMenu打开文本位置, L"打开文本位置"}},
          0},
         {w.托盘菜单, {{kMenu显示窗口, L"显示窗口"}, {kMenu退出, L"退出"}}, 2},
     };
@@ -193,7 +205,8 @@ TEST_F(SkinnedMainMenusTest, TheOwnerMeasuresAndPaintsRowsReadableOnLightAndDark
 
         const PaintedRow hot = PaintRow(w.hwnd, menu, 101, ODS_SELECTED, width, height);
         int changed = 0;
-        for (size_t i = 0; i < hot.pixels.size(); ++i) changed += !(hot.pixels[i] == plain.pixels[i]);
+        for (size_t i = 0; i < hot.pixels.size(); ++i)
+            changed += !(hot.pixels[i] == plain.pixels[i]);
         EXPECT_GT(changed, width * height / 3) << colour.name << ": the hot row is highlighted";
         EXPECT_GT(hot.Count(IsInk), 20) << colour.name;
         EXPECT_GE(ContrastRatio(hot.At(width / 2, height / 2 + 1), Rgb{0, 0, 0}), kReadableContrast)
