@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gui_counts.h"
 #include "main_window_fixture.h"
 #include "skin/controls/menu_items_win.h"
 #include "skin/readable_color.h"
@@ -220,6 +221,15 @@ TEST_F(SkinnedMainMenusTest, TheOwnerMeasuresAndPaintsRowsReadableOnLightAndDark
         EXPECT_EQ(separator.Count(IsMagenta), 0) << colour.name;
         EXPECT_NE(separator.At(width / 2, 3), separator.At(width / 2, 0)) << colour.name << ": the line";
     }
+
+    // Measuring and painting rows, as every opening of a menu does, leaves nothing behind.
+    PaintRow(w.hwnd, menu, 101, ODS_SELECTED, width, height); // first-use caches made before counting
+    const long gdi = GdiObjectsInUse();
+    for (int i = 0; i < 300; ++i) {
+        SendMessageW(w.hwnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+        PaintRow(w.hwnd, menu, i % 2 ? 101 : 0, i % 3 ? ODS_SELECTED : ODS_CHECKED, width, height);
+    }
+    EXPECT_EQ(GdiObjectsInUse(), gdi);
 
     // A row of a menu the skin does not draw is left to the owner.
     HMENU plainMenu = CreatePopupMenu();
