@@ -158,6 +158,32 @@ void SkinItems(HMENU menu) {
     }
 }
 
+void UseMenuBackground(HMENU menu, HBRUSH brush) {
+    MENUINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIM_BACKGROUND | MIM_APPLYTOSUBMENUS;
+    info.hbrBack = brush;
+    SetMenuInfo(menu, &info);
+}
+
+// The band the system leaves above and below the rows takes the rows' veiled colour, so no
+// strip of the system's menu colour shows round them.
+void SetMenuBackground(HMENU menu) {
+    SkinEngine& e = Engine();
+    const COLORREF plain = e.globals.backgroundColor.value_or(RGB(240, 240, 240));
+    auto veil = [](int channel) { return (230 * 255 + 25 * channel) / 255; };
+    const COLORREF veiled = RGB(veil(GetRValue(plain)), veil(GetGValue(plain)), veil(GetBValue(plain)));
+    if (!e.menuBackground || e.menuBackgroundColor != veiled) {
+        HBRUSH old = e.menuBackground;
+        e.menuBackground = CreateSolidBrush(veiled);
+        e.menuBackgroundColor = veiled;
+        for (const SkinnedMenu& m : e.skinnedMenus)
+            if (m.menu && IsMenu(m.menu)) UseMenuBackground(m.menu, e.menuBackground);
+        if (old) DeleteObject(old);
+    }
+    UseMenuBackground(menu, e.menuBackground);
+}
+
 bool Holds(HMENU root, HMENU menu) {
     if (root == menu) return true;
     const int count = GetMenuItemCount(root);
@@ -171,6 +197,7 @@ bool Holds(HMENU root, HMENU menu) {
 void SkinPopupMenu(HMENU menu) {
     if (!menu || !IsMenu(menu)) return;
     SkinItems(menu);
+    SetMenuBackground(menu);
     if (!EntryOf(menu)) Engine().skinnedMenus.push_back({menu, {}});
 }
 
