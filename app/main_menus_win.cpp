@@ -12,6 +12,7 @@
 #include "library/library_ops.h"
 #include "library/library_paths.h"
 #include "services/message_box_win.h"
+#include "skin/controls/menu_items_win.h"
 #include "tools/about_win.h"
 #include "tools/help_window_win.h"
 #include "versions/versions_window_win.h"
@@ -146,10 +147,14 @@ void CreateMainMenus(MainWindow& w) {
     AddBookMenuItems(w.菜单, w.列表删除);
     AddWordCheckMenuItems(w.菜单);
     AddFindAllMenuItems(w.菜单, w.列表删除);
+    // Drawn by the skin, so no system-drawn menu opens over the skinned window.
+    for (HMENU m : {w.菜单, w.列表删除, w.托盘菜单})
+        skin::SkinPopupMenu(m);
 }
 
 void DestroyMainMenus(MainWindow& w) {
     for (HMENU* m : {&w.菜单, &w.列表删除, &w.托盘菜单}) {
+        skin::UnskinPopupMenu(*m);
         if (*m) DestroyMenu(*m);
         *m = nullptr;
     }

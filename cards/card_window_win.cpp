@@ -18,6 +18,7 @@
 #include "services/subclass_win.h"
 #include "services/window_class_win.h"
 #include "services/window_text_win.h"
+#include "skin/controls/menu_items_win.h"
 #include "skin/skin_api_win.h"
 
 namespace moban {
@@ -188,6 +189,21 @@ void ShowTab(CardWindow& w, int tab) {
         ShowWindow(w.cardLists[KindIndex(kind)], CardTabIndex(kind) == tab ? SW_SHOW : SW_HIDE);
 }
 
+// The "格式" items, drawn by the skin and opened from the caption's menu button (or Alt, F10),
+// below the point it was asked from: a system menu bar would sit outside the skinned frame.
+void PopUpFormatMenu(CardWindow& w, bool fromKeyboard) {
+    HMENU format = w.菜单 ? GetSubMenu(w.菜单, 0) : nullptr;
+    if (!format) return;
+    POINT at;
+    RECT window;
+    GetWindowRect(w.hwnd, &window);
+    GetCursorPos(&at);
+    if (fromKeyboard || !PtInRect(&window, at)) at = {window.left + 8, window.top + 25};
+    SetForegroundWindow(w.hwnd);
+    TrackPopupMenu(format, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, w.hwnd, nullptr);
+    PostMessageW(w.hwnd, WM_NULL, 0, 0);
+}
+
 void OnCreate(CardWindow& w) {
     CreateControls(w);
     SkinOptions skin;
@@ -195,10 +211,14 @@ void OnCreate(CardWindow& w) {
     skin.framed = 1;
     skin.resizable = 0;
     skin.helpButton = 0;
-    skin.menuButton = 0;
+    skin.menuButton = 1;
     skin.showTitle = 1;
     skin.captionBand = 0;
     ApplySkin(w.hwnd, skin);
+    if (w.菜单) skin::SkinPopupMenu(GetSubMenu(w.菜单, 0));
+    SetMenuButtonHandler(w.hwnd, [hwnd = w.hwnd] {
+        if (CardWindow* c = CardWindowFromHwnd(hwnd)) PopUpFormatMenu(*c, false);
+    });
     RegisterTabControl(w.选择夹1);
     GbkString config = GbkString(w.run) + Gbk("\\配置");
     if (!FolderExists(config)) CreateDirectoryPath(config);
@@ -217,6 +237,11 @@ void OnDestroy(CardWindow& w) {
         if (w.listRead[k]) StoreCardCount(w.run, w.lists[k]);
     }
     if (g_openCardWindow == w.hwnd) g_openCardWindow = nullptr;
+    if (w.菜单) {
+        skin::UnskinPopupMenu(GetSubMenu(w.菜单, 0));
+        DestroyMenu(w.菜单); // not the window's menu bar, so not destroyed with it
+        w.菜单 = nullptr;
+    }
 }
 
 void On选择夹1Changed(CardWindow& w) { ShowTab(w, static_cast<int>(SendMessageW(w.选择夹1, TCM_GETCURSEL, 0, 0))); }
@@ -460,6 +485,13 @@ LRESULT CardWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NOTIFY: return OnNotify(*this, reinterpret_cast<const NMHDR*>(lp));
     case WM_CTLCOLORSTATIC: return OnCtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_CONTEXTMENU: return 0; // a right click on the lists does nothing
+    case WM_SYSCOMMAND:
+        // Alt or F10 alone opens the "格式" items, as they opened the menu bar.
+        if ((wp & 0xFFF0) == SC_KEYMENU && lp == 0) {
+            PopUpFormatMenu(*this, true);
+            return 0;
+        }
+        break;
     case WM_TIMER:
         if (wp == kCopyBalloonTimer) HideCopyBalloon(*this);
         if (wp == kCardTextPieceTimer && !cardTextRest.empty()) AddCardTextPiece(*this, false);
@@ -480,11 +512,12 @@ HWND OpenCardWindow(HWND owner, GbkView run) {
     if (!RegisterClasses(instance)) return nullptr;
     auto record = std::make_unique<CardWindow>();
     record->run = GbkString(run);
+    record->菜单 = CreateFormatMenu();
     record->font.Reset(CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体"));
     POINT at = PlaceOver(owner);
     HWND hwnd = CreateObjectWindow(std::move(record), 0, kClassName, Utf8ToWide("信息").c_str(),
                                    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, at.x, at.y, kWidth,
-                                   kHeight, owner, CreateFormatMenu(), instance);
+                                   kHeight, owner, nullptr, instance);
     if (!hwnd) return nullptr;
     g_openCardWindow = hwnd;
     ShowWindow(hwnd, SW_SHOW);

@@ -285,6 +285,8 @@ void SkinShutdown() {
     ReleaseAllWindows();
     CancelFades();
     e.skinnedMenus.clear();
+    if (e.menuBackground) DeleteObject(e.menuBackground);
+    e.menuBackground = nullptr;
     e.dropListWindows.clear();
     e.pendingContainers.clear();
     if (e.controlImageStrip) ImageList_Destroy(e.controlImageStrip);

@@ -230,6 +230,8 @@ struct SkinEngine {
     SkinGlobalState globals;
     std::vector<std::unique_ptr<SkinWindow>> skinWindows;
     std::vector<SkinnedMenu> skinnedMenus;
+    HBRUSH menuBackground = nullptr; // the skinned menus' band around their rows
+    COLORREF menuBackgroundColor = 0;
     std::vector<HWND> dropListWindows;
     std::vector<ContainerEntry> pendingContainers; // registered before their window was skinned
     HICON appIcon = nullptr;

@@ -146,4 +146,32 @@ std::optional<MenuCommand> DecodeMenuCommand(unsigned command) {
     return MenuCommand{static_cast<int>(command / 10000), static_cast<int>(command % 10000)};
 }
 
+ISize MenuItemSize(const MenuItemText& text, bool separator) {
+    if (separator) return {kMenuIconColumn + 8, kMenuSeparatorHeight};
+    // Caption, then a gap of two ems before the shortcut, then the arrow's room.
+    const int gap = text.shortcutWidth > 0 ? std::max(24, 2 * text.textHeight) : 0;
+    const int width = kMenuIconColumn + 6 + std::max(0, text.captionWidth) + gap + std::max(0, text.shortcutWidth) + 22;
+    return {width, std::max(kMenuMinItemHeight, text.textHeight + 8)};
+}
+
+MenuCaptionParts SplitMenuCaption(std::wstring_view text) {
+    const size_t tab = text.find(L'\t');
+    if (tab == std::wstring_view::npos) return {std::wstring(text), {}};
+    return {std::wstring(text.substr(0, tab)), std::wstring(text.substr(tab + 1))};
+}
+
+wchar_t MenuMnemonic(std::wstring_view caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != L'&') continue;
+        if (caption[i + 1] == L'&') {
+            ++i;
+            continue;
+        }
+        wchar_t key = caption[i + 1];
+        if (key >= L'a' && key <= L'z') key = static_cast<wchar_t>(key - L'a' + L'A');
+        return key;
+    }
+    return 0;
+}
+
 } // namespace moban::skin

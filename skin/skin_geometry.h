@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace moban::skin {
@@ -119,5 +121,25 @@ struct MenuCommand {
     int item = 0;
 };
 std::optional<MenuCommand> DecodeMenuCommand(unsigned command);
+
+// A skinned pop-up menu item: a 22-pixel icon column for the tick, the caption, its shortcut
+// (the part after a tab) set apart from it, and room at the right for a submenu arrow. A
+// separator is a thin band; an empty caption still gets a usable row.
+inline constexpr int kMenuIconColumn = 22;
+inline constexpr int kMenuSeparatorHeight = 7;
+inline constexpr int kMenuMinItemHeight = 22;
+struct MenuItemText {
+    int captionWidth = 0, shortcutWidth = 0, textHeight = 0;
+};
+ISize MenuItemSize(const MenuItemText& text, bool separator);
+
+// The caption shown (before the tab) and the shortcut (after it).
+struct MenuCaptionParts {
+    std::wstring caption, shortcut;
+};
+MenuCaptionParts SplitMenuCaption(std::wstring_view text);
+// The key of a caption's mnemonic ("&x"), upper-cased for the ASCII letters; 0 when it has
+// none ("&&" is a literal ampersand).
+wchar_t MenuMnemonic(std::wstring_view caption);
 
 } // namespace moban::skin

@@ -2,6 +2,7 @@
 
 #include "services/subclass_win.h"
 #include "skin/controls/buttons_win.h"
+#include "skin/controls/menu_items_win.h"
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/scroll_cover_win.h"
@@ -392,7 +393,21 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
     case WM_NOTIFY: OnNotify(reinterpret_cast<const NMHDR*>(lp)); break;
     case WM_DRAWITEM:
         if (lp && PaintOwnerDrawnButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return TRUE;
+        if (lp && PaintSkinnedMenuItem(hwnd, *reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return TRUE;
         break;
+    case WM_MEASUREITEM:
+        if (wp == 0 && lp && MeasureSkinnedMenuItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lp))) return TRUE;
+        break;
+    case WM_INITMENUPOPUP:
+        // Items added to a skinned menu after it was skinned are drawn like the rest.
+        if (IsSkinnedPopupMenu(reinterpret_cast<HMENU>(wp))) SkinPopupMenu(reinterpret_cast<HMENU>(wp));
+        break;
+    case WM_MENUCHAR: {
+        LRESULT answer = 0;
+        if (AnswerSkinnedMenuChar(reinterpret_cast<HMENU>(lp), static_cast<wchar_t>(LOWORD(wp)), &answer))
+            return answer;
+        break;
+    }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:

@@ -164,6 +164,43 @@ void BenchSkin(MainWindow& m) {
     PrintRow("hover-fade frame of the close button", frame);
     PrintRatio("fade frame / snapshot copy", frame, copy, 2.0);
 
+    // One row of the main menu painted by the skin (as each opening of the menu and each move
+    // of the highlight asks) against blitting the row's rectangle from the window image.
+    {
+        MEASUREITEMSTRUCT measure{};
+        measure.CtlType = ODT_MENU;
+        measure.itemID = GetMenuItemID(m.菜单, 0);
+        measure.itemData = reinterpret_cast<ULONG_PTR>(m.菜单);
+        SendMessageW(hwnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+        const int rw = static_cast<int>(measure.itemWidth), rh = static_cast<int>(measure.itemHeight);
+        BackBuffer row;
+        row.EnsureDib(rw, rh);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_MENU;
+        item.itemID = measure.itemID;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = reinterpret_cast<HWND>(m.菜单);
+        item.hDC = row.Dc();
+        item.rcItem = {0, 0, rw, rh};
+        Timing blit = Measure(300, [&] {
+            BitBlt(row.Dc(), 0, 0, rw, rh, w->composite.Dc(), 40, 40, SRCCOPY);
+            GdiFlush();
+        });
+        int hot = 0;
+        Timing rowPaint = Measure(300, [&] {
+            item.itemState = hot++ % 2 ? ODS_SELECTED : 0;
+            SendMessageW(hwnd, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+            GdiFlush();
+        });
+        Timing rowMeasure =
+            Measure(300, [&] { SendMessageW(hwnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure)); });
+        std::printf("  menu row %d x %d\n", rw, rh);
+        PrintRow("row rectangle blitted from the window image (floor)", blit);
+        PrintRow("skinned menu row painted (plain and hot in turn)", rowPaint);
+        PrintRow("skinned menu row measured", rowMeasure);
+        PrintRatio("menu row paint / row blit", rowPaint, blit, 2.0);
+    }
+
     // ApplyBackground with a 4000 x 3000 JPEG.
     std::string jpeg = LargeJpeg(4000, 3000);
     std::printf("  4000 x 3000 JPEG of %.1f MB made\n", static_cast<double>(jpeg.size()) / (1024.0 * 1024.0));

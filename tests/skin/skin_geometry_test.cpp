@@ -167,3 +167,42 @@ TEST(SkinnedMenus, CommandNumberNamesMenuAndItem) {
 
 } // namespace
 } // namespace moban::skin
+
+namespace moban::skin {
+namespace {
+
+TEST(MenuItemLayout, SizeKeepsEveryPartOfTheItemInside) {
+    struct Case {
+        MenuItemText text;
+        bool separator;
+        ISize size;
+    } cases[] = {
+        {{56, 0, 14}, false, {106, 22}},  // a short caption: the minimum row height
+        {{56, 40, 14}, false, {174, 22}}, // a shortcut sits two ems after the caption
+        {{80, 40, 20}, false, {210, 28}}, // a larger font: a taller row and a wider gap
+        {{0, 0, 0}, false, {50, 22}},     // an empty caption is still a usable row
+        {{-5, -5, 14}, false, {50, 22}},  // a failed measure counts as nothing
+        {{300, 0, 14}, true, {30, 7}},    // a separator ignores its text
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MenuItemSize(c.text, c.separator), c.size) << c.text.captionWidth;
+}
+
+TEST(MenuItemLayout, CaptionShortcutAndMnemonic) {
+    EXPECT_EQ(SplitMenuCaption(L"保存\tCtrl+S").caption, L"保存");
+    EXPECT_EQ(SplitMenuCaption(L"保存\tCtrl+S").shortcut, L"Ctrl+S");
+    EXPECT_EQ(SplitMenuCaption(L"退出").shortcut, L"");
+    EXPECT_EQ(SplitMenuCaption(L"\t").caption, L"");
+    struct Case {
+        const wchar_t* caption;
+        wchar_t key;
+    } cases[] = {
+        {L"保存(&s)", L'S'}, {L"&Open", L'O'}, {L"A && B", 0},  {L"A && &B", L'B'},
+        {L"退出", 0},        {L"end&", 0},     {L"&&&x", L'X'}, {L"历史(&1)", L'1'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MenuMnemonic(c.caption), c.key) << static_cast<int>(c.key);
+}
+
+} // namespace
+} // namespace moban::skin

@@ -11,6 +11,7 @@
 #include "base/files.h"
 #include "card_window_fixture.h"
 #include "cards/template_bar_win.h"
+#include "skin/controls/menu_items_win.h"
 
 namespace moban::test {
 namespace {
@@ -83,7 +84,10 @@ TEST_F(Cards, FirstOpeningMakesTheFolderAndPlacesEveryControl) {
         EXPECT_EQ(std::wstring(text), W(tabs[i]));
         EXPECT_TRUE(Items(w.cardLists[static_cast<std::size_t>(i)]).empty());
     }
-    HMENU bar = GetMenu(hwnd);
+    // The "格式" items open from the skinned caption, not from a system strip above it.
+    EXPECT_EQ(GetMenu(hwnd), nullptr);
+    EXPECT_EQ(SkinOptionsOf(hwnd)->menuButton, 1);
+    HMENU bar = w.菜单;
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(MenuText(bar, 0), W("格式"));
     HMENU format = GetSubMenu(bar, 0);
@@ -93,6 +97,58 @@ TEST_F(Cards, FirstOpeningMakesTheFolderAndPlacesEveryControl) {
     EXPECT_EQ(MenuText(format, 3), W("备份格式"));
     EXPECT_TRUE(Items(w.列表框人名).empty());
     EXPECT_TRUE(boxes.empty());
+}
+
+// Keys typed into the open pop-up menu once it shows: its own loop runs the timer.
+std::vector<WPARAM> g_menuKeys;
+HWND g_menuKeysTo = nullptr;
+void CALLBACK TypeIntoOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND popup = nullptr;
+    while ((popup = FindWindowExW(nullptr, popup, L"#32768", nullptr)) && !IsWindowVisible(popup)) {
+    }
+    if (!popup) return;
+    KillTimer(nullptr, timer);
+    for (WPARAM key : g_menuKeys) {
+        PostMessageW(g_menuKeysTo, WM_KEYDOWN, key, 1);
+        PostMessageW(g_menuKeysTo, WM_KEYUP, key, 0xC0000001);
+    }
+}
+
+TEST_F(Cards, TheFormatItemsOpenSkinnedFromTheCaptionButtonAndFromAltAndTheKeysChooseThem) {
+    CardWindow& w = Open();
+    HMENU format = GetSubMenu(w.菜单, 0);
+    ASSERT_TRUE(skin::IsSkinnedPopupMenu(format));
+    ASSERT_EQ(GetMenuItemCount(format), 4);
+    for (int i = 0; i < 4; ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID;
+        ASSERT_TRUE(GetMenuItemInfoW(format, static_cast<UINT>(i), TRUE, &info));
+        EXPECT_TRUE(info.fType & MFT_OWNERDRAW) << i;
+        EXPECT_EQ(info.wID, static_cast<UINT>(kId菜单编辑格式 + i)) << i;
+    }
+    g_menuKeysTo = hwnd;
+    answer = IDCANCEL; // the question only; the card is not stored
+
+    // The caption's menu button; down twice is 人物格式, whose question comes up.
+    g_menuKeys = {VK_DOWN, VK_DOWN, VK_RETURN};
+    SetTimer(nullptr, 0, 20, TypeIntoOpenMenu);
+    ASSERT_TRUE(InvokeMenuButton(hwnd));
+    ASSERT_TRUE(PumpUntil([&] { return boxes.size() == 1; }));
+    EXPECT_EQ(boxes[0].text, "是否保存在应用格式！");
+
+    // Alt alone (as the system reports it); up wraps round to 备份格式; Esc chooses nothing.
+    g_menuKeys = {VK_UP, VK_RETURN};
+    SetTimer(nullptr, 0, 20, TypeIntoOpenMenu);
+    SendMessageW(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.size() == 2; }));
+    g_menuKeys = {VK_DOWN, VK_ESCAPE};
+    SetTimer(nullptr, 0, 20, TypeIntoOpenMenu);
+    SendMessageW(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    Pump(200);
+    EXPECT_EQ(boxes.size(), 2u);
+    for (HWND popup = nullptr; (popup = FindWindowExW(nullptr, popup, L"#32768", nullptr));)
+        EXPECT_FALSE(IsWindowVisible(popup)) << "the menu closed";
 }
 
 TEST_F(Cards, InsertedAndEditedCardsAreOnDiskAndReadBackAfterReopening) {
