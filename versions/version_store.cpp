@@ -109,8 +109,20 @@ void SweepLeftovers(GbkView folder, std::int64_t runStart) {
         if (std::find(targets.begin(), targets.end(), parsed->target) == targets.end())
             targets.push_back(parsed->target);
     }
-    for (const GbkString& target : targets)
-        RecoverFile(JoinPath(folder, target), runStart);
+    for (const GbkString& target : targets) {
+        const GbkString path = JoinPath(folder, target);
+        RecoverFile(path, runStart);
+        if (FileExists(path)) continue;
+        // A version whose write was cut short and never became a file: no complete copy
+        // was found above, and the chapter's text lives on in the chapter itself.
+        for (const GbkString& name : ListFileNames(folder)) {
+            std::optional<LeftoverName> parsed = ParseLeftoverName(name);
+            if (!parsed || parsed->target != target) continue;
+            const GbkString leftover = JoinPath(folder, name);
+            std::optional<FileStamp> stamp = FileStampOf(leftover);
+            if (stamp && stamp->writeTime < runStart) DeleteFileAt(leftover);
+        }
+    }
 }
 
 } // namespace

@@ -38,13 +38,16 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
 }
 
 // Everything in the chapter's version folder that is neither a version nor the index.
-int Strays(const fs::path& folder) {
+int Strays(const fs::path& folder, bool show = false) {
     int n = 0;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
         const std::string name = U8(e.path().filename());
         const bool version = name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0;
-        n += !version && name != "版本.ini";
+        if (!version && name != "版本.ini") {
+            ++n;
+            if (show) std::printf("  stray: %s\n", name.c_str());
+        }
     }
     return n;
 }
@@ -150,7 +153,7 @@ int main(int argc, char** argv) {
     const bool lastRan = last.started() && last.Wait() == 0;
     check(f);
     const bool lastKept = kept.count(textOf(trials)) == 1;
-    const int strays = Strays(folder);
+    const int strays = Strays(folder, true);
 
     std::printf("trials %d, kills %d: start failures %d, unreadable %d, foreign %d, lost %d; last run %s, kept %s, "
                 "strays left %d\n",
