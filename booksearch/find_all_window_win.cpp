@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/codepage.h"
+#include "services/tool_window_win.h"
 #include "services/app_messages_win.h"
 #include "services/gdi_win.h"
 #include "services/message_box_win.h"
@@ -136,10 +137,7 @@ struct FindAllWindow {
 
 HWND FindAllWindow::Control(const wchar_t* cls, const char* textUtf8, DWORD style, int x, int y, int width, int height,
                             int id, DWORD exStyle) {
-    HWND h = CreateWindowExW(exStyle, cls, Utf8ToWide(textUtf8).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width,
-                             height, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-    return h;
+    return ToolControl(hwnd, font.Get(), cls, textUtf8, style, x, y, width, height, id, exStyle);
 }
 
 void FindAllWindow::OnCreate() {
@@ -585,12 +583,7 @@ LRESULT FindAllWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case kFindAllHitsMessage: OnHits(); return 0;
     case kFindAllDoneMessage: OnDone(lp); return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wp) == WA_INACTIVE) {
-            HWND focus = GetFocus();
-            if (focus && IsChild(hwnd, focus)) lastFocus = focus;
-        }
-        break;
+    case WM_ACTIVATE: NoteFocusAtDeactivate(hwnd, wp, lastFocus); break;
     case WM_SETFOCUS: SetFocus(lastFocus && IsWindow(lastFocus) ? lastFocus : 查找内容); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     }
@@ -617,8 +610,7 @@ bool FindAllBusy() {
 
 bool PreTranslateFindAllKeys(MSG& msg) {
     HWND window = g_openWindow;
-    if (!window || !IsWindow(window) || msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
-    if (msg.hwnd != window && !IsChild(window, msg.hwnd)) return false;
+    if (!IsKeyMessageFor(window, msg)) return false;
     // Down in the find or replace box goes to the matches: the list is far along the Tab order.
     FindAllWindow* w = WindowObject<FindAllWindow>(window);
     if (w && msg.message == WM_KEYDOWN && msg.wParam == VK_DOWN &&
@@ -634,9 +626,7 @@ bool PreTranslateFindAllKeys(MSG& msg) {
 HWND OpenFindAllWindow(HWND owner, FindAllAccess access) {
     if (FindAllWindow* open = OpenWindowObject()) {
         if (open->job == Job::None) open->SetAccess(std::move(access));
-        ShowWindow(g_openWindow, SW_SHOWNORMAL);
-        SetForegroundWindow(g_openWindow);
-        BringWindowToTop(g_openWindow);
+        BringToolWindowForward(g_openWindow);
         return g_openWindow;
     }
     HINSTANCE instance = GetModuleHandleW(nullptr);

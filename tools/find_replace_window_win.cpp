@@ -7,6 +7,7 @@
 
 #include "base/codepage.h"
 #include "base/utf16_positions.h"
+#include "services/tool_window_win.h"
 #include "services/gdi_win.h"
 #include "services/window_class_win.h"
 #include "services/window_text_win.h"
@@ -66,10 +67,7 @@ struct FindReplaceWindow {
 
 HWND FindReplaceWindow::Control(const wchar_t* cls, const char* textUtf8, DWORD style, int x, int y, int width,
                                 int height, int id, DWORD exStyle) {
-    HWND h = CreateWindowExW(exStyle, cls, Utf8ToWide(textUtf8).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width,
-                             height, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-    return h;
+    return ToolControl(hwnd, font.Get(), cls, textUtf8, style, x, y, width, height, id, exStyle);
 }
 
 void FindReplaceWindow::OnCreate() {
@@ -260,12 +258,7 @@ LRESULT FindReplaceWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         // Labels show the skin's background through them.
         return SkinTransparentLabelColors(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     }
-    case WM_ACTIVATE:
-        if (LOWORD(wp) == WA_INACTIVE) {
-            HWND focus = GetFocus();
-            if (focus && IsChild(hwnd, focus)) lastFocus = focus;
-        }
-        break;
+    case WM_ACTIVATE: NoteFocusAtDeactivate(hwnd, wp, lastFocus); break;
     case WM_SETFOCUS:
         // The author types the find text as soon as the window comes up, and comes back
         // to the control they left.
@@ -313,9 +306,7 @@ bool PreTranslateFindReplaceKeys(MSG& msg) {
 
 HWND OpenFindReplaceWindow(HWND owner, ChapterTextAccess chapter) {
     if (g_openWindow && IsWindow(g_openWindow)) {
-        ShowWindow(g_openWindow, SW_SHOWNORMAL);
-        SetForegroundWindow(g_openWindow);
-        BringWindowToTop(g_openWindow);
+        BringToolWindowForward(g_openWindow);
         return g_openWindow;
     }
     HINSTANCE instance = GetModuleHandleW(nullptr);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/codepage.h"
+#include "services/tool_window_win.h"
 #include "services/app_messages_win.h"
 #include "services/gdi_win.h"
 #include "services/message_box_win.h"
@@ -104,10 +105,7 @@ struct VersionsWindow {
 
 HWND VersionsWindow::Control(const wchar_t* cls, const char* textUtf8, DWORD style, int x, int y, int width, int height,
                              int id, DWORD exStyle) {
-    HWND h = CreateWindowExW(exStyle, cls, Utf8ToWide(textUtf8).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width,
-                             height, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-    return h;
+    return ToolControl(hwnd, font.Get(), cls, textUtf8, style, x, y, width, height, id, exStyle);
 }
 
 void VersionsWindow::OnCreate() {
@@ -404,12 +402,7 @@ LRESULT VersionsWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NOTIFY: return OnNotify(reinterpret_cast<NMHDR*>(lp));
     case WM_CTLCOLORSTATIC: return SkinTransparentLabelColors(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case kVersionsDiffDoneMessage: OnDiffDone(lp); return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wp) == WA_INACTIVE) {
-            HWND focus = GetFocus();
-            if (focus && IsChild(hwnd, focus)) lastFocus = focus;
-        }
-        break;
+    case WM_ACTIVATE: NoteFocusAtDeactivate(hwnd, wp, lastFocus); break;
     case WM_SETFOCUS: SetFocus(lastFocus && IsWindow(lastFocus) ? lastFocus : 列表); return 0;
     case WM_DESTROY:
         if (g_openWindow == hwnd) g_openWindow = nullptr;
@@ -422,12 +415,7 @@ LRESULT VersionsWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 HWND VersionsWindowHandle() { return g_openWindow; }
 
-bool PreTranslateVersionsKeys(MSG& msg) {
-    HWND window = g_openWindow;
-    if (!window || !IsWindow(window) || msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
-    if (msg.hwnd != window && !IsChild(window, msg.hwnd)) return false;
-    return IsDialogMessageW(window, &msg) != FALSE;
-}
+bool PreTranslateVersionsKeys(MSG& msg) { return DialogKeys(g_openWindow, msg); }
 
 HWND OpenVersionsWindow(HWND owner, VersionsAccess access) {
     if (g_openWindow && IsWindow(g_openWindow)) {
@@ -435,9 +423,7 @@ HWND OpenVersionsWindow(HWND owner, VersionsAccess access) {
             self->access = std::move(access);
             self->Reload();
         }
-        ShowWindow(g_openWindow, SW_SHOWNORMAL);
-        SetForegroundWindow(g_openWindow);
-        BringWindowToTop(g_openWindow);
+        BringToolWindowForward(g_openWindow);
         return g_openWindow;
     }
     static HMODULE richEdit = LoadLibraryW(L"riched20.dll");

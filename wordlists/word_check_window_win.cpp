@@ -10,6 +10,7 @@
 
 #include "base/codepage.h"
 #include "base/files.h"
+#include "services/tool_window_win.h"
 #include "services/app_messages_win.h"
 #include "services/gdi_win.h"
 #include "services/window_class_win.h"
@@ -125,10 +126,7 @@ struct WordCheckWindow {
 
 HWND WordCheckWindow::Control(const wchar_t* cls, const char* textUtf8, DWORD style, int x, int y, int width,
                               int height, int id, DWORD exStyle) {
-    HWND h = CreateWindowExW(exStyle, cls, Utf8ToWide(textUtf8).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width,
-                             height, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-    return h;
+    return ToolControl(hwnd, font.Get(), cls, textUtf8, style, x, y, width, height, id, exStyle);
 }
 
 void WordCheckWindow::OnCreate() {
@@ -541,12 +539,7 @@ LRESULT WordCheckWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         SetTextColor(dc, RGB(0x22, 0x22, 0x22));
         return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
     }
-    case WM_ACTIVATE:
-        if (LOWORD(wp) == WA_INACTIVE) {
-            HWND focus = GetFocus();
-            if (focus && IsChild(hwnd, focus)) lastFocus = focus;
-        }
-        break;
+    case WM_ACTIVATE: NoteFocusAtDeactivate(hwnd, wp, lastFocus); break;
     case WM_SETFOCUS: SetFocus(lastFocus && IsWindow(lastFocus) ? lastFocus : 列表); return 0;
     case kWordCheckProgressMessage: OnCheckProgress(wp, lp); return 0;
     case kWordCheckDoneMessage: OnCheckDone(lp); return 0;
@@ -562,12 +555,7 @@ LRESULT WordCheckWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 HWND WordCheckWindowHandle() { return g_openWindow; }
 
-bool PreTranslateWordCheckKeys(MSG& msg) {
-    HWND window = g_openWindow;
-    if (!window || !IsWindow(window) || msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
-    if (msg.hwnd != window && !IsChild(window, msg.hwnd)) return false;
-    return IsDialogMessageW(window, &msg) != FALSE;
-}
+bool PreTranslateWordCheckKeys(MSG& msg) { return DialogKeys(g_openWindow, msg); }
 
 HWND OpenWordCheckWindow(HWND owner, WordCheckAccess access) {
     if (g_openWindow && IsWindow(g_openWindow)) {
@@ -575,9 +563,7 @@ HWND OpenWordCheckWindow(HWND owner, WordCheckAccess access) {
             self->access = std::move(access);
             self->RunCheck();
         }
-        ShowWindow(g_openWindow, SW_SHOWNORMAL);
-        SetForegroundWindow(g_openWindow);
-        BringWindowToTop(g_openWindow);
+        BringToolWindowForward(g_openWindow);
         return g_openWindow;
     }
     HINSTANCE instance = GetModuleHandleW(nullptr);
