@@ -568,12 +568,7 @@ LRESULT FindAllWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE: OnCreate(); return 0;
     case WM_COMMAND: OnCommand(LOWORD(wp), HIWORD(wp)); return 0;
     case WM_NOTIFY: return OnNotify(reinterpret_cast<NMHDR*>(lp));
-    case WM_CTLCOLORSTATIC: {
-        HDC dc = reinterpret_cast<HDC>(wp);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(0x22, 0x22, 0x22));
-        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
-    }
+    case WM_CTLCOLORSTATIC: return SkinTransparentLabelColors(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_TIMER:
         if (wp == kFindAllProgressTimer) RefreshProgress();
         if (wp == kFindAllShowTimer) {
@@ -636,13 +631,8 @@ HWND OpenFindAllWindow(HWND owner, FindAllAccess access) {
     if (!RegisterObjectWindowClass<FindAllWindow>(instance, classInfo)) return nullptr;
     auto window = std::make_unique<FindAllWindow>();
     window->owner = owner;
-    int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-    RECT around;
-    if (owner && GetWindowRect(owner, &around)) {
-        x = std::max(0, static_cast<int>(around.left + (around.right - around.left - kWidth) / 2));
-        // Near the owner's top: the chapter box, where a match is shown, lies in its lower part.
-        y = std::max(0, static_cast<int>(around.top) + 40);
-    }
+    // Near the owner's top: the chapter box, where a match is shown, lies in its lower part.
+    const auto [x, y] = PlaceOverOwner(owner, kWidth, kHeight, 40);
     const std::wstring caption = Utf8ToWide("全书查找替换");
     HWND hwnd =
         CreateObjectWindow(std::move(window), 0, kClassName, caption.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,

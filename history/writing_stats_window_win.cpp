@@ -10,6 +10,7 @@
 
 #include "base/codepage.h"
 #include "base/files.h"
+#include "services/tool_window_win.h"
 #include "services/gdi_win.h"
 #include "services/window_class_win.h"
 #include "skin/skin_api_win.h"
@@ -457,12 +458,7 @@ HWND OpenWritingStatsWindow(HWND owner, WritingStatsSource source) {
     if (!RegisterObjectWindowClass<WritingStatsWindow>(instance, classInfo)) return nullptr;
     auto window = std::make_unique<WritingStatsWindow>();
     window->source = std::move(source);
-    int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-    RECT around;
-    if (owner && GetWindowRect(owner, &around)) {
-        x = std::max(0, static_cast<int>(around.left + (around.right - around.left - kWidth) / 2));
-        y = std::max(0, static_cast<int>(around.top + 20));
-    }
+    const auto [x, y] = PlaceOverOwner(owner, kWidth, kHeight, 20);
     HWND hwnd = CreateObjectWindow(std::move(window), 0, kWindowClass, W("写作统计").c_str(),
                                    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y, kWidth, kHeight,
                                    owner, nullptr, instance);

@@ -36,6 +36,16 @@ inline void NoteFocusAtDeactivate(HWND window, WPARAM wp, HWND& lastFocus) {
     if (focus && IsChild(window, focus)) lastFocus = focus;
 }
 
+// Where a window of this size opens over its owner: centred across it, and `fromTop` down from
+// its top, or centred up and down too when fromTop is negative. CW_USEDEFAULT without an owner.
+inline POINT PlaceOverOwner(HWND owner, int width, int height, int fromTop = -1) {
+    RECT around;
+    if (!owner || !GetWindowRect(owner, &around)) return {CW_USEDEFAULT, CW_USEDEFAULT};
+    const LONG x = around.left + (around.right - around.left - width) / 2;
+    const LONG y = fromTop >= 0 ? around.top + fromTop : around.top + (around.bottom - around.top - height) / 2;
+    return {x > 0 ? x : 0, y > 0 ? y : 0};
+}
+
 inline void BringToolWindowForward(HWND window) {
     ShowWindow(window, SW_SHOWNORMAL);
     SetForegroundWindow(window);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "services/tool_window_win.h"
 #include "services/resource_ids.h"
 #include "base/codepage.h"
 #include "base/files.h"
@@ -104,12 +105,7 @@ HWND OpenHelp(HWND owner, const GbkString& run) {
     auto state = std::make_unique<HelpWindow>();
     state->document = document;
     // Over the middle of the window that asked for help.
-    int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-    RECT around;
-    if (owner && GetWindowRect(owner, &around)) {
-        x = std::max(0, static_cast<int>(around.left + (around.right - around.left - kWidth) / 2));
-        y = std::max(0, static_cast<int>(around.top + (around.bottom - around.top - kHeight) / 2));
-    }
+    const auto [x, y] = PlaceOverOwner(owner, kWidth, kHeight);
     HWND hwnd = CreateObjectWindow(std::move(state), 0, kClassName, L"", WS_OVERLAPPEDWINDOW, x, y, kWidth, kHeight,
                                    owner, nullptr, instance);
     if (!hwnd) return nullptr;

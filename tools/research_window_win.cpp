@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "services/tool_window_win.h"
 #include "services/label_win.h"
 #include "base/codepage.h"
 #include "services/app_messages_win.h"
@@ -235,9 +236,7 @@ LRESULT ResearchWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             SetBkColor(dc, GetSysColor(COLOR_WINDOW));
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
         }
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(0x22, 0x22, 0x22));
-        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+        return SkinTransparentLabelColors(dc, reinterpret_cast<HWND>(lp));
     }
     case WM_DESTROY:
         KillTimer(hwnd, kResearchClockTimer);
@@ -261,12 +260,7 @@ HWND OpenResearchWindow(HWND owner, const std::wstring& initialAddress) {
     if (!RegisterObjectWindowClass<ResearchWindow>(instance, classInfo)) return nullptr;
     auto window = std::make_unique<ResearchWindow>();
     window->initialAddress = initialAddress;
-    int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-    RECT around;
-    if (owner && GetWindowRect(owner, &around)) {
-        x = std::max(0, static_cast<int>(around.left + (around.right - around.left - kResearchWindowWidth) / 2));
-        y = std::max(0, static_cast<int>(around.top + (around.bottom - around.top - kResearchWindowHeight) / 2));
-    }
+    const auto [x, y] = PlaceOverOwner(owner, kResearchWindowWidth, kResearchWindowHeight);
     HWND hwnd = CreateObjectWindow(std::move(window), 0, kClassName, Utf8ToWide("搜索").c_str(),
                                    WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, kResearchWindowWidth,
                                    kResearchWindowHeight, owner, nullptr, instance);

@@ -435,12 +435,7 @@ HWND OpenVersionsWindow(HWND owner, VersionsAccess access) {
     if (!RegisterObjectWindowClass<VersionsWindow>(instance, classInfo)) return nullptr;
     auto window = std::make_unique<VersionsWindow>();
     window->access = std::move(access);
-    int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-    RECT around;
-    if (owner && GetWindowRect(owner, &around)) {
-        x = std::max(0, static_cast<int>(around.left + (around.right - around.left - kWidth) / 2));
-        y = std::max(0, static_cast<int>(around.top + (around.bottom - around.top - kHeight) / 2));
-    }
+    const auto [x, y] = PlaceOverOwner(owner, kWidth, kHeight);
     const std::wstring caption = Utf8ToWide("历史版本");
     HWND hwnd =
         CreateObjectWindow(std::move(window), 0, kClassName, caption.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,

@@ -533,12 +533,7 @@ LRESULT WordCheckWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE: OnCreate(); return 0;
     case WM_COMMAND: OnCommand(LOWORD(wp), HIWORD(wp)); return 0;
     case WM_NOTIFY: return OnNotify(reinterpret_cast<NMHDR*>(lp));
-    case WM_CTLCOLORSTATIC: {
-        HDC dc = reinterpret_cast<HDC>(wp);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(0x22, 0x22, 0x22));
-        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
-    }
+    case WM_CTLCOLORSTATIC: return SkinTransparentLabelColors(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_ACTIVATE: NoteFocusAtDeactivate(hwnd, wp, lastFocus); break;
     case WM_SETFOCUS: SetFocus(lastFocus && IsWindow(lastFocus) ? lastFocus : 列表); return 0;
     case kWordCheckProgressMessage: OnCheckProgress(wp, lp); return 0;
@@ -573,14 +568,9 @@ HWND OpenWordCheckWindow(HWND owner, WordCheckAccess access) {
     if (!RegisterObjectWindowClass<WordCheckWindow>(instance, classInfo)) return nullptr;
     auto window = std::make_unique<WordCheckWindow>();
     window->access = std::move(access);
-    int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-    RECT around;
     // Over the top of the main window, where the outline and notes are: the chapter box below
     // stays in sight, so a selected hit can be seen there.
-    if (owner && GetWindowRect(owner, &around)) {
-        x = std::max(0, static_cast<int>(around.left + (around.right - around.left - kWidth) / 2));
-        y = std::max(0, static_cast<int>(around.top));
-    }
+    const auto [x, y] = PlaceOverOwner(owner, kWidth, kHeight, 0);
     const std::wstring caption = Utf8ToWide("检查");
     HWND hwnd =
         CreateObjectWindow(std::move(window), 0, kClassName, caption.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
