@@ -86,17 +86,6 @@ std::optional<ExportChoice> AskWhereToExport(HWND owner, const GbkString& sugges
     return ExportChoice{WideToGbk(file), kSaveTypes[type].format, kSaveTypes[type].typeset};
 }
 
-// The tree item of the open chapter, else the tree's selection.
-int OpenChapterItem(MainWindow& w) {
-    const GbkString& open = w.editor->chapterFilePath;
-    if (!open.empty()) {
-        for (int i = 0; i < w.library.Count(); ++i) {
-            if (w.library.Path(i) == open) return i;
-        }
-    }
-    return SelectedChapterTreeItem(*w.tree);
-}
-
 // The UTF-16 range [from, to) of the lines a selection touches, their last line end left out;
 // the whole text when nothing is selected.
 std::pair<std::size_t, std::size_t> LinesToTypeset(const std::wstring& text, std::size_t start, std::size_t end) {
@@ -112,6 +101,17 @@ std::pair<std::size_t, std::size_t> LinesToTypeset(const std::wstring& text, std
 }
 
 } // namespace
+
+// The tree item of the open chapter, else the tree's selection.
+int OpenChapterItem(MainWindow& w) {
+    const GbkString& open = w.editor->chapterFilePath;
+    if (!open.empty()) {
+        for (int i = 0; i < w.library.Count(); ++i) {
+            if (w.library.Path(i) == open) return i;
+        }
+    }
+    return SelectedChapterTreeItem(*w.tree);
+}
 
 void AddBookMenuItems(HMENU mainMenu, HMENU listMenu) {
     AppendMenuW(mainMenu, MF_STRING, kMenu一键排版, Utf8ToWide("一键排版").c_str());

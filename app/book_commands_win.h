@@ -27,6 +27,9 @@ void TypesetOpenChapter(MainWindow& w);
 // Saves the open chapter, asks where and in which format, exports the book of `item`
 // and tells the author how it went.
 void ExportBookOfItem(MainWindow& w, int item);
+// The tree item of the open chapter, else the tree's selection: what the main menu's
+// book commands act on.
+int OpenChapterItem(MainWindow& w);
 
 // What the save box answered.
 struct ExportChoice {

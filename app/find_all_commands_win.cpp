@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/book_commands_win.h"
+
 #include "base/codepage.h"
 #include "base/utf16_positions.h"
 #include "editor/chapter_editor_win.h"
@@ -14,17 +16,6 @@
 namespace moban {
 
 namespace {
-
-// The tree item of the open chapter, else the tree's selection.
-int OpenChapterItem(MainWindow& w) {
-    const GbkString& open = w.editor->chapterFilePath;
-    if (!open.empty()) {
-        for (int i = 0; i < w.library.Count(); ++i) {
-            if (w.library.Path(i) == open) return i;
-        }
-    }
-    return SelectedChapterTreeItem(*w.tree);
-}
 
 int ChapterItemOfPath(const LibraryTree& library, GbkView path) {
     for (int i = 0; i < library.Count(); ++i) {
