@@ -5,12 +5,6 @@
 // left and put a complete archive in place.
 //
 // Usage: moban_backup_kill CLI TRIALS [SEED]; exit code 0 when every trial passed.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +17,7 @@
 #include "backup/zip_writer.h"
 #include "base/files.h"
 
-extern char** environ;
+#include "child_process.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -46,27 +40,6 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
 std::string U8(const fs::path& p) {
     std::u8string s = p.u8string();
     return std::string(s.begin(), s.end());
-}
-
-pid_t Spawn(const std::string& cli, const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(cli.c_str())};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// -1 while running, else the exit code (or 128 + signal).
-int Poll(pid_t pid, bool block) {
-    int status = 0;
-    if (waitpid(pid, &status, block ? 0 : WNOHANG) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // A complete archive: its directory reads and every entry inflates to its checksum.
@@ -117,8 +90,8 @@ int main(int argc, char** argv) {
     WriteAll(lib / "配置" / "color.ini", "[x]\r\n");
 
     auto runToEnd = [&] {
-        pid_t pid = Spawn(cli, {"backup", U8(lib), U8(out)});
-        return pid > 0 ? Poll(pid, true) : -1;
+        Child child(cli, {"backup", U8(lib), U8(out)});
+        return child.started() ? child.Wait() : -1;
     };
     const auto start = Clock::now();
     if (runToEnd() != 0 || !Complete(out)) {
@@ -134,8 +107,8 @@ int main(int argc, char** argv) {
         // Each trial changes the library, so a new archive differs from the one in place.
         WriteAll(lib / "书籍" / "书0" / "第0章.txt", "第" + std::to_string(t) + "稿");
         const std::string previous = ReadAll(out);
-        pid_t pid = Spawn(cli, {"backup", U8(lib), U8(out)});
-        if (pid <= 0) {
+        Child child(cli, {"backup", U8(lib), U8(out)});
+        if (!child.started()) {
             ++bad;
             continue;
         }
@@ -143,7 +116,7 @@ int main(int argc, char** argv) {
         const auto at =
             Clock::now() +
             std::chrono::microseconds(std::uniform_int_distribution<long long>(0, 12 * typical.count() / 10000)(gen));
-        while (Poll(pid, false) < 0) {
+        while (child.Running()) {
             bool now = false;
             if (mode == 0) {
                 now = Clock::now() >= at;
@@ -156,8 +129,7 @@ int main(int argc, char** argv) {
                 }
             }
             if (now) {
-                if (::kill(pid, SIGKILL) == 0) ++killed;
-                Poll(pid, true);
+                killed += child.Kill();
                 break;
             }
         }
