@@ -59,9 +59,11 @@ struct CaptionButton {
 
 // One control of a family list: its handle and previous procedure; the families add
 // their own state.
+struct SkinnedControl;
 struct ControlEntry {
     HWND handle = nullptr;
     WNDPROC oldProc = nullptr;
+    SkinnedControl* record = nullptr; // null once the control is gone
     bool backgroundStale = true;
 };
 

@@ -1,8 +1,10 @@
 #include "skin/controls/control_services_win.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "services/subclass_win.h"
+#include "skin/controls/control_record_win.h"
 
 namespace moban::skin {
 
@@ -10,8 +12,41 @@ namespace {
 
 constexpr UINT_PTR kControlSubclassId = 0x534B4354;
 
-LRESULT CALLBACK SharedControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
-    return ControlSubclassDefault(hwnd, msg, wp, lp);
+// Records of the skinned controls, by handle. Every message of a control runs on the UI
+// thread, so no lock is taken.
+std::unordered_map<HWND, std::unique_ptr<SkinnedControl>>& Records() {
+    static std::unordered_map<HWND, std::unique_ptr<SkinnedControl>> records;
+    return records;
+}
+
+// The oldest layer of every skinned control: it keeps the containers informed and frees the
+// record once the family's procedure above it has seen WM_NCDESTROY.
+LRESULT CALLBACK SharedControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    switch (msg) {
+    case WM_WINDOWPOSCHANGING: MarkContainerDirty(hwnd); break;
+    case WM_NCDESTROY: {
+        auto* record = reinterpret_cast<SkinnedControl*>(ref);
+        if (SkinWindow* w = RecordAt(record->windowIndex)) {
+            std::vector<ControlEntry>& list = FamilyList(*w, record->family);
+            for (ControlEntry& e : list)
+                if (e.record == record) e.record = nullptr;
+        }
+        // A brush some code still keeps in the properties rather than in the record goes too.
+        if (auto brush = static_cast<HBRUSH>(RemovePropW(hwnd, kPropBrush)); brush && brush != record->Brush())
+            DeleteObject(brush);
+        if (auto bitmap = static_cast<HBITMAP>(RemovePropW(hwnd, kPropBrushBitmap));
+            bitmap && bitmap != record->Picture())
+            DeleteObject(bitmap);
+        for (const wchar_t* name : {kPropFuId, kPropLbId, kPropProc, kPropTextColor, kPropDisabledTextColor,
+                                    kPropToolbarFuId, kPropToolbarLbId})
+            RemovePropW(hwnd, name);
+        RemoveSubclass(hwnd, SharedControlProc, kControlSubclassId);
+        const LRESULT result = CallNextSubclass(hwnd, msg, wp, lp);
+        Records().erase(hwnd);
+        return result;
+    }
+    }
+    return CallNextSubclass(hwnd, msg, wp, lp);
 }
 
 struct FadeRecord {
@@ -66,42 +101,79 @@ std::vector<ControlEntry>& FamilyList(SkinWindow& w, ControlFamily family) {
     return w.richEdits;
 }
 
-int RegisterSkinnedControl(HWND control, ControlFamily family, ChainedProc proc) {
+SkinnedControl::~SkinnedControl() { KeepBrush(nullptr, nullptr); }
+
+void SkinnedControl::KeepBrush(HBRUSH brush, HBITMAP picture) {
+    if (brush_ && brush_ != brush) DeleteObject(brush_);
+    if (picture_ && picture_ != picture) DeleteObject(picture_);
+    brush_ = brush;
+    picture_ = picture;
+    if (!handle || !IsWindow(handle)) return;
+    if (brush) SetPropW(handle, kPropBrush, brush);
+    else RemovePropW(handle, kPropBrush);
+    if (picture) SetPropW(handle, kPropBrushBitmap, picture);
+    else RemovePropW(handle, kPropBrushBitmap);
+}
+
+SkinnedControl* ControlRecordOf(HWND control) {
+    auto it = Records().find(control);
+    return it == Records().end() ? nullptr : it->second.get();
+}
+
+size_t LiveControlRecords() { return Records().size(); }
+
+SkinnedControl* RegisterControlRecord(HWND control, ControlFamily family, ChainedProc proc,
+                                      std::unique_ptr<SkinnedControl> record) {
     const int windowIndex = FindOwnerSkinWindow(control);
     SkinWindow* w = RecordAt(windowIndex);
-    if (!w || !control) return 0;
+    if (!w || !control) return nullptr;
     std::vector<ControlEntry>& list = FamilyList(*w, family);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].handle == control) return static_cast<int>(i) + 1;
+    for (ControlEntry& e : list)
+        if (e.handle == control && e.record) return e.record;
+    if (!record) record = std::make_unique<SkinnedControl>();
+    // A control can be in one family only: a record of another family goes with its layers.
+    if (Records().count(control)) return nullptr;
     ControlEntry entry;
     entry.handle = control;
     entry.oldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
+    entry.record = record.get();
     list.push_back(entry);
     const int index = static_cast<int>(list.size());
+    record->handle = control;
+    record->family = family;
+    record->windowIndex = windowIndex;
+    record->listIndex = family == ControlFamily::RichEdits ? 0 : index;
+    record->oldProc = entry.oldProc;
     const bool toolbar = family == ControlFamily::ToolbarItems;
     SetPropValue(control, toolbar ? kPropToolbarFuId : kPropFuId, windowIndex);
-    SetPropValue(control, toolbar ? kPropToolbarLbId : kPropLbId, family == ControlFamily::RichEdits ? 0 : index);
+    SetPropValue(control, toolbar ? kPropToolbarLbId : kPropLbId, record->listIndex);
     SetPropW(control, kPropProc, reinterpret_cast<HANDLE>(entry.oldProc));
     SetPropValue(control, kPropTextColor, 0);
     SetPropValue(control, kPropDisabledTextColor, RGB(96, 96, 96));
-    AddSubclass(control, proc ? proc : SharedControlProc, kControlSubclassId, 0);
-    return index;
+    SkinnedControl* kept = record.get();
+    Records()[control] = std::move(record);
+    const auto ref = reinterpret_cast<DWORD_PTR>(kept);
+    AddSubclass(control, SharedControlProc, kControlSubclassId, ref);
+    if (proc) AddSubclass(control, proc, kControlSubclassId, ref);
+    return kept;
 }
 
-LRESULT ControlSubclassDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_WINDOWPOSCHANGING: MarkContainerDirty(hwnd); break;
-    case WM_NCDESTROY:
-        if (auto brush = static_cast<HBRUSH>(RemovePropW(hwnd, kPropBrush))) DeleteObject(brush);
-        if (auto bitmap = static_cast<HBITMAP>(RemovePropW(hwnd, kPropBrushBitmap))) DeleteObject(bitmap);
-        for (const wchar_t* name : {kPropFuId, kPropLbId, kPropProc, kPropTextColor, kPropDisabledTextColor,
-                                    kPropToolbarFuId, kPropToolbarLbId})
-            RemovePropW(hwnd, name);
-        RemoveSubclass(hwnd, SharedControlProc, kControlSubclassId);
-        break;
+int RegisterSkinnedControl(HWND control, ControlFamily family, ChainedProc proc) {
+    SkinnedControl* record = RegisterControlRecord(control, family, proc, nullptr);
+    if (!record) {
+        // Already registered in this family before records existed for it: keep its index.
+        if (SkinWindow* w = RecordAt(FindOwnerSkinWindow(control))) {
+            std::vector<ControlEntry>& list = FamilyList(*w, family);
+            for (size_t i = 0; i < list.size(); ++i)
+                if (list[i].handle == control) return static_cast<int>(i) + 1;
+        }
+        return 0;
     }
-    return CallNextSubclass(hwnd, msg, wp, lp);
+    return record->listIndex ? record->listIndex : (family == ControlFamily::RichEdits ? 0 : 1);
 }
+
+// Family procedures pass their messages on through here; the shared layer below does the work.
+LRESULT ControlSubclassDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return CallNextSubclass(hwnd, msg, wp, lp); }
 
 int ContainerIndexOf(const SkinWindow& w, HWND control) {
     for (size_t i = 0; i < w.customWindows.size(); ++i)

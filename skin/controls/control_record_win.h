@@ -1,0 +1,67 @@
+#pragma once
+// One record per skinned control. It is made when the control is subclassed, travels to the
+// family's procedure as the subclass's reference data, owns everything the skin made for the
+// control (the colour reply's brush and its picture; the families add their covers, kept
+// pictures and state) and is freed at WM_NCDESTROY, after the family's procedure has seen it.
+// The window properties other code reads (Hw_FuID, Hw_lbID, Hw_hProc, Kj_dxjb, Kj_wtjb ...)
+// are still set; the skin itself reads the record.
+#include <windows.h>
+
+#include <memory>
+
+#include "services/subclass_win.h"
+#include "skin/controls/control_services_win.h"
+
+namespace moban::skin {
+
+struct SkinnedControl {
+    SkinnedControl() = default;
+    SkinnedControl(const SkinnedControl&) = delete;
+    SkinnedControl& operator=(const SkinnedControl&) = delete;
+    virtual ~SkinnedControl();
+
+    HWND handle = nullptr;
+    ControlFamily family = ControlFamily::Buttons;
+    int windowIndex = 0; // Hw_FuID
+    int listIndex = 0;   // Hw_lbID: 1-based place in the window's family list
+    WNDPROC oldProc = nullptr;
+    bool focused = false;
+    bool hot = false;
+    bool mouseDown = false;
+
+    // The colour reply's pattern brush and the picture it was made from: the previous pair is
+    // deleted, and both are published as Kj_dxjb / Kj_wtjb for readers outside the skin.
+    void KeepBrush(HBRUSH brush, HBITMAP picture = nullptr);
+    HBRUSH Brush() const { return brush_; }
+    HBITMAP Picture() const { return picture_; }
+
+private:
+    HBRUSH brush_ = nullptr;
+    HBITMAP picture_ = nullptr;
+};
+
+// The record of a skinned control; null when the control has none. A look-up in this
+// process (no window property), for code that is not inside the control's own procedure.
+SkinnedControl* ControlRecordOf(HWND control);
+template <class Record> Record* ControlRecordAs(HWND control) {
+    return dynamic_cast<Record*>(ControlRecordOf(control));
+}
+// The record a family procedure was given as its reference data.
+template <class Record> Record* RecordFromRef(DWORD_PTR ref) {
+    return static_cast<Record*>(reinterpret_cast<SkinnedControl*>(ref));
+}
+
+// Registers `control` in its window's family list with `record` (a plain SkinnedControl when
+// null) and subclasses it with `proc` (null: the shared procedure that only keeps containers
+// informed), passing the record as the reference data. Returns the record, or the existing one
+// when the control is already registered in that family; null when no skinned window holds it.
+SkinnedControl* RegisterControlRecord(HWND control, ControlFamily family, ChainedProc proc,
+                                      std::unique_ptr<SkinnedControl> record);
+template <class Record> Record* RegisterControl(HWND control, ControlFamily family, ChainedProc proc) {
+    return dynamic_cast<Record*>(RegisterControlRecord(control, family, proc, std::make_unique<Record>()));
+}
+
+// Controls with a record, for the count tests.
+size_t LiveControlRecords();
+
+} // namespace moban::skin
