@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "skin/font_face_win.h"
+#include "skin/readable_color.h"
 #include "skin/skin_engine_win.h"
 
 #include "services/window_text_win.h"
@@ -122,6 +123,39 @@ void DrawBorder(SkinWindow& w, Gdiplus::Graphics& g) {
     g.SetSmoothingMode(old);
 }
 
+namespace {
+
+struct TitleInk {
+    COLORREF ink;
+    int outline; // -1: none
+};
+
+// The window's title colours where they read on the caption under the title; on a picture
+// or colour where they do not (white on a light picture), black or white instead, with an
+// outline of the other so the letters stay apart from the picture.
+TitleInk ReadableTitleInk(const SkinWindow& w, Gdiplus::Graphics& g, const Gdiplus::Font& font,
+                          const Gdiplus::RectF& box, const std::wstring& title) {
+    TitleInk kept{w.titleColor, w.titleEffectColor};
+    Gdiplus::RectF bounds;
+    if (title.empty() || g.MeasureString(title.c_str(), static_cast<int>(title.size()), &font, box, &bounds) != Gdiplus::Ok)
+        return kept;
+    const int x = std::max(0, static_cast<int>(bounds.X)), y = std::max(0, static_cast<int>(bounds.Y));
+    const int width = std::min(static_cast<int>(std::ceil(bounds.Width)), w.captionSnapshot.Width() - x);
+    const int height = std::min(static_cast<int>(std::ceil(bounds.Height)), w.captionSnapshot.Height() - y);
+    BackBuffer under;
+    if (width <= 0 || height <= 0 || !under.EnsureDib(width, height) || !under.Bits()) return kept;
+    BitBlt(under.Dc(), 0, 0, width, height, w.captionSnapshot.Dc(), x, y, SRCCOPY);
+    GdiFlush();
+    const Rgb behind = AverageBgra(static_cast<const std::uint8_t*>(under.Bits()), width, height, width * 4);
+    const Rgb wanted{GetRValue(w.titleColor), GetGValue(w.titleColor), GetBValue(w.titleColor)};
+    const Rgb ink = ReadableTextColor(wanted, behind);
+    if (ink == wanted) return kept;
+    const bool dark = RelativeLuminance(ink) < 0.5;
+    return {RGB(ink.r, ink.g, ink.b), dark ? 0xFFFFFF : 0x000000};
+}
+
+} // namespace
+
 void DrawTitle(SkinWindow& w, Gdiplus::Graphics* given, bool redraw, const wchar_t* text) {
     SkinEngine& e = Engine();
     if (!w.composite || !w.captionSnapshot) return;
@@ -157,15 +191,16 @@ void DrawTitle(SkinWindow& w, Gdiplus::Graphics* given, bool redraw, const wchar
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
     g->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
     const int length = static_cast<int>(title.size());
-    if (w.titleEffectColor >= 0) {
-        Gdiplus::SolidBrush outline(Argb(static_cast<COLORREF>(w.titleEffectColor), 150));
+    const TitleInk inks = ReadableTitleInk(w, *g, font, box, title);
+    if (inks.outline >= 0) {
+        Gdiplus::SolidBrush outline(Argb(static_cast<COLORREF>(inks.outline), 150));
         const float offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
         for (const auto& o : offsets) {
             Gdiplus::RectF moved(box.X + o[0], box.Y + o[1], box.Width, box.Height);
             g->DrawString(title.c_str(), length, &font, moved, &format, &outline);
         }
     }
-    Gdiplus::SolidBrush ink(Argb(w.titleColor, 255));
+    Gdiplus::SolidBrush ink(Argb(inks.ink, 255));
     g->DrawString(title.c_str(), length, &font, box, &format, &ink);
     if (!redraw) return;
     over.Finish();

@@ -107,5 +107,38 @@ TEST_F(LabelContrast, LabelsReadOnLightAndDarkColours) {
     }
 }
 
+// The caption's title: white with a grey outline reads on the default picture and on dark
+// colours, but vanished on a light one.
+TEST_F(LabelContrast, CaptionTitleReadsOnLightAndDarkColours) {
+    MainWindow& w = Open();
+    for (COLORREF colour : {RGB(255, 255, 255), RGB(220, 220, 220), RGB(0, 0, 128), RGB(0, 0, 0)}) {
+        ChoosePickerColor(w.颜色选择器1, colour);
+        Pump();
+        RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+        RECT r;
+        GetWindowRect(w.hwnd, &r);
+        // The title starts after the icon, on the caption's first line.
+        HDC screen = GetDC(nullptr);
+        Rgb background{};
+        double best = 1;
+        std::map<int, std::pair<int, Rgb>> counts;
+        std::vector<Rgb> pixels;
+        for (int y = r.top + 4; y < r.top + 22; ++y)
+            for (int x = r.left + 28; x < r.left + 180; ++x) {
+                const COLORREF c = GetPixel(screen, x, y);
+                pixels.push_back({GetRValue(c), GetGValue(c), GetBValue(c)});
+            }
+        ReleaseDC(nullptr, screen);
+        int most = 0;
+        for (const Rgb& c : pixels) {
+            auto& slot = counts[(c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3)];
+            if (++slot.first > most) most = slot.first, background = c;
+        }
+        for (const Rgb& c : pixels)
+            best = std::max(best, ContrastRatio(c, background));
+        EXPECT_GE(best, kReadableContrast) << "colour " << std::hex << colour << ": the title's strongest pixel";
+    }
+}
+
 } // namespace
 } // namespace moban::test
