@@ -78,7 +78,9 @@ MainWindowControls CreateMainWindowControls(MainWindow& w) {
     e.透明标签8 = Label(w, w.hwnd, "", 760, 96, 88, 16);
     e.编辑框文本 = EditorBox(w, 233, 266, 647, 256, kId编辑框文本);
     w.按钮查找 = Button(w, "查找", 245, 553, 88, 32, kId按钮查找);
-    e.标签当前数字 = Label(w, w.hwnd, "当前字数：", 623, 534, 169, 16);
+    // Reaches the chapter box's right edge: at 169 wide a count of three digits or more cut
+    // off "(不包括符号)".
+    e.标签当前数字 = Label(w, w.hwnd, "当前字数：", 623, 534, 257, 16);
     w.按钮清空 = Button(w, "清空", 786, 553, 88, 32, kId按钮清空);
     w.透明标签预习字数 = Label(w, w.hwnd, "预写字数", 902, 80, 56, 16);
     e.编辑框预计字数 = Make(w, w.hwnd, WS_EX_CLIENTEDGE, L"Edit", "", ES_AUTOHSCROLL | WS_TABSTOP, 896, 102, 64, 25,

@@ -101,6 +101,17 @@ TEST_F(MainWindowLoop, DoubleClicksOpenChaptersAndStoreThePosition) {
     // The missing notes file was created empty.
     EXPECT_EQ(Read("配置\\便签\\序章便签.txt"), "");
     EXPECT_EQ(Text(w.editor->标签当前数字), W("当前字数： 8 字(不包括符号)"));
+    // A count in the millions still fits the label whole.
+    const std::wstring longest = W("当前字数： 12345678 字(不包括符号)");
+    HDC dc = GetDC(w.editor->标签当前数字);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(w.editor->标签当前数字, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, longest.c_str(), static_cast<int>(longest.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(w.editor->标签当前数字, dc);
+    RECT client;
+    GetClientRect(w.editor->标签当前数字, &client);
+    EXPECT_LE(extent.cx, client.right) << "the count label cuts its text";
 }
 
 TEST_F(MainWindowLoop, MarkerComesAndGoesWithSavesAndKeystrokes) {
