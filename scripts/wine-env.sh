@@ -28,10 +28,14 @@ moban_make_prefix() {
   local reg="$WINEPREFIX/moban-fonts.reg"
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'
-    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-    for face in 'SimSun' '宋体' 'SimHei' '黑体' 'NSimSun' '新宋体' 'Microsoft YaHei' '微软雅黑' 'MS Shell Dlg' 'MS Shell Dlg 2' 'Tahoma'; do
-      printf '"%s"="WenQuanYi Micro Hei"\r\n' "$face"
-    done
+    # MOBAN_NO_FACE_REPLACEMENTS=1 leaves them out: a system as a Linux user's own Wine is,
+    # or a Windows without the Chinese supplemental fonts.
+    if [ "${MOBAN_NO_FACE_REPLACEMENTS:-0}" != 1 ]; then
+      printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+      for face in 'SimSun' '宋体' 'SimHei' '黑体' 'NSimSun' '新宋体' 'Microsoft YaHei' '微软雅黑' 'MS Shell Dlg' 'MS Shell Dlg 2' 'Tahoma'; do
+        printf '"%s"="WenQuanYi Micro Hei"\r\n' "$face"
+      done
+    fi
     # No window manager runs on the virtual display: Wine draws the frames itself,
     # so screenshots show captions and Windows' window rectangles match X's.
     printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Decorated"="N"\r\n"Managed"="N"\r\n'
