@@ -114,13 +114,45 @@ bool DrawsKeyed(ListKind kind) {
     return kind == ListKind::TreeView || kind == ListKind::ListBox || kind == ListKind::DropList;
 }
 
-// Copies every pixel of the control's own drawing that is not its magenta ground.
-void KeyOver(BackBuffer& target, const BackBuffer& drawing) {
+// Copies the control's own drawing over the ground, leaving out its magenta. The edge pixels
+// of smoothed text are a mix of the text colour and magenta (thin hanzi strokes are little
+// else): such a pixel is mixed again with the ground at the same coverage, so no glyph keeps
+// a purple rim. Anything else (lines, icons, selected rows) is copied as it is.
+void KeyOver(BackBuffer& target, const BackBuffer& drawing, COLORREF text) {
     const size_t count = static_cast<size_t>(target.Width()) * target.Height();
-    auto* out = static_cast<DWORD*>(target.Bits());
-    const auto* in = static_cast<const DWORD*>(drawing.Bits());
-    for (size_t i = 0; i < count; ++i)
-        if ((in[i] & 0x00FFFFFF) != kKeyPixel) out[i] = in[i];
+    auto* out = static_cast<BYTE*>(target.Bits());
+    const auto* in = static_cast<const BYTE*>(drawing.Bits());
+    const int tb = GetBValue(text), tg = GetGValue(text), tr = GetRValue(text);
+    // Red and blue tell the coverage where the text colour is far enough from the key's 255.
+    const bool useRed = tr < 160, useBlue = tb < 160;
+    for (size_t i = 0; i < count; ++i, in += 4, out += 4) {
+        if ((*reinterpret_cast<const DWORD*>(in) & 0x00FFFFFF) == kKeyPixel) continue;
+        const int b = in[0], g = in[1], r = in[2];
+        if (useRed || useBlue) {
+            const int coverRed = useRed ? (255 - r) * 256 / (255 - tr) : -1;
+            const int coverBlue = useBlue ? (255 - b) * 256 / (255 - tb) : -1;
+            const int cover = std::clamp(
+                useRed && useBlue ? (coverRed + coverBlue) / 2 : (useRed ? coverRed : coverBlue), 0, 256);
+            // A mix of the text colour and magenta has the green the coverage predicts.
+            if (cover < 256 && std::abs(g - cover * tg / 256) <= 24 &&
+                (!useRed || !useBlue || std::abs(coverRed - coverBlue) <= 64)) {
+                out[0] = static_cast<BYTE>((cover * tb + (256 - cover) * out[0]) / 256);
+                out[1] = static_cast<BYTE>((cover * tg + (256 - cover) * out[1]) / 256);
+                out[2] = static_cast<BYTE>((cover * tr + (256 - cover) * out[2]) / 256);
+                continue;
+            }
+        }
+        memcpy(out, in, 4);
+    }
+}
+
+// The colour the control draws its item text in.
+COLORREF ItemTextColor(const ListRecord& r) {
+    if (r.kind == ListKind::TreeView) {
+        const COLORREF color = TreeView_GetTextColor(r.handle);
+        return color == CLR_NONE ? GetSysColor(COLOR_WINDOWTEXT) : color;
+    }
+    return GetPropValue<COLORREF>(r.handle, kPropTextColor);
 }
 
 // The IP-address control's fields each end in a dot the control's own drawing leaves out.
@@ -161,7 +193,7 @@ bool RenderImage(ListRecord& r) {
         CallNextSubclass(r.handle, WM_PAINT, reinterpret_cast<WPARAM>(r.items.Dc()), 0);
         GdiFlush();
         BitBlt(r.image.Dc(), 0, 0, W, H, ground.Dc(), 0, 0, SRCCOPY);
-        KeyOver(r.image, r.items);
+        KeyOver(r.image, r.items, ItemTextColor(r));
         return true;
     }
     BitBlt(r.image.Dc(), 0, 0, W, H, ground.Dc(), 0, 0, SRCCOPY);
@@ -187,7 +219,7 @@ LRESULT OnPaint(HWND hwnd, WPARAM wp, ListRecord& r) {
     if (wp) return CallNextSubclass(hwnd, WM_PAINT, wp, 0);
     SkinWindow* w = RecordAt(r.windowIndex);
     if (!w) return CallNextSubclass(hwnd, WM_PAINT, wp, 0);
-    PaintListFrame(hwnd);
+    PaintListFrame(hwnd, {}, {}, true);
     if (!w->moving || r.hoverSeen) r.needsRedraw = true;
     if (!r.needsRedraw) {
         PaintFromWindowImage(hwnd, *w);
@@ -340,6 +372,14 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
     if (msg == WM_DESTROY || msg == WM_NCDESTROY) DestroyScrollCovers(hwnd);
     if (!r || !SkinOn() || msg == WM_NCDESTROY) return CallNextSubclass(hwnd, msg, wp, lp);
     switch (msg) {
+    case WM_SHOWWINDOW:
+    case WM_WINDOWPOSCHANGED:
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ENABLE:
+    case WM_STYLECHANGED: r->frameShown = false; break;
+    }
+    switch (msg) {
     case WM_MOVE:
         if (SwitchOn()) InvalidateRect(hwnd, nullptr, TRUE);
         break;
@@ -456,7 +496,7 @@ void InstallListControls(SkinWindow&, HWND parent) {
     InstallEach(parent, L"SysDateTimePick32");
 }
 
-void PaintListFrame(HWND control, std::optional<bool> hot, std::optional<bool> focused) {
+void PaintListFrame(HWND control, std::optional<bool> hot, std::optional<bool> focused, bool onlyWhenStale) {
     ListRecord* r = ListRecordOf(control);
     SkinWindow* w = r ? RecordAt(r->windowIndex) : nullptr;
     if (!w || r->kind == ListKind::DropList || !HasBorder(control)) return;
@@ -468,6 +508,7 @@ void PaintListFrame(HWND control, std::optional<bool> hot, std::optional<bool> f
     const RECT client = ClientInWindow(control);
     TakeStaleFlag(*r);
     const int look = (h ? 1 : 0) | (f ? 2 : 0) | (switchOn ? 4 : 0) | (tracking ? 8 : 0);
+    if (onlyWhenStale && r->frameShown && r->frame && r->frameLook == look && EqualRect(&r->framePlace, &place)) return;
     if (!r->frame || r->frameLook != look || !EqualRect(&r->framePlace, &place)) {
         if (!r->frame.EnsureDib(W, H)) return;
         memset(r->frame.Bits(), 0, static_cast<size_t>(W) * H * 4);
@@ -520,6 +561,7 @@ void PaintListFrame(HWND control, std::optional<bool> hot, std::optional<bool> f
         BitBlt(composite, place.left, place.top, W, H, r->frame.Dc(), 0, 0, SRCCOPY);
         SelectClipRgn(composite, nullptr);
     }
+    r->frameShown = true;
 }
 
 bool AnswerListColor(HWND control, HDC dc, LRESULT* brush) {

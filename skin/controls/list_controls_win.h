@@ -41,6 +41,8 @@ struct ListRecord : SkinnedControl {
     BackBuffer frame;
     int frameLook = -1;
     RECT framePlace{};
+    // The frame on screen is the kept one; cleared whenever the control shows, moves or changes.
+    bool frameShown = false;
 };
 
 ListRecord* ListRecordOf(HWND control);
@@ -51,7 +53,10 @@ ListRecord* ListRecordOf(HWND control);
 ListRecord* InstallListControl(HWND control, int windowIndex = 0);
 
 // The frame around a list-type control; a flag left out is taken from its record.
-void PaintListFrame(HWND control, std::optional<bool> hot = {}, std::optional<bool> focused = {});
+// `onlyWhenStale`: nothing when the frame on screen is the one that would be drawn (a paint
+// of the items alone leaves the frame as it is).
+void PaintListFrame(HWND control, std::optional<bool> hot = {}, std::optional<bool> focused = {},
+                    bool onlyWhenStale = false);
 
 // The skinned window's reply to WM_CTLCOLORLISTBOX: true with the brush when the skin answers.
 bool AnswerListColor(HWND control, HDC dc, LRESULT* brush);

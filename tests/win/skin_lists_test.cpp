@@ -221,11 +221,16 @@ TEST_F(SkinListsTest, TreeGroundIsKeyedOutOverTheVeiledSkinOnScreenAndInTheWindo
     // The items are still drawn: the first row holds some dark text pixel.
     RECT row{};
     ASSERT_TRUE(TreeView_GetItemRect(tree, TreeView_GetRoot(tree), &row, TRUE));
-    int dark = 0;
+    // and the smoothed edges of its glyphs carry no trace of the magenta they were drawn on.
+    int dark = 0, purple = 0;
     for (int px = row.left; px < row.right; ++px)
-        for (int py = row.top; py < row.bottom; ++py)
-            if (GetRValue(Composite(tree, px, py)) < 100) ++dark;
+        for (int py = row.top; py < row.bottom; ++py) {
+            const COLORREF c = Composite(tree, px, py);
+            if (GetRValue(c) < 100) ++dark;
+            if (GetRValue(c) > GetGValue(c) + 40) ++purple;
+        }
     EXPECT_GT(dark, 5);
+    EXPECT_EQ(purple, 0);
 }
 
 TEST_F(SkinListsTest, ListBoxDrawsItsSelectionInSelectionColoursOverTheVeiledSkin) {
