@@ -61,8 +61,7 @@ SkinnedControl* RegisterControlRecord(HWND control, ControlFamily family, Chaine
                                       std::unique_ptr<SkinnedControl> record, int windowIndex = 0);
 template <class Record>
 Record* RegisterControl(HWND control, ControlFamily family, ChainedProc proc, int windowIndex = 0) {
-    return dynamic_cast<Record*>(
-        RegisterControlRecord(control, family, proc, std::make_unique<Record>(), windowIndex));
+    return dynamic_cast<Record*>(RegisterControlRecord(control, family, proc, std::make_unique<Record>(), windowIndex));
 }
 
 // Controls with a record, for the count tests.

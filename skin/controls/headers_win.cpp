@@ -28,8 +28,8 @@ void TakeFont(HeaderRecord& r, HWND from) {
     if (!font || !GetObjectW(font, sizeof lf, &lf)) return;
     if (lf.lfFaceName[0]) r.fontFace = lf.lfFaceName;
     if (lf.lfHeight) r.fontSize = static_cast<float>(std::abs(lf.lfHeight));
-    r.fontStyle = (lf.lfWeight >= FW_SEMIBOLD ? Gdiplus::FontStyleBold : 0) |
-                  (lf.lfItalic ? Gdiplus::FontStyleItalic : 0);
+    r.fontStyle =
+        (lf.lfWeight >= FW_SEMIBOLD ? Gdiplus::FontStyleBold : 0) | (lf.lfItalic ? Gdiplus::FontStyleItalic : 0);
 }
 
 Gdiplus::StringAlignment AlignmentOf(int format) {
@@ -63,8 +63,7 @@ void DrawCell(Gdiplus::Graphics& g, const RECT& rc, ItemLook look) {
     g.DrawLine(&separator, float(rc.right) - 0.5f, float(y), float(rc.right) - 0.5f, float(y + h));
 }
 
-void DrawItemText(Gdiplus::Graphics& g, const HeaderRecord& r, const std::wstring& text, const RECT& box,
-                  int format) {
+void DrawItemText(Gdiplus::Graphics& g, const HeaderRecord& r, const std::wstring& text, const RECT& box, int format) {
     if (text.empty() || box.right <= box.left) return;
     std::unique_ptr<Gdiplus::FontFamily> family = DrawableFamily(r.fontFace);
     Gdiplus::Font font(family.get(), r.fontSize, r.fontStyle, Gdiplus::UnitPixel);

@@ -81,8 +81,8 @@ void ComposeDropListBackground(ListRecord& r) {
     const int right = std::min(static_cast<LONG>(w->backgroundSnapshot.Width()), place.right);
     const int bottom = std::min(static_cast<LONG>(w->backgroundSnapshot.Height()), place.bottom);
     if (right > left && bottom > top)
-        BitBlt(r.veil.Dc(), left - place.left, top - place.top, right - left, bottom - top,
-               w->backgroundSnapshot.Dc(), left, top, SRCCOPY);
+        BitBlt(r.veil.Dc(), left - place.left, top - place.top, right - left, bottom - top, w->backgroundSnapshot.Dc(),
+               left, top, SRCCOPY);
 }
 
 // The skin behind the client area under the control's veil, composed again only when the
@@ -131,8 +131,8 @@ void KeyOver(BackBuffer& target, const BackBuffer& drawing, COLORREF text) {
         if (useRed || useBlue) {
             const int coverRed = useRed ? (255 - r) * 256 / (255 - tr) : -1;
             const int coverBlue = useBlue ? (255 - b) * 256 / (255 - tb) : -1;
-            const int cover = std::clamp(
-                useRed && useBlue ? (coverRed + coverBlue) / 2 : (useRed ? coverRed : coverBlue), 0, 256);
+            const int cover =
+                std::clamp(useRed && useBlue ? (coverRed + coverBlue) / 2 : (useRed ? coverRed : coverBlue), 0, 256);
             // A mix of the text colour and magenta has the green the coverage predicts.
             if (cover < 256 && std::abs(g - cover * tg / 256) <= 24 &&
                 (!useRed || !useBlue || std::abs(coverRed - coverBlue) <= 64)) {
@@ -339,10 +339,11 @@ LRESULT OnScroll(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, ListRecord& r) {
 // to the screen, outside the skin's paint: a changed selection has the whole list drawn again.
 LRESULT PassOnWatchingSelection(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, ListRecord& r) {
     if (r.kind != ListKind::ListBox && r.kind != ListKind::DropList) return CallNextSubclass(hwnd, msg, wp, lp);
-    const LRESULT selection = SendMessageW(hwnd, LB_GETCURSEL, 0, 0), caret = SendMessageW(hwnd, LB_GETCARETINDEX, 0, 0);
+    const LRESULT selection = SendMessageW(hwnd, LB_GETCURSEL, 0, 0),
+                  caret = SendMessageW(hwnd, LB_GETCARETINDEX, 0, 0);
     const LRESULT result = CallNextSubclass(hwnd, msg, wp, lp);
-    if (IsWindow(hwnd) && (SendMessageW(hwnd, LB_GETCURSEL, 0, 0) != selection ||
-                           SendMessageW(hwnd, LB_GETCARETINDEX, 0, 0) != caret)) {
+    if (IsWindow(hwnd) &&
+        (SendMessageW(hwnd, LB_GETCURSEL, 0, 0) != selection || SendMessageW(hwnd, LB_GETCARETINDEX, 0, 0) != caret)) {
         r.needsRedraw = true;
         InvalidateRect(hwnd, nullptr, TRUE);
     }

@@ -318,7 +318,8 @@ TEST_F(SkinListsTest, FrameTakesTheThemeOnFocusAndHoverAndADropDownListHasNone) 
     PaintListFrame(drop, true, true);
     EXPECT_EQ(PixelAt(w.composite, dropRect.left, (dropRect.top + dropRect.bottom) / 2), before);
     HDC dc = GetDC(drop);
-    LRESULT brush = SendMessageW(window, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(drop));
+    LRESULT brush =
+        SendMessageW(window, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(drop));
     ReleaseDC(drop, dc);
     EXPECT_NE(brush, 0);
     BYTE opacity = 0;
