@@ -2,6 +2,7 @@
 #include <random>
 
 #include "base/files.h"
+#include "skin/controls/control_record_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/picture_win.h"
 #include "skin/skin_engine_win.h"
@@ -400,6 +401,8 @@ ChildlessDc::~ChildlessDc() {
 void ReleaseControlBrushes(HWND window, bool keepDropLists) {
     auto drop = [](HWND control) {
         if (!control || !IsWindow(control)) return;
+        // A brush a control's record keeps goes through the record, which would delete it again.
+        if (SkinnedControl* record = ControlRecordOf(control); record && record->Brush()) record->KeepBrush(nullptr);
         if (auto brush = static_cast<HBRUSH>(RemovePropW(control, kPropBrush))) DeleteObject(brush);
         if (auto bitmap = static_cast<HBITMAP>(RemovePropW(control, kPropBrushBitmap))) DeleteObject(bitmap);
     };

@@ -5,6 +5,7 @@
 #include "skin/controls/menu_items_win.h"
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
+#include "skin/controls/list_controls_win.h"
 #include "skin/controls/scroll_cover_win.h"
 #include "skin/readable_color.h"
 #include "skin/skin_engine_win.h"
@@ -227,8 +228,8 @@ void MarkTabStale(HWND tab) {
 void OnNotify(const NMHDR* header) {
     if (!header || !header->hwndFrom) return;
     const int code = static_cast<int>(header->code);
-    if (code == -405 || code == -406 || code == static_cast<int>(TVN_ITEMEXPANDINGW) ||
-        code == static_cast<int>(TVN_ITEMEXPANDEDW)) {
+    if (code == static_cast<int>(TVN_ITEMEXPANDINGA) || code == static_cast<int>(TVN_ITEMEXPANDEDA) ||
+        code == static_cast<int>(TVN_ITEMEXPANDINGW) || code == static_cast<int>(TVN_ITEMEXPANDEDW)) {
         InvalidateRect(header->hwndFrom, nullptr, TRUE);
     } else if (code == -552) {
         MarkTabStale(header->hwndFrom);
@@ -256,23 +257,9 @@ LRESULT OnColorMessage(UINT msg, WPARAM wp, LPARAM lp, bool* answered) {
         if (ClassNameOf(GetParent(control)) == L"ComboBox") return 0;
         break;
     case WM_CTLCOLORLISTBOX: {
-        if (!RegisteredControl(control)) return 0;
-        std::wstring name = ClassNameOf(control);
-        if (name == L"ComboLBox") {
-            if (!g.controlTransparency) return 0;
-            if (GetParent(control) == GetDesktopWindow() || GetParent(control) == nullptr) {
-                SetWindowLongW(control, GWL_EXSTYLE, GetWindowLongW(control, GWL_EXSTYLE) | WS_EX_LAYERED);
-                SetLayeredWindowAttributes(control, 0, 220, LWA_ALPHA);
-                auto& lists = Engine().dropListWindows;
-                if (std::find(lists.begin(), lists.end(), control) == lists.end()) lists.push_back(control);
-            }
-        } else if (name != L"ListBox") {
-            return 0;
-        }
-        SetTextColor(dc, GetPropValue<COLORREF>(control, kPropTextColor));
-        SetBkMode(dc, TRANSPARENT);
-        *answered = true;
-        return reinterpret_cast<LRESULT>(PatternBrushBehind(control));
+        LRESULT brush = 0;
+        *answered = AnswerListColor(control, dc, &brush);
+        return brush;
     }
     case WM_CTLCOLORBTN: {
         if (!g.controlTransparency) return 0;

@@ -77,6 +77,8 @@ void PrintLevel(const char* what, long before, long after) {
 
 } // namespace
 
+void BenchSkinnedLists(MainWindow& m); // list_paint_bench.cpp
+
 void BenchSkin(MainWindow& m) {
     SkinWindow* w = RecordOf(m.hwnd);
     if (!w) {
@@ -200,6 +202,8 @@ void BenchSkin(MainWindow& m) {
         PrintRow("skinned menu row measured", rowMeasure);
         PrintRatio("menu row paint / row blit", rowPaint, blit, 2.0);
     }
+
+    BenchSkinnedLists(m);
 
     // ApplyBackground with a 4000 x 3000 JPEG.
     std::string jpeg = LargeJpeg(4000, 3000);

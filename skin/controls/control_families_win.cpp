@@ -9,9 +9,7 @@ namespace moban::skin {
 // the controls to the system's drawing, over the pattern brushes of the colour messages.
 void InstallTrackbars(SkinWindow&, HWND) {}
 void InstallProgressBars(SkinWindow&, HWND) {}
-void InstallListControls(SkinWindow&, HWND) {}
 void InstallUpDowns(SkinWindow&, HWND) {}
-void InstallHeaders(SkinWindow&, HWND) {}
 void InstallToolbars(SkinWindow&, HWND) {}
 
 // Rich edit boxes have no list entry: they only carry the window's index and colours.

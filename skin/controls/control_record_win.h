@@ -55,10 +55,13 @@ template <class Record> Record* RecordFromRef(DWORD_PTR ref) {
 // null) and subclasses it with `proc` (null: the shared procedure that only keeps containers
 // informed), passing the record as the reference data. Returns the record, or the existing one
 // when the control is already registered in that family; null when no skinned window holds it.
+// `windowIndex` names the window for a control outside its parent chain (an open drop-down list
+// is a window of the desktop); 0 finds it through the parents.
 SkinnedControl* RegisterControlRecord(HWND control, ControlFamily family, ChainedProc proc,
-                                      std::unique_ptr<SkinnedControl> record);
-template <class Record> Record* RegisterControl(HWND control, ControlFamily family, ChainedProc proc) {
-    return dynamic_cast<Record*>(RegisterControlRecord(control, family, proc, std::make_unique<Record>()));
+                                      std::unique_ptr<SkinnedControl> record, int windowIndex = 0);
+template <class Record>
+Record* RegisterControl(HWND control, ControlFamily family, ChainedProc proc, int windowIndex = 0) {
+    return dynamic_cast<Record*>(RegisterControlRecord(control, family, proc, std::make_unique<Record>(), windowIndex));
 }
 
 // Controls with a record, for the count tests.

@@ -123,8 +123,8 @@ SkinnedControl* ControlRecordOf(HWND control) {
 size_t LiveControlRecords() { return Records().size(); }
 
 SkinnedControl* RegisterControlRecord(HWND control, ControlFamily family, ChainedProc proc,
-                                      std::unique_ptr<SkinnedControl> record) {
-    const int windowIndex = FindOwnerSkinWindow(control);
+                                      std::unique_ptr<SkinnedControl> record, int windowIndex) {
+    if (!windowIndex) windowIndex = FindOwnerSkinWindow(control);
     SkinWindow* w = RecordAt(windowIndex);
     if (!w || !control) return nullptr;
     std::vector<ControlEntry>& list = FamilyList(*w, family);
