@@ -23,11 +23,18 @@ HBITMAP NewDib(int width, int height, void** bits) {
     return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
+// A solid colour laid over the pixels, byte by byte: a GDI+ surface for one fill costs more
+// than the fill itself.
 void Veil(void* bits, int width, int height, COLORREF color, int opacity) {
-    Gdiplus::Bitmap surface(width, height, width * 4, PixelFormat32bppRGB, static_cast<BYTE*>(bits));
-    Gdiplus::Graphics g(&surface);
-    Gdiplus::SolidBrush fill(Gdiplus::Color(ArgbFromColorref(color, opacity)));
-    g.FillRectangle(&fill, 0, 0, width, height);
+    const int keep = 255 - opacity;
+    const int b = GetBValue(color) * opacity, g = GetGValue(color) * opacity, r = GetRValue(color) * opacity;
+    auto* p = static_cast<BYTE*>(bits);
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i, p += 4) {
+        p[0] = static_cast<BYTE>((b + p[0] * keep) / 255);
+        p[1] = static_cast<BYTE>((g + p[1] * keep) / 255);
+        p[2] = static_cast<BYTE>((r + p[2] * keep) / 255);
+        p[3] = 255;
+    }
 }
 
 // A child no skinned window holds still gets a usable, light picture.

@@ -5,6 +5,7 @@
 #include "skin/controls/child_background_win.h"
 #include "skin/controls/combos_win.h"
 #include "skin/controls/control_services_win.h"
+#include "skin/controls/edits_win.h"
 #include "skin/controls/scroll_cover_win.h"
 #include "skin/font_face_win.h"
 
@@ -195,6 +196,14 @@ void PaintCombo(HWND combo, std::optional<bool> hot, std::optional<bool> focused
 }
 
 HBRUSH ComboChildColorBrush(HWND combo, HWND child, HDC dc) {
+    // The edit field asks at every paint, every keystroke: a skinned edit box keeps its veiled
+    // background and the brush made from it while they still hold.
+    if (EditStateOf(child) && GetPropW(child, kPropBackColor) == nullptr &&
+        GetPropW(child, kPropOverrideOn) == nullptr) {
+        HBRUSH kept = EditColorBrush(child, dc);
+        SetTextColor(dc, GetPropValue<COLORREF>(child, kPropTextColor));
+        return kept;
+    }
     SetTextColor(dc, GetPropValue<COLORREF>(child, kPropTextColor));
     SetBkMode(dc, TRANSPARENT);
     HBRUSH brush = ChildBackgroundBrush(child);

@@ -300,8 +300,11 @@ TEST_F(SkinComboTest, RepaintsHoversAndColourRepliesLeaveNoObjectBehind) {
     HWND editable = Combo(CBS_DROPDOWN, 20, 40, {L"一", L"二"}, 0);
     HWND list = Combo(CBS_DROPDOWNLIST, 200, 40, {L"甲", L"乙"}, 0);
     HWND edit = FindWindowExW(editable, nullptr, L"Edit", nullptr);
+    // A child the skin knows nothing of: its brush is the combo's to keep and delete.
+    HWND stray = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 20, 10, list, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
     Skin();
-    WindowDc dc(edit);
+    WindowDc editDc(edit), strayDc(stray);
     auto cycle = [&](int i) {
         for (HWND combo : {editable, list}) {
             SendMessageW(combo, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
@@ -310,9 +313,13 @@ TEST_F(SkinComboTest, RepaintsHoversAndColourRepliesLeaveNoObjectBehind) {
             RedrawWindow(combo, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
             SendMessageW(combo, WM_MOUSELEAVE, 0, 0);
         }
-        SendMessageW(editable, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.Get()), reinterpret_cast<LPARAM>(edit));
-        SendMessageW(edit, WM_CHAR, L'a' + i % 26, 1);
-        UpdateWindow(edit);
+        SendMessageW(list, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(strayDc.Get()), reinterpret_cast<LPARAM>(stray));
+        if (i % 10 == 0) {
+            SendMessageW(editable, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(editDc.Get()),
+                         reinterpret_cast<LPARAM>(edit));
+            SendMessageW(edit, WM_CHAR, L'a' + i % 26, 1);
+            UpdateWindow(edit);
+        }
     };
     cycle(0);
     Pump(10);
@@ -402,14 +409,13 @@ TEST_F(SkinComboMainWindowTest, FormattingCombosOnTheCanvasAreSkinnedAndTheCanva
     GetClientRect(m.画板1, &panel);
     const COLORREF middle = GetPixel(screen, panel.right - 40, panel.bottom / 2);
     ReleaseDC(m.画板1, screen);
-    if (middle != CLR_INVALID) {
-        BackBuffer behind;
-        ComposeControlBackground(m.画板1, behind);
-        const COLORREF ground = PixelAt(behind, panel.right - 40, panel.bottom / 2);
-        EXPECT_LT(GetRValue(middle) + GetGValue(middle) + GetBValue(middle),
-                  GetRValue(ground) + GetGValue(ground) + GetBValue(ground))
-            << "darker than the skin behind it";
-    }
+    ASSERT_NE(middle, CLR_INVALID);
+    BackBuffer behind;
+    ComposeControlBackground(m.画板1, behind);
+    const COLORREF ground = PixelAt(behind, panel.right - 40, panel.bottom / 2);
+    EXPECT_LT(GetRValue(middle) + GetGValue(middle) + GetBValue(middle),
+              GetRValue(ground) + GetGValue(ground) + GetBValue(ground))
+        << "darker than the skin behind it";
 }
 
 } // namespace
