@@ -207,8 +207,8 @@ TEST_F(SkinComboTest, EditFieldIsDrawnWholeAgainOnEveryChangeAndScroll) {
         WORD code;
         bool redrawn;
     };
-    for (const Case c : {Case{EN_CHANGE, true}, Case{EN_UPDATE, true}, Case{EN_HSCROLL, true},
-                         Case{EN_VSCROLL, true}, Case{EN_SETFOCUS, false}, Case{EN_MAXTEXT, false}}) {
+    for (const Case c : {Case{EN_CHANGE, true}, Case{EN_UPDATE, true}, Case{EN_HSCROLL, true}, Case{EN_VSCROLL, true},
+                         Case{EN_SETFOCUS, false}, Case{EN_MAXTEXT, false}}) {
         ValidateRect(edit, nullptr);
         SendMessageW(combo, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), c.code), reinterpret_cast<LPARAM>(edit));
         RECT update{};
@@ -301,8 +301,8 @@ TEST_F(SkinComboTest, RepaintsHoversAndColourRepliesLeaveNoObjectBehind) {
     HWND list = Combo(CBS_DROPDOWNLIST, 200, 40, {L"甲", L"乙"}, 0);
     HWND edit = FindWindowExW(editable, nullptr, L"Edit", nullptr);
     // A child the skin knows nothing of: its brush is the combo's to keep and delete.
-    HWND stray = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 20, 10, list, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+    HWND stray =
+        CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 20, 10, list, nullptr, GetModuleHandleW(nullptr), nullptr);
     Skin();
     WindowDc editDc(edit), strayDc(stray);
     auto cycle = [&](int i) {
@@ -355,8 +355,8 @@ TEST_F(SkinComboTest, ChildBackgroundIsTheSkinUnderTheChildsColourOrAPaleVeilOut
     HWND combo = Combo(CBS_DROPDOWN, 20, 40);
     HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
     Skin();
-    HWND loose = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 30, 12, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+    HWND loose = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 30, 12, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                 nullptr);
     struct Case {
         const char* what;
         HWND child;
@@ -381,7 +381,8 @@ TEST_F(SkinComboTest, ChildBackgroundIsTheSkinUnderTheChildsColourOrAPaleVeilOut
         EXPECT_EQ(info.bmWidth, size.right - size.left) << c.what;
         EXPECT_EQ(info.bmHeight, size.bottom - size.top) << c.what;
         ASSERT_NE(info.bmBits, nullptr) << c.what;
-        auto* p = static_cast<const BYTE*>(info.bmBits) + (static_cast<size_t>(info.bmHeight / 2) * info.bmWidth + 2) * 4;
+        auto* p =
+            static_cast<const BYTE*>(info.bmBits) + (static_cast<size_t>(info.bmHeight / 2) * info.bmWidth + 2) * 4;
         EXPECT_TRUE(Near(RGB(p[2], p[1], p[0]), c.want)) << c.what;
         DeleteObject(bitmap);
         HBRUSH brush = ChildBackgroundBrush(c.child);
