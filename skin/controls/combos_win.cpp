@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "services/subclass_win.h"
-#include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/edits_win.h"
 
@@ -56,10 +55,20 @@ LRESULT OnComboNcPaint(HWND hwnd, WPARAM wp) {
     return result;
 }
 
-void OnComboCommand(WPARAM wp, LPARAM lp) {
-    if (!SwitchOn()) return;
+// The edit field's focus is the combo's: the combo itself has it only for a moment.
+void OnFieldFocus(HWND hwnd, ComboRecord& r, bool gained) {
+    r.focused = gained || FocusStaysInside(hwnd, GetFocus());
+    PaintCombo(hwnd);
+}
+
+void OnComboCommand(HWND hwnd, ComboRecord& r, WPARAM wp, LPARAM lp) {
     auto sender = reinterpret_cast<HWND>(lp);
-    if (!sender || ClassNameOf(sender) != L"Edit") return;
+    if (!sender || sender != r.editField) return;
+    switch (HIWORD(wp)) {
+    case EN_SETFOCUS: OnFieldFocus(hwnd, r, true); return;
+    case EN_KILLFOCUS: OnFieldFocus(hwnd, r, false); return;
+    }
+    if (!SwitchOn()) return;
     // The field's text lies on a see-through background: each change draws it whole again,
     // so no old glyph stays on the veil.
     switch (HIWORD(wp)) {
@@ -104,7 +113,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
         if (!SwitchOn()) break;
         return reinterpret_cast<LRESULT>(
             ComboChildColorBrush(hwnd, reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp)));
-    case WM_COMMAND: OnComboCommand(wp, lp); break;
+    case WM_COMMAND: OnComboCommand(hwnd, *r, wp, lp); break;
     case WM_NCPAINT: return OnComboNcPaint(hwnd, wp);
     case CB_RESETCONTENT: {
         const LRESULT result = CallNextSubclass(hwnd, msg, wp, lp);

@@ -260,6 +260,7 @@ TEST_F(SkinComboTest, ColourReplyToTheEditFieldIsTheVeilAndReplacesTheOldBrush) 
 TEST_F(SkinComboTest, FocusAndHoverDrawTheFrameAndButtonInTheThemeColour) {
     HWND combo = Combo(CBS_DROPDOWNLIST, 20, 40, {L"甲", L"乙"}, 0);
     HWND other = Combo(CBS_DROPDOWNLIST, 200, 40, {L"丙"}, 0);
+    HWND editable = Combo(CBS_DROPDOWN, 20, 120, {L"丁"}, 0);
     Skin();
     SkinWindow& w = Record();
     const COLORREF theme = Engine().globals.themeColor;
@@ -294,6 +295,16 @@ TEST_F(SkinComboTest, FocusAndHoverDrawTheFrameAndButtonInTheThemeColour) {
     Pump(10);
     EXPECT_TRUE(Near(Shown(combo, 0, H / 2), plainFrame));
     EXPECT_TRUE(Near(Shown(other, 0, H / 2), themeFrame));
+
+    // An editable combo passes its focus on to its edit field: the frame follows the field.
+    SetFocus(editable);
+    Pump(10);
+    ASSERT_EQ(GetFocus(), FindWindowExW(editable, nullptr, L"Edit", nullptr));
+    const int editableH = PlaceOf(editable).bottom - PlaceOf(editable).top;
+    EXPECT_TRUE(Near(Shown(editable, 0, editableH / 2), themeFrame)) << "focus in the field";
+    SetFocus(other);
+    Pump(10);
+    EXPECT_TRUE(Near(Shown(editable, 0, editableH / 2), plainFrame)) << "focus gone from the field";
 }
 
 TEST_F(SkinComboTest, RepaintsHoversAndColourRepliesLeaveNoObjectBehind) {
