@@ -145,6 +145,8 @@ void OnCreate(MainWindow& w) {
     skin.resizable = 0;
     skin.menuButton = 1;
     ApplySkin(w.hwnd, skin);
+    // The formatting strip's combo boxes sit on the canvas: the skin reaches them through it.
+    RegisterContainer(w.画板1);
     if (w.canvas2) {
         w.canvas2->DrawTextAt("图片拖到此处", 8, 20);
         w.canvas2->DrawTextAt("更换背景", 20, 40);

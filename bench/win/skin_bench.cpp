@@ -7,6 +7,8 @@
 #include "services/resource_ids.h"
 #include "skin/resources_win.h"
 #include "bench_support.h"
+#include "editor/format_bar_win.h"
+#include "skin/controls/combos_win.h"
 #include "skin/picture_win.h"
 #include "skin/skin_engine_win.h"
 #include "win/gui_counts.h"
@@ -204,6 +206,37 @@ void BenchSkin(MainWindow& m) {
     }
 
     BenchSkinnedLists(m);
+    // A clean repaint of the font combo box on the formatting strip (its picture unchanged, as
+    // a move, a focus change or a repaint of the strip asks) against blitting its rectangle
+    // from the window image to the screen.
+    if (m.format && m.format->组合框字体) {
+        HWND combo = m.format->组合框字体;
+        RECT client, at;
+        GetClientRect(combo, &client);
+        at = client;
+        MapWindowPoints(combo, hwnd, reinterpret_cast<POINT*>(&at), 2);
+        PaintCombo(combo);
+        Timing blit = Measure(300, [&] {
+            WindowDc dc(combo);
+            BitBlt(dc.Get(), 0, 0, client.right, client.bottom, w->composite.Dc(), at.left, at.top, SRCCOPY);
+            GdiFlush();
+        });
+        Timing repaint = Measure(300, [&] {
+            PaintCombo(combo);
+            GdiFlush();
+        });
+        int hot = 0;
+        Timing hover = Measure(300, [&] {
+            PaintCombo(combo, hot++ % 2 == 0);
+            GdiFlush();
+        });
+        PaintCombo(combo, false);
+        std::printf("  combo box %ld x %ld\n", client.right, client.bottom);
+        PrintRow("combo rectangle blitted from the window image (floor)", blit);
+        PrintRow("clean repaint of the combo", repaint);
+        PrintRow("combo drawn plain and hot in turn", hover);
+        PrintRatio("combo repaint / rectangle blit", repaint, blit, 2.0);
+    }
 
     // ApplyBackground with a 4000 x 3000 JPEG.
     std::string jpeg = LargeJpeg(4000, 3000);

@@ -7,6 +7,7 @@
 
 #include "services/subclass_win.h"
 #include "skin/controls/control_families_win.h"
+#include "skin/controls/combos_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/scroll_cover_win.h"
 
@@ -229,9 +230,6 @@ LRESULT CALLBACK TransparentChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
     }
     return CallNextSubclass(hwnd, msg, wp, lp);
 }
-
-// The combo half of the installer belongs to the combo boxes' own painter.
-void InstallComboBoxes(SkinWindow&, HWND) {}
 
 } // namespace
 

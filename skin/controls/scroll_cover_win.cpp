@@ -14,7 +14,7 @@ namespace {
 
 constexpr UINT_PTR kCoverSubclassId = 0x534B4356;
 constexpr int kArrowLength = 17;
-constexpr int kGlyphSize = 14;
+constexpr int kGlyphSize = kChevronSize;
 constexpr COLORREF kGlyphColor = RGB(152, 193, 214);
 
 // Keyed by the covered control; a control's entry goes with it.
@@ -92,6 +92,8 @@ LRESULT CALLBACK CoverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
 }
 
 } // namespace
+
+void DrawDownChevron(Gdiplus::Graphics& g, float x, float y) { DrawChevron(g, Axes{true}, false, x, y); }
 
 ScrollCovers* CoversOf(HWND control) {
     auto& table = CoverTable();

@@ -9,6 +9,10 @@
 
 #include "services/gdi_win.h"
 
+namespace Gdiplus {
+class Graphics;
+}
+
 namespace moban::skin {
 
 inline constexpr wchar_t kPropCoveredControl[] = L"Mngd_zct";
@@ -51,6 +55,11 @@ void PaintCover(HWND control, bool vertical, int hotPart, HDC target = nullptr);
 void RepaintCovers(HWND control, int verticalHot = 0, int horizontalHot = 0);
 // The part of one cover under a screen point: kCoverFirstArrow, kCoverSecondArrow, kCoverThumb or 0.
 int HitCoverPart(HWND control, bool vertical, POINT screen);
+
+// The covers' down chevron, kChevronSize pixels square, its box's corner at (x, y); the combo
+// boxes' drop button shows the same glyph.
+inline constexpr int kChevronSize = 14;
+void DrawDownChevron(Gdiplus::Graphics& g, float x, float y);
 
 // The cover's size and position over its bar, in the parent's client coordinates; false
 // when the bar reports nothing to cover.

@@ -104,11 +104,13 @@ TEST_F(SkinEditsTest, InstallerTakesDirectEditsOnceWithCoversForTheirScrollStyle
     HWND comboEdit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
     Skin();
     SkinWindow& w = Record();
-    ASSERT_EQ(w.edits.size(), 4u);
+    // The combo box's own edit is not a direct child: its combo registers it.
+    const size_t expected = comboEdit ? 5u : 4u;
+    ASSERT_EQ(w.edits.size(), expected);
     InstallEditsAndComboBoxes(w, window);
-    EXPECT_EQ(w.edits.size(), 4u) << "an edit already registered is skipped";
+    EXPECT_EQ(w.edits.size(), expected) << "an edit already registered is skipped";
     if (comboEdit) {
-        EXPECT_EQ(EditStateOf(comboEdit), nullptr) << "the combo box's own edit is not a direct child";
+        EXPECT_NE(EditStateOf(comboEdit), nullptr);
     }
 
     const int index = FindSkinWindow(window);

@@ -1,0 +1,61 @@
+#pragma once
+// Skinned combo boxes: drawn whole by the skin, a white veil over the window's background
+// with a thin frame, a glass drop button with a chevron and, for the styles without an edit
+// field, the selected text. An editable combo's edit field is a skinned edit box.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "services/gdi_win.h"
+#include "skin/controls/control_record_win.h"
+#include "skin/skin_engine_win.h"
+
+namespace moban::skin {
+
+inline constexpr int kLastHoveredCombo = 3; // the window's last-hovered family code for combo boxes
+
+struct ComboRecord : SkinnedControl {
+    ~ComboRecord() override;
+
+    struct Look {
+        bool hot = false, focused = false;
+        RECT place{}; // in the skinned window's client coordinates
+        LONG style = 0;
+        COLORREF textColor = 0;
+        int veil = 0; // opacity of the white veil
+        std::wstring text;
+        bool operator==(const Look&) const;
+    };
+    // The last two finished pictures and what each was drawn for: a repaint with nothing
+    // changed (a move, a neighbour's focus change) and the hover going on and off only copy.
+    struct Picture {
+        BackBuffer image;
+        Look look;
+        bool valid = false;
+        unsigned lastUse = 0;
+    };
+    Picture pictures[2];
+    unsigned uses = 0;
+    // Kj_Ztys as last read: SetSkinTextColor repaints the control, and its WM_PAINT reads it
+    // again, so the other paints need no property look-up.
+    COLORREF textColor = 0;
+    HWND editField = nullptr; // of an editable combo
+    // The colour reply for a child the skin does not otherwise know (none of its own record).
+    HBRUSH strayChildBrush = nullptr;
+};
+
+// Registers and subclasses the direct "ComboBox" children of `parent`, each editable one's
+// edit field as a skinned edit box.
+void InstallComboBoxes(SkinWindow& w, HWND parent);
+
+// Draws the combo to the screen and into its window's image. Focus left out is the record's;
+// hot left out is the record's (set from the first mouse move until the mouse leaves).
+void PaintCombo(HWND combo, std::optional<bool> hot = {}, std::optional<bool> focused = {});
+
+// The reply to a combo child's WM_CTLCOLOREDIT/WM_CTLCOLORSTATIC: text colour and
+// transparent mode set on `dc`, and a new pattern brush of the child's background that
+// replaces the child's previous one.
+HBRUSH ComboChildColorBrush(HWND combo, HWND child, HDC dc);
+
+} // namespace moban::skin
