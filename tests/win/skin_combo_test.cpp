@@ -353,7 +353,7 @@ TEST_F(SkinComboTest, RecordsAndBrushesGoWithTheCombo) {
     const size_t live = LiveControlRecords();
     const int index = GetPropValue<int>(combo, kPropLbId);
     DestroyWindow(combo);
-    EXPECT_EQ(LiveControlRecords(), live - 2) << "the combo's record and its edit field's";
+    EXPECT_EQ(LiveControlRecords(), live - 3) << "the combo's record, its edit field's and its drop-down list's";
     EXPECT_EQ(EditStateOf(edit), nullptr);
     EXPECT_EQ(Record().comboBoxes[size_t(index - 1)].record, nullptr);
     EXPECT_EQ(GetObjectType(brush), 0u) << "the field's colour brush went with it";
