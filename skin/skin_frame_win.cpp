@@ -137,7 +137,8 @@ TitleInk ReadableTitleInk(const SkinWindow& w, Gdiplus::Graphics& g, const Gdipl
                           const Gdiplus::RectF& box, const std::wstring& title) {
     TitleInk kept{w.titleColor, w.titleEffectColor};
     Gdiplus::RectF bounds;
-    if (title.empty() || g.MeasureString(title.c_str(), static_cast<int>(title.size()), &font, box, &bounds) != Gdiplus::Ok)
+    if (title.empty() ||
+        g.MeasureString(title.c_str(), static_cast<int>(title.size()), &font, box, &bounds) != Gdiplus::Ok)
         return kept;
     const int x = std::max(0, static_cast<int>(bounds.X)), y = std::max(0, static_cast<int>(bounds.Y));
     const int width = std::min(static_cast<int>(std::ceil(bounds.Width)), w.captionSnapshot.Width() - x);

@@ -173,7 +173,9 @@ int RegisterSkinnedControl(HWND control, ControlFamily family, ChainedProc proc)
 }
 
 // Family procedures pass their messages on through here; the shared layer below does the work.
-LRESULT ControlSubclassDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return CallNextSubclass(hwnd, msg, wp, lp); }
+LRESULT ControlSubclassDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return CallNextSubclass(hwnd, msg, wp, lp);
+}
 
 int ContainerIndexOf(const SkinWindow& w, HWND control) {
     for (size_t i = 0; i < w.customWindows.size(); ++i)

@@ -104,7 +104,8 @@ TEST_F(MainWindowLoop, DoubleClicksOpenChaptersAndStoreThePosition) {
     // A count in the millions still fits the label whole.
     const std::wstring longest = W("当前字数： 12345678 字(不包括符号)");
     HDC dc = GetDC(w.editor->标签当前数字);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(w.editor->标签当前数字, WM_GETFONT, 0, 0)));
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(w.editor->标签当前数字, WM_GETFONT, 0, 0)));
     SIZE extent{};
     GetTextExtentPoint32W(dc, longest.c_str(), static_cast<int>(longest.size()), &extent);
     SelectObject(dc, old);
