@@ -104,8 +104,9 @@ void TxtBookWriter::ExpectBytes(std::size_t bytes) {
 }
 
 void TxtBookWriter::Append(GbkView text) {
-    if (utf8_) AppendGbkAsUtf8(text, text_);
-    else {
+    if (utf8_) {
+        AppendGbkAsUtf8(text, text_);
+    } else {
         text_ += text;
         if (!fourByte_) fourByte_ = HasFourByteChar(text);
     }
