@@ -78,8 +78,8 @@ private:
     std::vector<TocEntry> toc_;
 
     std::mutex mutex_;
-    std::condition_variable work_;     // an entry was queued, or the helpers are to stop
-    std::condition_variable deflated_; // an entry is deflated
+    std::condition_variable work_;               // an entry was queued, or the helpers are to stop
+    std::condition_variable deflated_;           // an entry is deflated
     std::deque<std::unique_ptr<Pending>> queue_; // entries not yet in the archive, in order
     std::size_t taken_ = 0;                      // the queue's first entries a thread has taken
     bool stopping_ = false;

@@ -54,8 +54,8 @@ TEST(Files, ReadIntoReusesItsBufferWhateverTheSizes) {
     std::string buffer = "left over";
     // Each read gives exactly its file, whatever the buffer held or could hold before.
     const std::pair<const char*, std::optional<std::string>> reads[] = {
-        {"big.txt", big},   {"small.txt", "ab\0c"s}, {"empty.txt", ""},  {"missing.txt", std::nullopt},
-        {"small.txt", "ab\0c"s}, {"big.txt", big},  {".", std::nullopt},
+        {"big.txt", big},        {"small.txt", "ab\0c"s}, {"empty.txt", ""},   {"missing.txt", std::nullopt},
+        {"small.txt", "ab\0c"s}, {"big.txt", big},        {".", std::nullopt},
     };
     for (const auto& [name, expected] : reads) {
         const bool ok = ReadFileInto(dir.Sub(name), buffer);
