@@ -216,11 +216,30 @@ ZipResult ZipWriter::AddBytes(std::string_view nameUtf8, std::string_view bytes,
 
 DeflatedEntry DeflateEntry(std::string_view bytes, int level) {
     DeflatedEntry entry;
+    EntryDeflater(level, Z_DEFAULT_STRATEGY).Deflate(bytes, entry);
+    return entry;
+}
+
+struct EntryDeflater::Stream {
+    z_stream z{};
+    bool ok = false;
+};
+
+EntryDeflater::EntryDeflater(int level, int strategy) : stream_(std::make_unique<Stream>()) {
+    stream_->ok = deflateInit2(&stream_->z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) == Z_OK;
+}
+
+EntryDeflater::~EntryDeflater() {
+    if (stream_->ok) deflateEnd(&stream_->z);
+}
+
+void EntryDeflater::Deflate(std::string_view bytes, DeflatedEntry& entry) {
     entry.size = bytes.size();
     entry.crc = Crc32(bytes);
-    if (bytes.size() > kMax32) return entry;
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return entry;
+    entry.ok = false;
+    entry.data.clear();
+    z_stream& z = stream_->z;
+    if (!stream_->ok || bytes.size() > kMax32 || deflateReset(&z) != Z_OK) return;
     entry.data.resize(deflateBound(&z, static_cast<uLong>(bytes.size())));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     z.avail_in = static_cast<uInt>(bytes.size());
@@ -228,8 +247,6 @@ DeflatedEntry DeflateEntry(std::string_view bytes, int level) {
     z.avail_out = static_cast<uInt>(entry.data.size());
     entry.ok = deflate(&z, Z_FINISH) == Z_STREAM_END;
     entry.data.resize(entry.data.size() - z.avail_out);
-    deflateEnd(&z);
-    return entry;
 }
 
 ZipResult ZipWriter::AddDeflated(std::string_view nameUtf8, const DeflatedEntry& entry, const ZipTime& time) {

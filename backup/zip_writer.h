@@ -12,6 +12,7 @@
 // name there at all.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,23 @@ struct DeflatedEntry {
     bool ok = false;
 };
 DeflatedEntry DeflateEntry(std::string_view bytes, int level);
+
+// Deflates entries one after another through one zlib stream, reset between them: setting a
+// stream up (a quarter of a megabyte, cleared) costs more than deflating a small entry.
+// strategy: zlib's (Z_DEFAULT_STRATEGY, Z_HUFFMAN_ONLY, ...). One thread at a time.
+class EntryDeflater {
+public:
+    EntryDeflater(int level, int strategy);
+    ~EntryDeflater();
+    EntryDeflater(const EntryDeflater&) = delete;
+    EntryDeflater& operator=(const EntryDeflater&) = delete;
+    // Fills `entry` with bytes deflated; entry.ok false when zlib fails.
+    void Deflate(std::string_view bytes, DeflatedEntry& entry);
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> stream_;
+};
 
 class ZipWriter {
 public:

@@ -1,5 +1,9 @@
 #include "base/codepage.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "base/codepage_backend.h"
 #include "base/codepage_tables.h"
 #include "base/gb18030.h"
@@ -61,24 +65,6 @@ void EncodeRun(std::u16string_view run, GbkString& out) {
     std::size_t mid = run.size() / 2;
     EncodeRun(run.substr(0, mid), out);
     EncodeRun(run.substr(mid), out);
-}
-
-void PutUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // Decodes one UTF-8 sequence at pos and advances it; malformed or overlong sequences and
@@ -190,37 +176,96 @@ GbkString Utf16ToGbk(std::u16string_view utf16) {
 
 std::string GbkToUtf8(GbkView gbk) {
     if (IsAscii(gbk)) return std::string(gbk);
-    const std::u16string wide = GbkToUtf16(gbk);
-    // Written through a pointer into room for the longest form (three bytes a unit; a surrogate
-    // pair's four bytes take two units), then cut: a whole book goes through here on export.
-    std::string out(wide.size() * 3, '\0');
-    char* o = out.data();
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        char32_t cp = wide[i];
+    std::string out;
+    AppendGbkAsUtf8(gbk, out);
+    return out;
+}
+
+void AppendGbkAsUtf8(GbkView gbk, std::string& out, bool xml) {
+    // What an ASCII byte becomes: 0 itself, 1 left out, else the entity's index + 2.
+    static constexpr const char* kEntities[] = {"&amp;", "&lt;", "&gt;", "&quot;"};
+    static constexpr auto kAsciiClass = [] {
+        std::array<unsigned char, 0x80> c{};
+        for (unsigned b = 0; b < 0x20; ++b)
+            c[b] = b == '\t' ? 0 : 1;
+        c['&'] = 2;
+        c['<'] = 3;
+        c['>'] = 4;
+        c['"'] = 5;
+        return c;
+    }();
+    const char16_t* table = GetCodepageTables().toUtf16;
+    const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
+    const std::size_t n = gbk.size();
+    // Written through a pointer into room kept for the table path's longest form (three bytes
+    // for two) plus a spare word; everything longer makes its own room. A whole book goes
+    // through here on export.
+    std::size_t at = out.size();
+    auto room = [&](std::size_t pos, std::size_t extra) {
+        const std::size_t need = at + extra + (n - pos) / 2 * 3 + (n - pos) % 2 + 8;
+        if (need > out.size()) out.resize(need); // the string's own growth keeps appends cheap
+        return reinterpret_cast<unsigned char*>(out.data());
+    };
+    unsigned char* o = room(0, 0);
+    auto putUtf8 = [&](char32_t cp) {
         if (cp < 0x80) {
-            *o++ = static_cast<char>(cp);
+            o[at++] = static_cast<unsigned char>(cp);
+        } else if (cp < 0x800) {
+            o[at++] = static_cast<unsigned char>(0xC0 | (cp >> 6));
+            o[at++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            o[at++] = static_cast<unsigned char>(0xE0 | (cp >> 12));
+            o[at++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            o[at++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        } else {
+            o[at++] = static_cast<unsigned char>(0xF0 | (cp >> 18));
+            o[at++] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+            o[at++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            o[at++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        }
+    };
+    std::u16string slow;
+    for (std::size_t pos = 0; pos < n;) {
+        const unsigned char b = in[pos];
+        if (b < 0x80) {
+            const unsigned char cls = xml ? kAsciiClass[b] : 0;
+            if (cls == 0) {
+                o[at++] = b;
+            } else if (cls > 1) {
+                const std::string_view entity = kEntities[cls - 2];
+                o = room(pos + 1, entity.size());
+                std::memcpy(o + at, entity.data(), entity.size());
+                at += entity.size();
+            }
+            ++pos;
             continue;
         }
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = kReplacement;
+        if (b >= 0x81 && b <= 0xFE && pos + 1 < n && in[pos + 1] >= kPairTrailFirst && in[pos + 1] != 0xFF) {
+            const char16_t u = table[(b - 0x81) * kPairTrailCount + (in[pos + 1] - kPairTrailFirst)];
+            if (u != 0) {
+                putUtf8(u);
+                pos += 2;
+                continue;
+            }
         }
-        if (cp < 0x800) {
-            *o++ = static_cast<char>(0xC0 | (cp >> 6));
-        } else if (cp < 0x10000) {
-            *o++ = static_cast<char>(0xE0 | (cp >> 12));
-            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        } else {
-            *o++ = static_cast<char>(0xF0 | (cp >> 18));
-            *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        const std::size_t len = CharLengthAt(gbk, pos);
+        slow.clear();
+        ReferenceGbkToUtf16(gbk.substr(pos, len), slow);
+        pos += len;
+        o = room(pos, slow.size() * 4);
+        for (std::size_t i = 0; i < slow.size(); ++i) {
+            char32_t cp = slow[i];
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < slow.size() && slow[i + 1] >= 0xDC00 && slow[i + 1] <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (slow[i + 1] - 0xDC00);
+                ++i;
+            } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+                cp = kReplacement;
+            }
+            if (xml && (cp == 0xFFFE || cp == 0xFFFF)) continue;
+            putUtf8(cp);
         }
-        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
-    return out;
+    out.resize(at);
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {

@@ -13,6 +13,9 @@ std::u16string GbkToUtf16(GbkView gbk);
 GbkString Utf16ToGbk(std::u16string_view utf16);
 
 std::string GbkToUtf8(GbkView gbk);
+// Appends the UTF-8 form of gbk to out. With xml, as XML character data: &, <, >, " escaped,
+// and what XML cannot hold (control characters but tab, U+FFFE, U+FFFF) left out.
+void AppendGbkAsUtf8(GbkView gbk, std::string& out, bool xml = false);
 GbkString Utf8ToGbk(std::string_view utf8);
 // Malformed UTF-8 becomes U+FFFD, one per byte that starts no valid sequence.
 std::u16string Utf8ToUtf16(std::string_view utf8);

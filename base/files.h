@@ -15,6 +15,9 @@ namespace moban {
 std::string ReadTextFile(GbkView path);
 // All bytes of the file, zeros included; nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(GbkView path);
+// The same into `bytes`, whose room is kept: a loop over many files reads them all into one
+// buffer. False (bytes empty) when the file cannot be read.
+bool ReadFileInto(GbkView path, std::string& bytes);
 
 // Whole-file write: a uniquely named temporary file in the same folder (named after its
 // size and checksum, see base/leftovers.h), flushed to disk, then put in place of the

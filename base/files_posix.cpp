@@ -67,28 +67,40 @@ DeleteResult RemoveNative(const std::string& native) {
 
 } // namespace
 
-std::optional<std::string> ReadFileBytes(GbkView path) {
+bool ReadFileInto(GbkView path, std::string& bytes) {
+    bytes.clear();
     int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return false;
     struct stat st;
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return false;
     }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
+    // One byte more than the file holds: a read that stops short of it has met the end, so a
+    // whole file costs one read rather than a second one that returns nothing.
+    const std::size_t expected = static_cast<std::size_t>(st.st_size);
+    std::size_t got = 0;
+    bytes.resize(expected + 1);
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (got == bytes.size()) bytes.resize(bytes.size() * 2); // the file grew while read
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ::close(fd);
-            return std::nullopt;
+            bytes.clear();
+            return false;
         }
-        if (n == 0) break;
-        bytes.append(buf, static_cast<std::size_t>(n));
+        got += static_cast<std::size_t>(n);
+        if (n == 0 || (S_ISREG(st.st_mode) && got == expected && got < bytes.size())) break;
     }
     ::close(fd);
+    bytes.resize(got);
+    return true;
+}
+
+std::optional<std::string> ReadFileBytes(GbkView path) {
+    std::string bytes;
+    if (!ReadFileInto(path, bytes)) return std::nullopt;
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -252,20 +253,36 @@ bool HoldsLink(const std::wstring& path, const std::wstring& expected, DWORD lis
 
 } // namespace
 
-std::optional<std::string> ReadFileBytes(GbkView path) {
+bool ReadFileInto(GbkView path, std::string& bytes) {
+    bytes.clear();
     Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.ok()) return std::nullopt;
-    std::string bytes;
+    if (!h.ok()) return false;
     LARGE_INTEGER size;
-    if (GetFileSizeEx(h.get(), &size)) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-    char buf[65536];
+    const bool sized = GetFileSizeEx(h.get(), &size) != 0;
+    // One byte more than the file holds: a read that stops short of it has met the end, so a
+    // whole file costs one read rather than a second one that returns nothing.
+    const std::size_t expected = sized ? static_cast<std::size_t>(size.QuadPart) : 0;
+    std::size_t got = 0;
+    bytes.resize(sized ? expected + 1 : 65536);
     for (;;) {
+        if (got == bytes.size()) bytes.resize(bytes.size() * 2); // the file grew while read
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1u << 30));
         DWORD n = 0;
-        if (!ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return std::nullopt;
-        if (n == 0) break;
-        bytes.append(buf, n);
+        if (!ReadFile(h.get(), bytes.data() + got, ask, &n, nullptr)) {
+            bytes.clear();
+            return false;
+        }
+        got += n;
+        if (n == 0 || (sized && got == expected && got < bytes.size())) break;
     }
+    bytes.resize(got);
+    return true;
+}
+
+std::optional<std::string> ReadFileBytes(GbkView path) {
+    std::string bytes;
+    if (!ReadFileInto(path, bytes)) return std::nullopt;
     return bytes;
 }
 

@@ -118,7 +118,8 @@ void BM_ExportBookEpub(benchmark::State& state) {
     state.SetLabel(std::string(toDisk ? "flushed to disk" : "in memory") + ", " + std::to_string(size >> 20) +
                    " MB file");
 }
-BENCHMARK(BM_ExportBookEpub)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The pages are made and deflated on helper threads too: their time counts as well.
+BENCHMARK(BM_ExportBookEpub)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace moban

@@ -90,33 +90,48 @@ bool HasFourByteChar(GbkView text) {
 
 void TxtBookWriter::Begin(GbkView bookName) {
     text_.clear();
-    text_ += bookName;
+    if (utf8_) text_ += "\xEF\xBB\xBF";
+    fourByte_ = false;
+    Append(bookName);
     text_ += kLineEnd;
-    fourByte_ = HasFourByteChar(bookName);
+}
+
+void TxtBookWriter::ExpectBytes(std::size_t bytes) {
+    // UTF-8 takes three bytes for GBK's two.
+    if (utf8_) bytes += bytes / 2;
+    const std::size_t room = bytes + bytes / 16 + 4096;
+    if (room > text_.capacity()) text_.reserve(room);
+}
+
+void TxtBookWriter::Append(GbkView text) {
+    if (utf8_) {
+        AppendGbkAsUtf8(text, text_);
+    } else {
+        text_ += text;
+        if (!fourByte_) fourByte_ = HasFourByteChar(text);
+    }
 }
 
 void TxtBookWriter::AddChapter(const ExportChapter& chapter, GbkView text) {
-    const GbkView name = chapter.name;
     // CR and LF are never part of a multi-byte character, so trimming bytes is safe.
     std::size_t end = text.size();
     while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n'))
         --end;
     text = text.substr(0, end);
     text_ += kLineEnd;
-    text_ += name;
+    Append(chapter.name);
     text_ += kLineEnd;
     if (!text.empty()) {
-        text_ += text;
+        Append(text);
         text_ += kLineEnd;
     }
-    if (!fourByte_) fourByte_ = HasFourByteChar(name) || HasFourByteChar(text);
 }
 
 std::string TxtBookWriter::Finish() {
     forced_ = !utf8_ && fourByte_;
-    if (!Utf8()) return std::move(text_);
+    if (!forced_) return std::move(text_);
     std::string out = "\xEF\xBB\xBF";
-    out += GbkToUtf8(text_);
+    AppendGbkAsUtf8(text_, out);
     text_.clear();
     return out;
 }
@@ -126,27 +141,30 @@ ExportResult ExportBook(const BookToExport& book, BookWriter& writer, GbkView ou
     ExportResult result;
     writer.Begin(book.name);
     const std::size_t total = book.chapters.size();
-    // One buffer of the whole size: growing it by doubling touches twice the fresh memory,
-    // which costs more than the sizes' look-up.
-    std::size_t expected = 0;
-    for (const ExportChapter& chapter : book.chapters) {
-        if (chapter.volume) continue;
-        if (std::optional<FileStamp> stamp = FileStampOf(chapter.path))
-            expected += static_cast<std::size_t>(stamp->size) + chapter.name.size() + 8;
-    }
-    writer.ExpectBytes(expected);
+    // The writer's room is guessed from the chapters read so far, again at every power of two
+    // of them: asking each file's size beforehand would cost a quarter of the reading, and
+    // growing by doubling copies the book and touches twice its memory.
+    std::size_t read = 0;
+    std::size_t nextGuess = 1;
+    // Every chapter is read into this one buffer, whose memory is reused from one to the next.
+    std::string bytes;
     for (std::size_t i = 0; i < total; ++i) {
         const ExportChapter& chapter = book.chapters[i];
         if (chapter.volume) {
             writer.AddVolume(chapter);
-        } else if (std::optional<std::string> bytes = ReadFileBytes(chapter.path)) {
+        } else if (ReadFileInto(chapter.path, bytes)) {
             // The chapter box shows a file up to its first zero byte, and so does the export.
-            GbkView text(*bytes);
+            GbkView text(bytes);
             text = text.substr(0, text.find('\0'));
+            read += text.size() + chapter.name.size() + 8;
             if (options.typeset) writer.AddChapter(chapter, Typeset(text, options.blankLineBetween));
             else writer.AddChapter(chapter, text);
         } else {
             result.unreadable.push_back(chapter);
+        }
+        if (i + 1 == nextGuess) {
+            nextGuess *= 2;
+            writer.ExpectBytes(read / (i + 1) * total + read / (i + 1) * total / 4);
         }
         if (progress && !progress(i + 1, total)) {
             result.outcome = ExportOutcome::Cancelled;

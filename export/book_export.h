@@ -41,7 +41,8 @@ class BookWriter {
 public:
     virtual ~BookWriter() = default;
     virtual void Begin(GbkView bookName) = 0;
-    // About how many bytes the chapters' files hold together, before the first is added.
+    // About how many bytes the chapters' files hold together: a guess, told again (and better)
+    // as the chapters come.
     virtual void ExpectBytes(std::size_t bytes) {}
     virtual void AddVolume(const ExportChapter& volume) = 0;
     virtual void AddChapter(const ExportChapter& chapter, GbkView text) = 0;
@@ -64,7 +65,7 @@ class TxtBookWriter : public BookWriter {
 public:
     explicit TxtBookWriter(bool utf8) : utf8_(utf8) {}
     void Begin(GbkView bookName) override;
-    void ExpectBytes(std::size_t bytes) override { text_.reserve(text_.size() + bytes + bytes / 16 + 4096); }
+    void ExpectBytes(std::size_t bytes) override;
     void AddVolume(const ExportChapter& volume) override { AddChapter(volume, {}); }
     void AddChapter(const ExportChapter& chapter, GbkView text) override;
     std::string Finish() override;
@@ -73,10 +74,13 @@ public:
     bool Utf8() const { return utf8_ || forced_; }
 
 private:
+    // Appends GBK text in the file's encoding.
+    void Append(GbkView text);
+
     bool utf8_;
     bool forced_ = false;
     bool fourByte_ = false;
-    GbkString text_;
+    std::string text_; // in the file's encoding (GBK until Finish finds a four-byte form)
 };
 
 // True when the text holds a character GBK lacks (a GB18030 four-byte form).

@@ -1,9 +1,10 @@
 #include "export/epub_writer.h"
 
+#include <zlib.h>
+
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <thread>
+#include <cstring>
 
 #include "base/codepage.h"
 
@@ -11,12 +12,14 @@ namespace moban {
 
 namespace {
 
-// zlib's fastest level: deflate is most of a long book's export, and the faster levels lose
-// little on Chinese text, whose gain is mostly the entropy coding of its UTF-8 lead bytes.
+// Huffman coding alone: Chinese text in UTF-8 gains mostly by the entropy coding of its
+// bytes (a few lead bytes, 64 continuation bytes), which this keeps, at three times the speed
+// of zlib's fastest level with its string matching.
 constexpr int kLevel = 1;
-// Pages deflated together, on up to this many threads.
-constexpr std::size_t kBatch = 256;
+constexpr int kStrategy = Z_HUFFMAN_ONLY;
 constexpr unsigned kMaxThreads = 8;
+// Entries queued beyond what the helpers have taken before the calling thread takes one itself.
+constexpr std::size_t kBacklog = 64;
 
 constexpr char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr char kUntitled[] = "无题";
@@ -96,6 +99,26 @@ std::string_view TrimLine(std::string_view line) {
     return line;
 }
 
+// The GBK line without the spaces, tabs, CRs and full-width spaces at its start.
+GbkView TrimGbkLineStart(GbkView line) {
+    for (;;) {
+        if (!line.empty() && (line[0] == ' ' || line[0] == '\t' || line[0] == '\r')) line.remove_prefix(1);
+        else if (line.size() >= 2 && line[0] == '\xA1' && line[1] == '\xA1') line.remove_prefix(2);
+        else return line;
+    }
+}
+
+// Cuts the spaces, tabs and full-width spaces at the end of `page` back to `from` (UTF-8).
+void TrimUtf8End(std::string& page, std::size_t from) {
+    std::size_t end = page.size();
+    for (;;) {
+        if (end > from && (page[end - 1] == ' ' || page[end - 1] == '\t')) --end;
+        else if (end >= from + 3 && page.compare(end - 3, 3, "\xE3\x80\x80") == 0) end -= 3;
+        else break;
+    }
+    page.resize(end);
+}
+
 // The name as a heading and a table-of-contents label: one that is only spaces (a new
 // chapter's name before the author types one) would leave an empty link.
 std::string Label(GbkView name) {
@@ -131,6 +154,28 @@ void AppendPageHead(std::string& out, const std::string& title) {
 
 constexpr char kPageEnd[] = "</body>\n</html>\n";
 
+// A chapter's page: its lines become paragraphs, converted and escaped straight from GBK.
+void AppendChapterPage(std::string& page, const std::string& label, GbkView text) {
+    AppendPageHead(page, label);
+    page += "<h2>";
+    page += label;
+    page += "</h2>\n";
+    while (!text.empty()) {
+        const std::size_t lf = text.find('\n'); // never a byte of a multi-byte character
+        const GbkView line = TrimGbkLineStart(text.substr(0, lf));
+        text = lf == GbkView::npos ? GbkView() : text.substr(lf + 1);
+        const std::size_t mark = page.size();
+        page += "<p>";
+        // Control characters (the CR of a CR LF too) are left out, then the end's spaces.
+        AppendGbkAsUtf8(line, page, true);
+        TrimUtf8End(page, mark + 3);
+        // A line of control characters alone leaves nothing to show.
+        if (page.size() == mark + 3) page.resize(mark);
+        else page += "</p>\n";
+    }
+    page += kPageEnd;
+}
+
 } // namespace
 
 std::string EpubIdentifier(GbkView bookName, GbkView identity) {
@@ -155,53 +200,120 @@ std::string XmlText(GbkView text) {
     return out;
 }
 
+// An entry on its way into the archive: its bytes, or a chapter still to be made into its page.
+struct EpubBookWriter::Pending {
+    std::string name; // in the archive
+    std::string bytes;
+    bool chapter = false;
+    std::string label; // the chapter's heading (XML text)
+    GbkString text;    // the chapter's text
+    DeflatedEntry deflated;
+    bool done = false;
+};
+
 EpubBookWriter::EpubBookWriter(EpubDetails details) : details_(std::move(details)) {}
 
-void EpubBookWriter::AddEntry(std::string name, std::string bytes) {
-    pending_.emplace_back("OEBPS/" + name, std::move(bytes));
-    if (pending_.size() >= kBatch) FlushPending();
+EpubBookWriter::~EpubBookWriter() { StopHelpers(); }
+
+void EpubBookWriter::StopHelpers() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : helpers_)
+        t.join();
+    helpers_.clear();
+    stopping_ = false;
 }
 
-void EpubBookWriter::FlushPending() {
-    std::vector<DeflatedEntry> deflated(pending_.size());
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    // Entries are deflated apart, so the archive's bytes are the same however many threads do it.
-    auto work = [&] {
-        try {
-            for (std::size_t i; (i = next++) < pending_.size();)
-                deflated[i] = DeflateEntry(pending_[i].second, kLevel);
-        } catch (...) {
-            failed = true;
-        }
-    };
-    std::vector<std::thread> helpers;
-    const unsigned processors = std::min(std::thread::hardware_concurrency(), kMaxThreads);
+bool EpubBookWriter::DeflateNext(std::unique_lock<std::mutex>& lock, EntryDeflater& deflater, std::string& page) {
+    if (taken_ >= queue_.size()) return false;
+    Pending& entry = *queue_[taken_++];
+    lock.unlock();
     try {
-        for (unsigned i = 1; i < processors && helpers.size() + 1 < pending_.size(); ++i)
-            helpers.emplace_back(work);
+        if (entry.chapter) {
+            page.clear();
+            AppendChapterPage(page, entry.label, entry.text);
+            GbkString().swap(entry.text);
+            deflater.Deflate(page, entry.deflated);
+        } else {
+            deflater.Deflate(entry.bytes, entry.deflated);
+        }
     } catch (...) {
-        // Without more threads the calling one does it all.
+        entry.deflated.ok = false; // the archive fails as a whole
     }
-    work();
-    for (std::thread& t : helpers)
-        t.join();
-    for (std::size_t i = 0; i < pending_.size() && !failed && !failed_; ++i) {
-        if (zip_->AddDeflated(pending_[i].first, deflated[i], time_) != ZipResult::Ok) failed_ = true;
+    lock.lock();
+    entry.done = true;
+    deflated_.notify_all();
+    return true;
+}
+
+void EpubBookWriter::HelperLoop() {
+    EntryDeflater deflater(kLevel, kStrategy);
+    std::string page;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+        if (!DeflateNext(lock, deflater, page)) work_.wait(lock);
     }
-    if (failed) failed_ = true;
-    pending_.clear();
+}
+
+void EpubBookWriter::AddDeflated(std::unique_lock<std::mutex>& lock, bool all) {
+    while (!queue_.empty()) {
+        if (!queue_.front()->done) {
+            if (!all) return;
+            // What no helper has taken yet this thread deflates itself.
+            if (!DeflateNext(lock, *deflater_, page_)) deflated_.wait(lock);
+            continue;
+        }
+        std::unique_ptr<Pending> entry = std::move(queue_.front());
+        queue_.pop_front();
+        --taken_;
+        lock.unlock();
+        if (!failed_ && zip_->AddDeflated(entry->name, entry->deflated, time_) != ZipResult::Ok) failed_ = true;
+        entry.reset();
+        lock.lock();
+    }
+}
+
+void EpubBookWriter::Queue(std::unique_ptr<Pending> entry) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    queue_.push_back(std::move(entry));
+    lock.unlock();
+    work_.notify_one();
+    lock.lock();
+    // When the helpers fall behind (or there are none) this thread takes its share.
+    while (queue_.size() - taken_ > kBacklog)
+        DeflateNext(lock, *deflater_, page_);
+    AddDeflated(lock, false);
+}
+
+void EpubBookWriter::AddEntry(std::string name, std::string bytes) {
+    auto entry = std::make_unique<Pending>();
+    entry->name = "OEBPS/" + name;
+    entry->bytes = std::move(bytes);
+    Queue(std::move(entry));
 }
 
 void EpubBookWriter::Begin(GbkView bookName) {
+    StopHelpers();
+    queue_.clear();
+    taken_ = 0;
     sink_ = MemoryZipSink();
     zip_ = std::make_unique<ZipWriter>(sink_, kLevel);
+    if (!deflater_) deflater_ = std::make_unique<EntryDeflater>(kLevel, kStrategy);
     time_ = ZipTimeOf(details_.modified, details_.utcOffset);
     failed_ = false;
     toc_.clear();
-    pending_.clear();
     title_ = Label(bookName);
     identifier_ = EpubIdentifier(bookName, details_.identity);
+    const unsigned processors = std::min(std::thread::hardware_concurrency(), kMaxThreads);
+    try {
+        for (unsigned i = 1; i < processors; ++i)
+            helpers_.emplace_back([this] { HelperLoop(); });
+    } catch (...) {
+        // With fewer helpers the calling thread does more of the work.
+    }
     // Readers know the book by this first entry, which must be stored as it is.
     failed_ = zip_->AddStoredBytes("mimetype", "application/epub+zip", time_) != ZipResult::Ok ||
               zip_->AddBytes("META-INF/container.xml", kContainer, time_) != ZipResult::Ok;
@@ -215,43 +327,30 @@ void EpubBookWriter::Begin(GbkView bookName) {
     AddEntry("title.xhtml", page);
 }
 
-void EpubBookWriter::ExpectBytes(std::size_t bytes) { sink_.Reserve(bytes / 2 + 65536); }
+void EpubBookWriter::ExpectBytes(std::size_t bytes) { sink_.Reserve(bytes + bytes / 4 + 65536); }
 
-void EpubBookWriter::AddPage(std::string label, int depth, std::string body) {
-    TocEntry entry{PageFileName(toc_.size() + 1), std::move(label), depth};
-    AddEntry(entry.file, std::move(body));
+void EpubBookWriter::AddPage(const std::string& label, int depth, std::unique_ptr<Pending> page) {
+    TocEntry entry{PageFileName(toc_.size() + 1), label, depth};
+    page->name = "OEBPS/" + entry.file;
     toc_.push_back(std::move(entry));
+    Queue(std::move(page));
 }
 
 void EpubBookWriter::AddVolume(const ExportChapter& volume) {
     const std::string label = Label(volume.name);
-    std::string page;
-    AppendPageHead(page, label);
-    page += "<h1>" + label + "</h1>\n";
-    page += kPageEnd;
+    auto page = std::make_unique<Pending>();
+    AppendPageHead(page->bytes, label);
+    page->bytes += "<h1>" + label + "</h1>\n";
+    page->bytes += kPageEnd;
     AddPage(label, volume.depth, std::move(page));
 }
 
 void EpubBookWriter::AddChapter(const ExportChapter& chapter, GbkView text) {
     const std::string label = Label(chapter.name);
-    const std::string utf8 = GbkToUtf8(text);
-    std::string page;
-    page.reserve(utf8.size() + utf8.size() / 8 + 512);
-    AppendPageHead(page, label);
-    page += "<h2>" + label + "</h2>\n";
-    std::string_view rest = utf8;
-    while (!rest.empty()) {
-        const std::size_t lf = rest.find('\n');
-        const std::string_view line = TrimLine(rest.substr(0, lf));
-        rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
-        const std::size_t mark = page.size();
-        page += "<p>";
-        AppendEscaped(page, line);
-        // A line of control characters alone leaves nothing to show.
-        if (page.size() == mark + 3) page.resize(mark);
-        else page += "</p>\n";
-    }
-    page += kPageEnd;
+    auto page = std::make_unique<Pending>();
+    page->chapter = true;
+    page->label = label;
+    page->text = GbkString(text);
     AddPage(label, chapter.depth, std::move(page));
 }
 
@@ -325,7 +424,11 @@ std::string EpubBookWriter::Finish() {
     }
     opf += "</manifest>\n" + spine + "</spine>\n</package>\n";
     AddEntry("content.opf", opf);
-    FlushPending();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        AddDeflated(lock, true);
+    }
+    StopHelpers();
 
     if (!failed_ && zip_->Finish() != ZipResult::Ok) failed_ = true;
     zip_.reset();

@@ -7,9 +7,13 @@
 // A chapter's lines become paragraphs: spaces and full-width spaces around a line are left
 // to the stylesheet's two-character indent, and empty lines to the paragraphs' spacing, so
 // a typeset and an untypeset chapter look the same in a reader.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,9 +37,13 @@ std::string EpubIdentifier(GbkView bookName, GbkView identity);
 // (control characters but tab, U+FFFE, U+FFFF) left out.
 std::string XmlText(GbkView text);
 
+// Pages are made and deflated on helper threads (one fewer than the processors) while the
+// chapters are read, and added to the archive in order: its bytes are the same however many
+// threads there are.
 class EpubBookWriter : public BookWriter {
 public:
     explicit EpubBookWriter(EpubDetails details);
+    ~EpubBookWriter() override;
     void Begin(GbkView bookName) override;
     void ExpectBytes(std::size_t bytes) override;
     void AddVolume(const ExportChapter& volume) override;
@@ -49,10 +57,16 @@ private:
         std::string label; // XML text
         int depth = 1;
     };
-    void AddPage(std::string label, int depth, std::string body);
+    struct Pending;
+    void AddPage(const std::string& label, int depth, std::unique_ptr<Pending> page);
     void AddEntry(std::string name, std::string bytes);
-    // Deflates the pending entries on every processor at once and adds them in order.
-    void FlushPending();
+    void Queue(std::unique_ptr<Pending> entry);
+    // Takes the next entry no thread has taken and deflates it; false when there is none.
+    bool DeflateNext(std::unique_lock<std::mutex>& lock, EntryDeflater& deflater, std::string& page);
+    void HelperLoop();
+    // Adds the entries at the queue's front that are deflated to the archive; with `all`, waits for the rest.
+    void AddDeflated(std::unique_lock<std::mutex>& lock, bool all);
+    void StopHelpers();
 
     EpubDetails details_;
     MemoryZipSink sink_;
@@ -62,7 +76,16 @@ private:
     std::string title_; // XML text
     std::string identifier_;
     std::vector<TocEntry> toc_;
-    std::vector<std::pair<std::string, std::string>> pending_; // name and bytes, in order
+
+    std::mutex mutex_;
+    std::condition_variable work_;               // an entry was queued, or the helpers are to stop
+    std::condition_variable deflated_;           // an entry is deflated
+    std::deque<std::unique_ptr<Pending>> queue_; // entries not yet in the archive, in order
+    std::size_t taken_ = 0;                      // the queue's first entries a thread has taken
+    bool stopping_ = false;
+    std::vector<std::thread> helpers_;
+    std::unique_ptr<EntryDeflater> deflater_; // the calling thread's
+    std::string page_;                        // the calling thread's page being made
 };
 
 } // namespace moban

@@ -45,6 +45,25 @@ TEST(Files, ReadsStopAtZeroOnlyForText) {
     EXPECT_EQ(ReadFileBytes(dir.path()), std::nullopt);
 }
 
+TEST(Files, ReadIntoReusesItsBufferWhateverTheSizes) {
+    test::TempDir dir;
+    const std::string big(200000, 'x');
+    test::PutFile(dir.Sub("big.txt"), big);
+    test::PutFile(dir.Sub("small.txt"), "ab\0c"s);
+    test::PutFile(dir.Sub("empty.txt"), "");
+    std::string buffer = "left over";
+    // Each read gives exactly its file, whatever the buffer held or could hold before.
+    const std::pair<const char*, std::optional<std::string>> reads[] = {
+        {"big.txt", big},        {"small.txt", "ab\0c"s}, {"empty.txt", ""},   {"missing.txt", std::nullopt},
+        {"small.txt", "ab\0c"s}, {"big.txt", big},        {".", std::nullopt},
+    };
+    for (const auto& [name, expected] : reads) {
+        const bool ok = ReadFileInto(dir.Sub(name), buffer);
+        EXPECT_EQ(ok, expected.has_value()) << name;
+        EXPECT_EQ(buffer, expected.value_or("")) << name;
+    }
+}
+
 TEST(Files, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
     test::TempDir dir;
     GbkString file = dir.Sub("第一章.txt");
