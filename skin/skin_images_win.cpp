@@ -2,6 +2,7 @@
 #include <random>
 
 #include "base/files.h"
+#include "skin/controls/control_record_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/picture_win.h"
 #include "skin/skin_engine_win.h"
@@ -398,11 +399,7 @@ ChildlessDc::~ChildlessDc() {
 }
 
 void ReleaseControlBrushes(HWND window, bool keepDropLists) {
-    auto drop = [](HWND control) {
-        if (!control || !IsWindow(control)) return;
-        if (auto brush = static_cast<HBRUSH>(RemovePropW(control, kPropBrush))) DeleteObject(brush);
-        if (auto bitmap = static_cast<HBITMAP>(RemovePropW(control, kPropBrushBitmap))) DeleteObject(bitmap);
-    };
+    auto drop = [](HWND control) { ReleaseControlBrush(control); };
     if (SkinWindow* w = RecordOf(window)) {
         for (ControlEntry& c : w->listControls)
             drop(c.handle);
