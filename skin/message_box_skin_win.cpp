@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <unordered_map>
 
 #include "services/app_messages_win.h"
 #include "services/message_box_win.h"
@@ -65,19 +64,8 @@ namespace moban::skin {
 
 namespace {
 
-constexpr UINT_PTR kBoxSubclassId = 0x534B4D42;
 constexpr int kFadeSteps = 10;
 constexpr COLORREF kFadeKey = 0xFF00FF;
-
-std::unordered_map<HWND, std::unique_ptr<MessageBoxState>>& States() {
-    static std::unordered_map<HWND, std::unique_ptr<MessageBoxState>> states;
-    return states;
-}
-
-MessageBoxState* StateOf(HWND box) {
-    auto it = States().find(box);
-    return it == States().end() ? nullptr : it->second.get();
-}
 
 Gdiplus::Color White(int opacity) { return Gdiplus::Color(static_cast<BYTE>(opacity), 255, 255, 255); }
 Gdiplus::Color Black(int opacity) { return Gdiplus::Color(static_cast<BYTE>(opacity), 0, 0, 0); }
@@ -247,7 +235,7 @@ void RenderBox(SkinWindow& w) {
     }
     if (w.captionSnapshot.EnsureDib(W, w.captionHeight))
         BitBlt(w.captionSnapshot.Dc(), 0, 0, W, w.captionHeight, w.composite.Dc(), 0, 0, SRCCOPY);
-    if (MessageBoxState* state = StateOf(box)) DrawCaptionButton(w, 1, false, false, state->closeHot ? 240 : 0);
+    if (w.messageBox) DrawCaptionButton(w, 1, false, false, w.messageBox->closeHot ? 240 : 0);
     if (w.backgroundSnapshot.EnsureDib(W, H))
         BitBlt(w.backgroundSnapshot.Dc(), 0, 0, W, H, w.composite.Dc(), 0, 0, SRCCOPY);
     SetPropW(box, kPropBackgroundSnapshot, w.backgroundSnapshot.Dc());
@@ -381,166 +369,180 @@ void SetCloseHot(SkinWindow& w, MessageBoxState& state, bool hot) {
 
 void Release(HWND box) {
     KillTimer(box, kMessageBoxFadeTimer);
+    // The record goes, and the box's procedure with it.
     ReleaseSkinWindow(box);
     RemovePropW(box, kPropBoxOldBitmap);
     RemovePropW(box, kPropBoxBitmap);
-    States().erase(box);
 }
 
-LRESULT CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
-    SkinWindow* w = RecordOf(hwnd);
-    MessageBoxState* state = StateOf(hwnd);
-    if (!w || !state) return CallNextSubclass(hwnd, msg, wp, lp);
+void OnSize(SkinWindow& w) {
+    SetRoundRegion(w.window);
+    LayoutCloseButton(w);
+    w.dirty = 1;
+}
+
+void OnPaint(SkinWindow& w, MessageBoxState& state) {
+    PaintBox(w);
+    if (!state.fadeStarted) {
+        state.fadeStarted = true;
+        StartFade(w.window, state);
+    }
+}
+
+void OnShowWindow(SkinWindow& w, MessageBoxState& state, bool show) {
+    if (show && w.shadow && !w.maximized) {
+        ShowShadow(w, true);
+        MoveShadow(w, false);
+    }
+    // The fade does not wait for a paint that may never come right (a face the system
+    // lacks, a failed picture): a box left at opacity 0 would be an invisible question.
+    if (show && !state.fadeStarted) {
+        state.fadeStarted = true;
+        StartFade(w.window, state);
+    }
+}
+
+void OnWindowPosChanging(SkinWindow& w, const MessageBoxState& state, const WINDOWPOS& pos) {
+    HWND hwnd = w.window;
+    // The answer hides the box: it leaves with the closing shrink, its shadow first.
+    if ((pos.flags & SWP_HIDEWINDOW) && IsWindowVisible(hwnd) && state.fadeStarted) {
+        ShowShadow(w, false);
+        PlayShrinkAndFade(hwnd);
+        return;
+    }
+    if (!(pos.flags & SWP_NOSIZE) && (pos.cx < 1 || pos.cy < 1)) return;
+    if (!(pos.flags & SWP_NOMOVE) || !(pos.flags & SWP_NOSIZE)) {
+        RECT now;
+        GetWindowRect(hwnd, &now);
+        if (!(pos.flags & SWP_NOMOVE)) OffsetRect(&now, pos.x - now.left, pos.y - now.top);
+        if (!(pos.flags & SWP_NOSIZE)) {
+            now.right = now.left + pos.cx;
+            now.bottom = now.top + pos.cy;
+        }
+        MoveShadow(w, false, &now);
+    }
+}
+
+// The region handle belongs to the system unless it is a real one handed over.
+LRESULT OnNcPaint(WPARAM wp) {
+    if (wp > 1) DeleteObject(reinterpret_cast<HRGN>(wp));
+    return 0;
+}
+
+// True when the mouse is over the close button (the message is answered then).
+bool OnNcMouseMove(SkinWindow& w, MessageBoxState& state, WPARAM wp) {
+    if (wp != HTCLOSE) {
+        SetCloseHot(w, state, false);
+        return false;
+    }
+    if (!state.trackingLeave) {
+        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE | TME_NONCLIENT, w.window, 0};
+        state.trackingLeave = TrackMouseEvent(&track) != FALSE;
+    }
+    SetCloseHot(w, state, true);
+    return true;
+}
+
+void OnNcMouseLeave(SkinWindow& w, MessageBoxState& state) {
+    state.trackingLeave = false;
+    SetCloseHot(w, state, false);
+}
+
+// True when the press is the close button's: it acts on the release.
+bool OnNcButtonDown(HWND box, MessageBoxState& state, WPARAM wp) {
+    if (wp == HTCLOSE) return true;
+    if (wp == HTCAPTION) {
+        GetWindowRect(box, &state.dragRect);
+        state.dragging = 1;
+    }
+    return false;
+}
+
+bool OnNcButtonUp(HWND box, MessageBoxState& state, WPARAM wp) {
+    state.dragging = 0;
+    if (wp != HTCLOSE) return false;
+    SendMessageW(box, WM_CLOSE, 0, 0);
+    return true;
+}
+
+LRESULT CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    // The box's one record rides with the subclass.
+    auto* w = reinterpret_cast<SkinWindow*>(ref);
+    if (!w || !w->messageBox) return CallNextSubclass(hwnd, msg, wp, lp);
+    MessageBoxState& state = *w->messageBox;
     switch (msg) {
-    case WM_SIZE:
-        SetRoundRegion(hwnd);
-        LayoutCloseButton(*w);
-        w->dirty = 1;
-        break;
+    case WM_SIZE: OnSize(*w); break;
     case WM_ACTIVATE: RemoveMessageBoxHook(); break;
     case kMessageBoxLayoutMessage: LayOutBox(*w); return 0;
-    case WM_PAINT:
-        PaintBox(*w);
-        if (!state->fadeStarted) {
-            state->fadeStarted = true;
-            StartFade(hwnd, *state);
-        }
-        break; // the dialog's own paint finds nothing left to draw
+    case WM_PAINT: OnPaint(*w, state); break; // the dialog's own paint finds nothing left to draw
     case WM_TIMER:
         if (wp != kMessageBoxFadeTimer) break;
-        FadeStep(hwnd, *state);
+        FadeStep(hwnd, state);
         return 0;
-    case WM_SHOWWINDOW:
-        if (wp && w->shadow && !w->maximized) {
-            ShowShadow(*w, true);
-            MoveShadow(*w, false);
-        }
-        // The fade does not wait for a paint that may never come right (a face the system
-        // lacks, a failed picture): a box left at opacity 0 would be an invisible question.
-        if (wp && !state->fadeStarted) {
-            state->fadeStarted = true;
-            StartFade(hwnd, *state);
-        }
-        break;
+    case WM_SHOWWINDOW: OnShowWindow(*w, state, wp != 0); break;
     case WM_DRAWITEM:
         if (lp) PaintOwnerDrawnButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
         break;
-    case WM_WINDOWPOSCHANGING: {
-        auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
-        // The answer hides the box: it leaves with the closing shrink, its shadow first.
-        if ((pos->flags & SWP_HIDEWINDOW) && IsWindowVisible(hwnd) && state->fadeStarted) {
-            ShowShadow(*w, false);
-            PlayShrinkAndFade(hwnd);
-            break;
-        }
-        if (!(pos->flags & SWP_NOSIZE) && (pos->cx < 1 || pos->cy < 1)) break;
-        if (!(pos->flags & SWP_NOMOVE) || !(pos->flags & SWP_NOSIZE)) {
-            RECT now;
-            GetWindowRect(hwnd, &now);
-            if (!(pos->flags & SWP_NOMOVE)) OffsetRect(&now, pos->x - now.left, pos->y - now.top);
-            if (!(pos->flags & SWP_NOSIZE)) {
-                now.right = now.left + pos->cx;
-                now.bottom = now.top + pos->cy;
-            }
-            MoveShadow(*w, false, &now);
-        }
-        break;
-    }
+    case WM_WINDOWPOSCHANGING: OnWindowPosChanging(*w, state, *reinterpret_cast<const WINDOWPOS*>(lp)); break;
     case WM_NCHITTEST: return HitTest(hwnd, *w, lp);
-    case WM_NCPAINT:
-        // The region handle belongs to the system unless it is a real one handed over.
-        if (wp > 1) DeleteObject(reinterpret_cast<HRGN>(wp));
-        return 0;
+    case WM_NCPAINT: return OnNcPaint(wp);
     case WM_NCACTIVATE: return 1;
     case WM_NCMOUSEMOVE:
-        if (wp == HTCLOSE) {
-            if (!state->trackingLeave) {
-                TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE | TME_NONCLIENT, hwnd, 0};
-                state->trackingLeave = TrackMouseEvent(&track) != FALSE;
-            }
-            SetCloseHot(*w, *state, true);
-            return 0;
-        }
-        SetCloseHot(*w, *state, false);
+        if (OnNcMouseMove(*w, state, wp)) return 0;
         break;
-    case WM_NCMOUSELEAVE:
-        state->trackingLeave = false;
-        SetCloseHot(*w, *state, false);
-        break;
+    case WM_NCMOUSELEAVE: OnNcMouseLeave(*w, state); break;
     case WM_NCLBUTTONDOWN:
-        if (wp == HTCLOSE) return 0;
-        if (wp == HTCAPTION) {
-            GetWindowRect(hwnd, &state->dragRect);
-            state->dragging = 1;
-        }
+        if (OnNcButtonDown(hwnd, state, wp)) return 0;
         break;
     case WM_NCLBUTTONUP:
-        state->dragging = 0;
-        if (wp == HTCLOSE) {
-            SendMessageW(hwnd, WM_CLOSE, 0, 0);
-            return 0;
-        }
+        if (OnNcButtonUp(hwnd, state, wp)) return 0;
         break;
-    case WM_EXITSIZEMOVE: state->dragging = 0; break;
+    case WM_EXITSIZEMOVE: state.dragging = 0; break;
     case WM_CHANGEUISTATE:
         if (LOWORD(wp) == UIS_INITIALIZE) return 0;
         break;
-    case WM_NCDESTROY:
-        Release(hwnd);
-        RemoveSubclass(hwnd, MessageBoxProc, kBoxSubclassId);
-        return CallNextSubclass(hwnd, msg, wp, lp);
+    case WM_NCDESTROY: Release(hwnd); break;
     }
     return CallNextSubclass(hwnd, msg, wp, lp);
+}
+
+// What makes a box look as it does beside the program's windows: a low caption with the
+// close button alone, its title in a smaller regular face, dragged by its caption only.
+SkinOptions BoxOptions() {
+    SkinOptions o;
+    o.captionHeight = kBoxCaptionHeight;
+    o.framed = 1;
+    o.resizable = 0;
+    o.helpButton = 0;
+    o.menuButton = 0;
+    o.showTitle = 1;
+    o.captionBand = 0;
+    o.dragAnywhere = 0;
+    o.titleSize = 13.0f;
+    o.titleBold = 0;
+    return o;
 }
 
 } // namespace
 
 void SkinMessageBox(HWND box) {
-    SkinEngine& e = Engine();
     if (!box || !IsWindow(box) || FindSkinWindow(box)) return;
-    if (!e.globals.initialised) return;
-    auto record = std::make_unique<SkinWindow>();
-    SkinWindow& w = *record;
-    w.window = box;
-    w.captionHeight = kBoxCaptionHeight;
-    w.hasHelpButton = w.hasMenuButton = w.hasMinButton = w.hasMaxButton = 0;
-    w.framed = 1;
-    w.hasCloseButton = 1;
-    w.resizable = 0;
-    w.showTitle = 1;
-    w.captionBand = 0;
-    w.titleColor = 0xFFFFFF;
-    w.titleEffectColor = 0x808080;
-    w.titleFont = L"宋体";
-    w.titleSize = 13;
-    w.titleBold = 0;
-    w.dragAnywhere = 0;
-    w.maxTrack = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    CaptionButton close;
-    close.kind = CaptionKind::Close;
-    close.width = kCloseButtonWidth;
-    close.height = kButtonHeight;
-    close.picture = e.buttonPictures[kPictureClose].get();
-    close.tooltip = L"关闭";
-    w.captionButtons.push_back(std::move(close));
-    LayoutCloseButton(w);
+    if (!Engine().globals.initialised) return;
     SetWindowLongW(box, GWL_EXSTYLE, GetWindowLongW(box, GWL_EXSTYLE) | WS_EX_LAYERED);
     // Unseen until its first paint starts the fade.
     SetLayeredWindowAttributes(box, kFadeKey, 0, LWA_COLORKEY | LWA_ALPHA);
-
-    e.skinWindows.push_back(std::move(record));
-    SetPropValue(box, kPropLbId, static_cast<int>(e.skinWindows.size()));
-    States()[box] = std::make_unique<MessageBoxState>();
-    w.installed = 1;
-    w.dirty = 1;
-    w.oldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(box, GWLP_WNDPROC));
-    SetPropW(box, kPropProc, reinterpret_cast<HANDLE>(w.oldProc));
-    AddSubclass(box, MessageBoxProc, kBoxSubclassId, 0);
+    SkinWindow* w = ApplySkinWithProcedure(box, BoxOptions(), MessageBoxProc);
+    if (!w) return;
+    w->messageBox.emplace();
+    LayoutCloseButton(*w);
     // Some systems activate the box before they have laid out its texts and buttons: the
     // box is shaped once that is done. A posted message comes before the first paint.
-    if (!PostMessageW(box, kMessageBoxLayoutMessage, 0, 0)) LayOutBox(w);
+    if (!PostMessageW(box, kMessageBoxLayoutMessage, 0, 0)) LayOutBox(*w);
 }
 
-const MessageBoxState* MessageBoxStateOf(HWND box) { return StateOf(box); }
+const MessageBoxState* MessageBoxStateOf(HWND box) {
+    SkinWindow* w = RecordOf(box);
+    return w && w->messageBox ? &*w->messageBox : nullptr;
+}
 
 } // namespace moban::skin

@@ -5,6 +5,8 @@
 // close button, glowing texts, a drop shadow and a fade-in, and removes the hook itself.
 #include <windows.h>
 
+#include "skin/skin_engine_win.h"
+
 namespace moban {
 
 // Installs the hook for the calling thread (replacing one left there). Boxes are skinned
@@ -30,16 +32,7 @@ inline constexpr int kBoxCloseStripOffset = 36; // the close strip starts this f
 
 void SkinMessageBox(HWND box);
 
-// The state a skinned box keeps beside its record.
-struct MessageBoxState {
-    RECT dragRect = {};
-    int closeHot = 0;
-    int dragging = 0;
-    int fadeStep = 0; // 0 before the first paint, 10 when faded in
-    bool fadeStarted = false;
-    bool trackingLeave = false;
-};
-// Null when the window is not a skinned box.
+// The state a skinned box keeps in its record; null when the window is not a skinned box.
 const MessageBoxState* MessageBoxStateOf(HWND box);
 
 } // namespace moban::skin

@@ -7,6 +7,7 @@
 #include "services/subclass_win.h"
 #include "skin/controls/container_win.h"
 #include "skin/controls/control_families_win.h"
+#include "skin/controls/control_record_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/edits_win.h"
 #include "skin/message_box_skin_win.h"
@@ -126,10 +127,14 @@ void Renumber() {
         SetPropValue(w.window, kPropLbId, j);
         for (auto* list : {&w.buttons, &w.edits, &w.listControls, &w.trackbars, &w.progressBars, &w.comboBoxes,
                            &w.upDowns, &w.headers, &w.statics, &w.richEdits})
-            for (ControlEntry& e : *list)
+            for (ControlEntry& e : *list) {
+                if (e.record) e.record->windowIndex = j;
                 if (e.handle && IsWindow(e.handle)) SetPropValue(e.handle, kPropFuId, j);
-        for (ControlEntry& e : w.toolbarItems)
+            }
+        for (ControlEntry& e : w.toolbarItems) {
+            if (e.record) e.record->windowIndex = j;
             if (e.handle && IsWindow(e.handle)) SetPropValue(e.handle, kPropToolbarFuId, j);
+        }
         for (ContainerEntry& c : w.customWindows)
             if (c.handle && IsWindow(c.handle)) SetPropValue(c.handle, kPropFuId, j);
     }
@@ -142,11 +147,14 @@ void DropRecordResources(SkinWindow& w) {
     for (int i = w.tooltip.Count(); i >= 1; --i)
         w.tooltip.Remove(i);
     w.tooltip.Destroy();
-    for (ControlEntry& e : w.edits) {
-        if (!e.handle || !IsWindow(e.handle)) continue;
-        if (auto brush = static_cast<HBRUSH>(RemovePropW(e.handle, kPropBrush))) DeleteObject(brush);
-        if (auto bitmap = static_cast<HBITMAP>(RemovePropW(e.handle, kPropBrushBitmap))) DeleteObject(bitmap);
-    }
+    for (ControlEntry& e : w.edits)
+        ReleaseControlBrush(e.handle);
+    // The controls' records outlive the window's until their own WM_NCDESTROY: they belong
+    // to no skinned window from here on.
+    for (auto* list : {&w.buttons, &w.edits, &w.listControls, &w.trackbars, &w.progressBars, &w.comboBoxes,
+                       &w.upDowns, &w.headers, &w.toolbarItems, &w.statics, &w.richEdits})
+        for (ControlEntry& e : *list)
+            if (e.record) e.record->windowIndex = 0;
     DestroyShadow(w);
     w.composite.Reset();
     w.captionSnapshot.Reset();
@@ -161,7 +169,7 @@ void ReleaseSkinWindow(HWND window) {
     if (!w) return;
     DropRecordResources(*w);
     ReleaseControlBrushes(window, true);
-    RemoveSubclass(window, SkinnedWindowProc, kSkinSubclassId);
+    RemoveSubclass(window, w->procedure ? w->procedure : SkinnedWindowProc, kSkinSubclassId);
     RemovePropW(window, kPropProc);
     RemovePropW(window, kPropLbId);
     RemovePropW(window, kPropBackgroundSnapshot);
@@ -361,17 +369,14 @@ void AdoptPendingContainers(SkinWindow& w) {
 
 } // namespace
 
-void ApplySkin(HWND window, const SkinOptions& options) {
+namespace {
+
+// The record of a window as its options describe it; the window's style decides the
+// minimise and maximise buttons.
+std::unique_ptr<SkinWindow> MakeRecord(HWND window, const SkinOptions& options, LONG style) {
     SkinEngine& e = Engine();
-    if (!window || !IsWindow(window) || FindSkinWindow(window)) return;
-    if (!e.globals.initialised) SkinInit();
-    LONG style = GetWindowLongW(window, GWL_STYLE);
-    SetWindowLongW(window, GWL_STYLE, style & ~WS_CLIPCHILDREN);
-    if (options.framed.value_or(1)) UseOwnFrame(window);
     RECT client;
     GetClientRect(window, &client);
-
-    e.globals.frameBorder = kFrameBorder;
     auto w = std::make_unique<SkinWindow>();
     w->window = window;
     w->options = options;
@@ -388,6 +393,8 @@ void ApplySkin(HWND window, const SkinOptions& options) {
     w->hasCloseButton = w->framed && !options.noCloseButton.value_or(0) ? 1 : 0;
     w->noIcon = options.noIcon.value_or(0) ? 1 : 0;
     w->dragAnywhere = options.dragAnywhere.value_or(1) ? 1 : 0;
+    w->titleSize = options.titleSize.value_or(w->titleSize);
+    w->titleBold = options.titleBold.value_or(w->titleBold) ? 1 : 0;
     w->hasMinButton = (style & WS_MINIMIZEBOX) ? 1 : 0;
     w->hasMaxButton = (style & WS_MAXIMIZEBOX) ? 1 : 0;
     w->maxTrack = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -404,12 +411,42 @@ void ApplySkin(HWND window, const SkinOptions& options) {
         kinds.push_back(b.kind);
     int stripWidth = CaptionStripWidth(kinds);
     w->buttonStrip = {client.right - 3 - stripWidth - 2, 0, stripWidth, kStripHeight};
+    return w;
+}
 
-    SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_SYSMENU);
+// Enters the record in the window table under Hw_lbID.
+SkinWindow& EnterRecord(std::unique_ptr<SkinWindow> w) {
+    SkinEngine& e = Engine();
     SkinWindow& record = *w;
     e.skinWindows.push_back(std::move(w));
-    const int index = static_cast<int>(e.skinWindows.size());
-    SetPropValue(window, kPropLbId, index);
+    SetPropValue(record.window, kPropLbId, static_cast<int>(e.skinWindows.size()));
+    return record;
+}
+
+// The window's procedure from here on, with the record as its reference data.
+void Subclass(SkinWindow& record, ChainedProc procedure) {
+    record.installed = 1;
+    record.oldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(record.window, GWLP_WNDPROC));
+    SetPropW(record.window, kPropProc, reinterpret_cast<HANDLE>(record.oldProc));
+    record.procedure = procedure;
+    AddSubclass(record.window, procedure, kSkinSubclassId, reinterpret_cast<DWORD_PTR>(&record));
+    record.dirty = 1;
+}
+
+} // namespace
+
+void ApplySkin(HWND window, const SkinOptions& options) {
+    SkinEngine& e = Engine();
+    if (!window || !IsWindow(window) || FindSkinWindow(window)) return;
+    if (!e.globals.initialised) SkinInit();
+    LONG style = GetWindowLongW(window, GWL_STYLE);
+    SetWindowLongW(window, GWL_STYLE, style & ~WS_CLIPCHILDREN);
+    if (options.framed.value_or(1)) UseOwnFrame(window);
+
+    e.globals.frameBorder = kFrameBorder;
+    std::unique_ptr<SkinWindow> w = MakeRecord(window, options, style);
+    SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_SYSMENU);
+    SkinWindow& record = EnterRecord(std::move(w));
     if (options.picture && !options.picture->empty())
         SetWindowBackground(window, *options.picture, options.pictureMode);
 
@@ -421,12 +458,15 @@ void ApplySkin(HWND window, const SkinOptions& options) {
     InstallControlFamilies(record, window);
     AdoptPendingContainers(record);
 
-    record.installed = 1;
-    record.oldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
-    SetPropW(window, kPropProc, reinterpret_cast<HANDLE>(record.oldProc));
-    AddSubclass(window, SkinnedWindowProc, kSkinSubclassId, reinterpret_cast<DWORD_PTR>(&record));
-    record.dirty = 1;
+    Subclass(record, SkinnedWindowProc);
     InvalidateRect(window, nullptr, FALSE);
+}
+
+SkinWindow* skin::ApplySkinWithProcedure(HWND window, const SkinOptions& options, ChainedProc procedure) {
+    if (!window || !IsWindow(window) || FindSkinWindow(window) || !Engine().globals.initialised) return nullptr;
+    SkinWindow& record = EnterRecord(MakeRecord(window, options, GetWindowLongW(window, GWL_STYLE)));
+    Subclass(record, procedure);
+    return &record;
 }
 
 void SetMenuButtonHandler(HWND window, std::function<void()> routine) {

@@ -21,6 +21,8 @@ struct SkinOptions {
     std::optional<std::string> picture; // the window's own background (encoded bytes)
     std::optional<int> pictureMode;
     std::optional<int> fillColor, fillAlpha, noCloseButton, noIcon, dragAnywhere;
+    std::optional<float> titleSize; // the caption's text, 12 pixels and bold unless given
+    std::optional<int> titleBold;
 };
 
 struct SkinBackground {

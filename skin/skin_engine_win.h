@@ -9,11 +9,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "services/gdi_win.h"
+#include "services/subclass_win.h"
 #include "skin/skin_api_win.h"
 #include "skin/skin_geometry.h"
 
@@ -67,21 +69,6 @@ struct ControlEntry {
     bool backgroundStale = true;
 };
 
-// What the button painters keep of a push button, check box or radio button beside its
-// ControlEntry in `buttons` (same index).
-struct ButtonEntry {
-    int kind = 0;         // ButtonKind code: 0 push button, 4 radio button, 5 check box
-    std::wstring caption; // follows WM_SETTEXT
-    int focused = 0;
-    int mouseDown = 0;
-    int checked = 0;
-    HWND parent = nullptr;
-    std::wstring fontFace = L"宋体";
-    float fontSize = 12; // pixels
-    int fontStyle = 0;   // Gdiplus::FontStyle bits
-    int textEffect = -1; // plain text
-};
-
 // A group box, tab control or toolbar whose panel the skin paints.
 struct ContainerEntry {
     HWND handle = nullptr;
@@ -98,6 +85,16 @@ struct ContainerEntry {
     std::wstring fontFace = L"宋体";
     int fontSize = 12;
     int fontStyle = 0; // Gdiplus::FontStyle bits
+};
+
+// What a skinned message box keeps beside the rest of its window record.
+struct MessageBoxState {
+    RECT dragRect = {};
+    int closeHot = 0;
+    int dragging = 0;
+    int fadeStep = 0; // 0 before the first paint, 10 when faded in
+    bool fadeStarted = false;
+    bool trackingLeave = false;
 };
 
 struct ShadowParams {
@@ -175,13 +172,13 @@ struct SkinWindow {
     // buttons clear.
     int controlHover = 0;
     int controlHoverFamily = 0;
+    HWND hotEditParent = nullptr; // the parent of the edit last drawn hot: list indexes repeat across parents
     std::function<void()> helpHandler, menuHandler;
     std::function<int()> closeQuery;
     Tooltip tooltip;
     int stripHeight = 0; // bottom strip: accepted, never built
     std::vector<ControlEntry> buttons, edits, listControls, trackbars, progressBars, comboBoxes, upDowns, headers,
         toolbarItems, statics, richEdits;
-    std::vector<ButtonEntry> buttonEntries; // beside `buttons`, entry for entry
     int dirty = 1;
     int keepCleanOnSize = 0;
     BackBuffer composite, captionSnapshot, stripSnapshot, backgroundSnapshot;
@@ -211,6 +208,9 @@ struct SkinWindow {
     SIZE regionSize = {0, 0}; // size the rounded window region was made for
     int noIcon = 0;
     SkinOptions options; // as given, for SkinOptionsOf
+    // The window's procedure, which the record rides with as its reference data.
+    ChainedProc procedure = nullptr;
+    std::optional<MessageBoxState> messageBox; // only a skinned message box has one
 };
 
 struct SkinnedMenu {
@@ -305,6 +305,10 @@ void SetMaximizeTooltip(SkinWindow& w);
 // Window procedure.
 LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
 inline constexpr UINT_PTR kSkinSubclassId = 0x534B494E;
+// ApplySkin for a window with a procedure of its own (the message boxes): it paints itself,
+// drops the system's frame and dresses its controls once it is laid out, so the engine only
+// makes its record from the options and subclasses it with `procedure`. Returns the record.
+SkinWindow* ApplySkinWithProcedure(HWND window, const SkinOptions& options, ChainedProc procedure);
 
 // Drop shadow.
 bool RegisterShadowClass();

@@ -399,13 +399,7 @@ ChildlessDc::~ChildlessDc() {
 }
 
 void ReleaseControlBrushes(HWND window, bool keepDropLists) {
-    auto drop = [](HWND control) {
-        if (!control || !IsWindow(control)) return;
-        // A brush a control's record keeps goes through the record, which would delete it again.
-        if (SkinnedControl* record = ControlRecordOf(control); record && record->Brush()) record->KeepBrush(nullptr);
-        if (auto brush = static_cast<HBRUSH>(RemovePropW(control, kPropBrush))) DeleteObject(brush);
-        if (auto bitmap = static_cast<HBITMAP>(RemovePropW(control, kPropBrushBitmap))) DeleteObject(bitmap);
-    };
+    auto drop = [](HWND control) { ReleaseControlBrush(control); };
     if (SkinWindow* w = RecordOf(window)) {
         for (ControlEntry& c : w->listControls)
             drop(c.handle);

@@ -4,6 +4,7 @@
 #include "skin/controls/buttons_win.h"
 #include "skin/controls/menu_items_win.h"
 #include "skin/controls/control_families_win.h"
+#include "skin/controls/control_record_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/list_controls_win.h"
 #include "skin/controls/scroll_cover_win.h"
@@ -16,24 +17,26 @@ namespace {
 
 LRESULT PassOn(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return CallNextSubclass(hwnd, msg, wp, lp); }
 
-bool RegisteredControl(HWND control) { return control && GetPropValue<int>(control, kPropFuId) >= 1; }
+// A control with a record needs no property read (a round trip to the window server under
+// Wine); the see-through children and containers carry only the property.
+bool RegisteredControl(HWND control) {
+    if (!control) return false;
+    if (const SkinnedControl* record = ControlRecordOf(control)) return record->family != ControlFamily::ToolbarItems;
+    return GetPropValue<int>(control, kPropFuId) >= 1;
+}
 
 // The brush of a colour message: the skin behind the control as a pattern, so the child
 // draws its text over an exact copy of what lies under it. The previous one goes first.
 // average: when given, the colour of what lies behind the control on the whole.
 HBRUSH PatternBrushBehind(HWND control, Rgb* average = nullptr) {
-    if (auto old = static_cast<HBRUSH>(RemovePropW(control, kPropBrush))) DeleteObject(old);
-    if (auto old = static_cast<HBITMAP>(RemovePropW(control, kPropBrushBitmap))) DeleteObject(old);
     BackBuffer behind;
     ComposeControlBackground(control, behind);
-    if (!behind) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    if (average && behind.Bits())
+    if (behind && average && behind.Bits())
         *average = AverageBgra(static_cast<const std::uint8_t*>(behind.Bits()), behind.Width(), behind.Height(),
                                behind.Width() * 4);
-    HBRUSH brush = PatternBrushOf(behind);
-    if (!brush) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    SetPropW(control, kPropBrush, brush);
-    return brush;
+    HBRUSH brush = behind ? PatternBrushOf(behind) : nullptr;
+    KeepControlBrush(control, brush);
+    return brush ? brush : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
 }
 
 void SetControlTextColors(HWND control, HDC dc) {
@@ -227,15 +230,20 @@ void MarkTabStale(HWND tab) {
 
 void OnNotify(const NMHDR* header) {
     if (!header || !header->hwndFrom) return;
-    const int code = static_cast<int>(header->code);
-    if (code == static_cast<int>(TVN_ITEMEXPANDINGA) || code == static_cast<int>(TVN_ITEMEXPANDEDA) ||
-        code == static_cast<int>(TVN_ITEMEXPANDINGW) || code == static_cast<int>(TVN_ITEMEXPANDEDW)) {
-        InvalidateRect(header->hwndFrom, nullptr, TRUE);
-    } else if (code == -552) {
-        MarkTabStale(header->hwndFrom);
-    } else if (code == -722) {
+    switch (header->code) {
+    // A tree opening or closing a branch is drawn again whole over the skin.
+    case TVN_ITEMEXPANDINGA:
+    case TVN_ITEMEXPANDEDA:
+    case TVN_ITEMEXPANDINGW:
+    case TVN_ITEMEXPANDEDW: InvalidateRect(header->hwndFrom, nullptr, TRUE); break;
+    // Another page is coming: the panel behind it is made again.
+    case TCN_SELCHANGING: MarkTabStale(header->hwndFrom); break;
+    // The tab control's own scroll arrows moved its tabs.
+    case UDN_DELTAPOS: {
         HWND parent = GetParent(header->hwndFrom);
         if (parent && ClassNameOf(parent) == L"SysTabControl32") MarkTabStale(parent);
+        break;
+    }
     }
 }
 
@@ -264,9 +272,8 @@ LRESULT OnColorMessage(UINT msg, WPARAM wp, LPARAM lp, bool* answered) {
     case WM_CTLCOLORBTN: {
         if (!g.controlTransparency) return 0;
         SetControlTextColors(control, dc);
-        if (auto old = static_cast<HBRUSH>(RemovePropW(control, kPropBrush))) DeleteObject(old);
         auto brush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-        SetPropW(control, kPropBrush, brush);
+        KeepControlBrush(control, brush);
         *answered = true;
         return reinterpret_cast<LRESULT>(brush);
     }
@@ -290,6 +297,83 @@ LRESULT OnColorMessage(UINT msg, WPARAM wp, LPARAM lp, bool* answered) {
     return reinterpret_cast<LRESULT>(PatternBrushBehind(control));
 }
 
+void OnEnable(SkinWindow& w, WPARAM wp) {
+    if (w.shadow && !w.maximized) EnableWindow(w.shadow, static_cast<BOOL>(wp));
+}
+
+void OnSetText(SkinWindow& w, LPARAM lp) {
+    if (w.showTitle && w.framed && w.composite) DrawTitle(w, nullptr, true, reinterpret_cast<const wchar_t*>(lp));
+}
+
+// True when the skin painted the window.
+bool OnPaintMessage(SkinWindow& w, HWND hwnd) {
+    if (w.minimized || IsIconic(hwnd)) {
+        w.dirty = 0;
+        return false;
+    }
+    OnPaint(w, hwnd);
+    return true;
+}
+
+// False when the window stays open. The query may close other windows: the record is
+// looked up again after it.
+bool OnClose(SkinWindow*& w, HWND hwnd) {
+    if (w->closeQuery) {
+        std::function<int()> query = w->closeQuery;
+        if (query() != 1) return false;
+        w = RecordOf(hwnd);
+        if (!w) return false;
+    }
+    DestroyShadow(*w);
+    return true;
+}
+
+void OnQueryOpen(SkinWindow& w) {
+    w.minimized = 0;
+    w.refreshListViews = 1;
+    ShowShadow(w, !w.maximized);
+}
+
+// The shadow moves with the window to where it is going.
+void OnWindowPosChanging(SkinWindow& w, HWND hwnd, const WINDOWPOS& pos) {
+    if (!(pos.flags & SWP_NOSIZE) && !(pos.flags & SWP_NOMOVE) && pos.cx >= 1 && pos.cy >= 1) {
+        RECT target = {pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
+        MoveShadow(w, false, &target);
+    } else if (!(pos.flags & SWP_NOMOVE) || !(pos.flags & SWP_NOSIZE)) {
+        RECT now;
+        GetWindowRect(hwnd, &now);
+        if (!(pos.flags & SWP_NOMOVE)) OffsetRect(&now, pos.x - now.left, pos.y - now.top);
+        if (!(pos.flags & SWP_NOSIZE)) {
+            now.right = now.left + pos.cx;
+            now.bottom = now.top + pos.cy;
+        }
+        if (now.right - now.left >= 1 && now.bottom - now.top >= 1) MoveShadow(w, false, &now);
+    }
+}
+
+void OnMouseMove(SkinWindow& w, HWND hwnd, WPARAM wp, LPARAM lp) {
+    w.tooltip.Relay(hwnd, WM_MOUSEMOVE, wp, lp);
+    OnCaptionMouseMove(w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+}
+
+// False when the click took the window's skin away (a caption button closed it).
+bool OnButtonDown(SkinWindow& w, HWND hwnd, WPARAM wp, LPARAM lp) {
+    w.tooltip.Relay(hwnd, WM_LBUTTONDOWN, wp, lp);
+    OnCaptionButtonDown(w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+    return RecordOf(hwnd) == &w;
+}
+
+bool OnDrawItem(HWND hwnd, const DRAWITEMSTRUCT* item) {
+    return item && (PaintOwnerDrawnButton(*item) || PaintSkinnedMenuItem(hwnd, *item));
+}
+
+bool OnMeasureItem(WPARAM wp, MEASUREITEMSTRUCT* item) { return wp == 0 && item && MeasureSkinnedMenuItem(*item); }
+
+// Items added to a skinned menu after it was skinned are drawn like the rest.
+void OnInitMenuPopup(HMENU menu) {
+    if (IsSkinnedPopupMenu(menu)) SkinPopupMenu(menu);
+}
+
 } // namespace
 
 LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
@@ -301,67 +385,27 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
     case WM_PARENTNOTIFY: w->childrenKnown = false; break;
     case WM_ACTIVATE: w->active = LOWORD(wp) >= 1 ? 1 : 0; break;
     case WM_ACTIVATEAPP: w->active = wp ? 1 : 0; break;
-    case WM_ENABLE:
-        if (w->shadow && !w->maximized) EnableWindow(w->shadow, static_cast<BOOL>(wp));
-        break;
-    case WM_SETTEXT:
-        if (w->showTitle && w->framed && w->composite)
-            DrawTitle(*w, nullptr, true, reinterpret_cast<const wchar_t*>(lp));
-        break;
+    case WM_ENABLE: OnEnable(*w, wp); break;
+    case WM_SETTEXT: OnSetText(*w, lp); break;
     case WM_PAINT:
-        if (w->minimized || IsIconic(hwnd)) {
-            w->dirty = 0;
-            break;
-        }
-        OnPaint(*w, hwnd);
-        return 0;
+        if (OnPaintMessage(*w, hwnd)) return 0;
+        break;
     case WM_ERASEBKGND: return OnEraseBackground(*w, reinterpret_cast<HDC>(wp));
     case WM_SHOWWINDOW: OnShowWindow(*w, wp != 0); break;
     case WM_CLOSE:
-        if (w->closeQuery) {
-            std::function<int()> query = w->closeQuery;
-            if (query() != 1) return 0;
-            w = RecordOf(hwnd);
-            if (!w) return 0;
-        }
-        DestroyShadow(*w);
+        if (!OnClose(w, hwnd)) return 0;
         break;
-    case WM_QUERYOPEN:
-        w->minimized = 0;
-        w->refreshListViews = 1;
-        ShowShadow(*w, !w->maximized);
-        break;
+    case WM_QUERYOPEN: OnQueryOpen(*w); break;
     case WM_SYSCOMMAND: OnSysCommand(*w, wp); break;
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(*w, reinterpret_cast<MINMAXINFO*>(lp)); break;
-    case WM_WINDOWPOSCHANGING: {
-        auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
-        if (!(pos->flags & SWP_NOSIZE) && !(pos->flags & SWP_NOMOVE) && pos->cx >= 1 && pos->cy >= 1) {
-            RECT target = {pos->x, pos->y, pos->x + pos->cx, pos->y + pos->cy};
-            MoveShadow(*w, false, &target);
-        } else if (!(pos->flags & SWP_NOMOVE) || !(pos->flags & SWP_NOSIZE)) {
-            RECT now;
-            GetWindowRect(hwnd, &now);
-            if (!(pos->flags & SWP_NOMOVE)) OffsetRect(&now, pos->x - now.left, pos->y - now.top);
-            if (!(pos->flags & SWP_NOSIZE)) {
-                now.right = now.left + pos->cx;
-                now.bottom = now.top + pos->cy;
-            }
-            if (now.right - now.left >= 1 && now.bottom - now.top >= 1) MoveShadow(*w, false, &now);
-        }
-        break;
-    }
+    case WM_WINDOWPOSCHANGING: OnWindowPosChanging(*w, hwnd, *reinterpret_cast<const WINDOWPOS*>(lp)); break;
     case WM_WINDOWPOSCHANGED: OnWindowPosChanged(*w); break;
     case WM_TIMER:
         if (wp == reinterpret_cast<WPARAM>(hwnd)) OnCaptionTimer(*w);
         break;
-    case WM_MOUSEMOVE:
-        w->tooltip.Relay(hwnd, msg, wp, lp);
-        OnCaptionMouseMove(*w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-        break;
+    case WM_MOUSEMOVE: OnMouseMove(*w, hwnd, wp, lp); break;
     case WM_LBUTTONDOWN:
-        w->tooltip.Relay(hwnd, msg, wp, lp);
-        OnCaptionButtonDown(*w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-        if (RecordOf(hwnd) != w) return 0;
+        if (!OnButtonDown(*w, hwnd, wp, lp)) return 0;
         break;
     case WM_LBUTTONUP:
         OnCaptionButtonUp(*w);
@@ -379,16 +423,12 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
         break;
     case WM_NOTIFY: OnNotify(reinterpret_cast<const NMHDR*>(lp)); break;
     case WM_DRAWITEM:
-        if (lp && PaintOwnerDrawnButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return TRUE;
-        if (lp && PaintSkinnedMenuItem(hwnd, *reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return TRUE;
+        if (OnDrawItem(hwnd, reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return TRUE;
         break;
     case WM_MEASUREITEM:
-        if (wp == 0 && lp && MeasureSkinnedMenuItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lp))) return TRUE;
+        if (OnMeasureItem(wp, reinterpret_cast<MEASUREITEMSTRUCT*>(lp))) return TRUE;
         break;
-    case WM_INITMENUPOPUP:
-        // Items added to a skinned menu after it was skinned are drawn like the rest.
-        if (IsSkinnedPopupMenu(reinterpret_cast<HMENU>(wp))) SkinPopupMenu(reinterpret_cast<HMENU>(wp));
-        break;
+    case WM_INITMENUPOPUP: OnInitMenuPopup(reinterpret_cast<HMENU>(wp)); break;
     case WM_MENUCHAR: {
         LRESULT answer = 0;
         if (AnswerSkinnedMenuChar(reinterpret_cast<HMENU>(lp), static_cast<wchar_t>(LOWORD(wp)), &answer))
@@ -404,10 +444,7 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
         if (answered) return brush;
         break;
     }
-    case WM_NCDESTROY: {
-        ReleaseSkinWindow(hwnd);
-        return PassOn(hwnd, msg, wp, lp);
-    }
+    case WM_NCDESTROY: ReleaseSkinWindow(hwnd); break;
     }
     return PassOn(hwnd, msg, wp, lp);
 }

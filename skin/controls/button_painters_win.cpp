@@ -18,9 +18,9 @@ constexpr COLORREF kDisabledText = RGB(96, 96, 96);
 
 COLORREF ThemeColor() { return Engine().globals.themeColor; }
 
-// The entry's font; the family is kept with it because the font was made from it.
+// The record's font; the family is kept with it because the font was made from it.
 struct EntryFont {
-    EntryFont(const ButtonEntry& e, Gdiplus::Unit unit)
+    EntryFont(const ButtonRecord& e, Gdiplus::Unit unit)
         : family(DrawableFamily(e.fontFace)), font(family.get(), e.fontSize, e.fontStyle, unit) {}
     std::unique_ptr<Gdiplus::FontFamily> family;
     Gdiplus::Font font;
@@ -179,7 +179,7 @@ void DrawPushPlate(Gdiplus::Graphics& g, UINT state, float w, float h) {
 } // namespace
 
 void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& client) {
-    ButtonEntry* e = ButtonEntryOf(button);
+    ButtonRecord* e = ButtonRecordOf(button);
     if (!e) return;
     BackBuffer picture;
     ComposeControlBackground(button, picture);
@@ -216,7 +216,7 @@ void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& client) {
 }
 
 void PaintCheckBox(HWND button, UINT state, bool animating, int frame) {
-    ButtonEntry* e = ButtonEntryOf(button);
+    ButtonRecord* e = ButtonRecordOf(button);
     if (!e) return;
     BackBuffer picture;
     ComposeControlBackground(button, picture);
@@ -258,7 +258,7 @@ void PaintCheckBox(HWND button, UINT state, bool animating, int frame) {
 }
 
 void PaintRadioButton(HWND button, UINT state) {
-    ButtonEntry* e = ButtonEntryOf(button);
+    ButtonRecord* e = ButtonRecordOf(button);
     if (!e) return;
     BackBuffer picture;
     ComposeControlBackground(button, picture);

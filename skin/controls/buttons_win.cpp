@@ -21,7 +21,7 @@ bool Registered(const SkinWindow& w, HWND control) {
 ButtonKind KindOf(HWND button) { return ButtonKindOfStyle(static_cast<uint32_t>(GetWindowLongW(button, GWL_STYLE))); }
 
 // The face, size and style of the control's font as GDI+ sees it through the control's DC.
-void ReadFont(HWND button, ButtonEntry& e) {
+void ReadFont(HWND button, ButtonRecord& e) {
     e.fontFace.clear();
     e.fontSize = 0;
     e.fontStyle = 0;
@@ -69,144 +69,147 @@ void PlayTickAnimation(HWND button) {
     }
 }
 
-void OnMouseMove(HWND button) {
-    TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, button, 0};
+// The button's procedure runs for as long as its record lives; what it does for the skin
+// needs the window to be skinned still.
+SkinWindow* SkinnedWindowOf(const ButtonRecord& b) { return WindowOf(b); }
+
+void OnMouseMove(ButtonRecord& b) {
+    TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, b.handle, 0};
     TrackMouseEvent(&track);
-    SkinWindow* w = nullptr;
-    if (!ButtonEntryOf(button, &w)) return;
-    w->controlHover = GetPropValue<int>(button, kPropLbId);
+    SkinWindow* w = SkinnedWindowOf(b);
+    if (!w) return;
+    w->controlHover = b.listIndex;
     // Moving inside the button that is already hot draws nothing: the fade runs once.
     if (w->controlHover2 == w->controlHover && w->controlHoverFamily == 0) return;
-    HoverRepaint(button, 0, true);
-    if (!ButtonEntryOf(button, &w)) return;
+    HoverRepaint(b.handle, 0, true);
+    if (!(w = SkinnedWindowOf(b))) return;
     w->controlHover2 = w->controlHover;
     w->controlHoverFamily = 0;
 }
 
-void OnMouseLeave(HWND button) {
-    SkinWindow* w = nullptr;
-    ButtonEntry* e = ButtonEntryOf(button, &w);
-    if (!e) return;
+void OnMouseLeave(ButtonRecord& b) {
+    SkinWindow* w = SkinnedWindowOf(b);
+    if (!w) return;
     w->controlHover2 = 0;
-    HoverRepaint(button, e->focused ? kButtonFocus : 0, false);
+    HoverRepaint(b.handle, b.focused ? kButtonFocus : 0, false);
 }
 
-LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
-    // Only the messages the skin follows look the entry up: a property read is a round trip
-    // to the window server under Wine.
+void OnSetFocus(ButtonRecord& b) {
+    if (SkinnedWindowOf(b)) b.focused = true;
+}
+
+LRESULT OnKillFocus(ButtonRecord& b, WPARAM wp, LPARAM lp) {
+    if (!SkinnedWindowOf(b)) return ControlSubclassDefault(b.handle, WM_KILLFOCUS, wp, lp);
+    b.focused = false;
+    HWND hwnd = b.handle;
+    const LRESULT result = ControlSubclassDefault(hwnd, WM_KILLFOCUS, wp, lp);
+    if (IsWindow(hwnd) && SkinnedWindowOf(b)) RepaintRadioOrCheckBox(b.handle, b.kind, 0);
+    return result;
+}
+
+void OnSetText(ButtonRecord& b, LPARAM lp) {
+    if (SkinnedWindowOf(b)) b.caption = lp ? reinterpret_cast<const wchar_t*>(lp) : L"";
+}
+
+// Check boxes and radio buttons paint themselves; push buttons through their parent.
+bool OnPaint(ButtonRecord& b) {
+    if (!SkinnedWindowOf(b) || b.kind == ButtonKind::Push) return false;
+    PaintDc paint(b.handle);
+    if (b.kind == ButtonKind::Radio) PaintRadioButton(b.handle, EnabledBit(b.handle));
+    else PaintCheckBox(b.handle, EnabledBit(b.handle), false, 0);
+    return true;
+}
+
+LRESULT OnSetCheck(ButtonRecord& b, WPARAM wp, LPARAM lp) {
+    HWND hwnd = b.handle;
+    const LRESULT result = ControlSubclassDefault(hwnd, BM_SETCHECK, wp, lp);
+    if (IsWindow(hwnd) && SkinnedWindowOf(b)) {
+        b.checked = SendMessageW(b.handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        RepaintRadioOrCheckBox(b.handle, b.kind, kButtonPressed);
+    }
+    return result;
+}
+
+LRESULT OnSpaceDown(ButtonRecord& b, WPARAM wp, LPARAM lp) {
+    HWND hwnd = b.handle;
+    const LRESULT result = ControlSubclassDefault(hwnd, WM_KEYDOWN, wp, lp);
+    if (IsWindow(hwnd) && SkinnedWindowOf(b)) RepaintRadioOrCheckBox(b.handle, b.kind, kButtonPressed);
+    return result;
+}
+
+LRESULT OnButtonDown(ButtonRecord& b, WPARAM wp, LPARAM lp) {
+    HWND hwnd = b.handle;
+    if (!SkinnedWindowOf(b)) return ControlSubclassDefault(hwnd, WM_LBUTTONDOWN, wp, lp);
+    b.mouseDown = true;
+    const ButtonKind kind = b.kind;
+    const LRESULT result = ControlSubclassDefault(hwnd, WM_LBUTTONDOWN, wp, lp);
+    // The click may have closed the window: its record is gone then.
+    if (!IsWindow(hwnd) || !SkinnedWindowOf(b)) return result;
+    if (kind == ButtonKind::Radio) PaintRadioButton(hwnd, kButtonPressed | EnabledBit(hwnd));
+    else if (kind == ButtonKind::CheckBox) PlayTickAnimation(hwnd);
+    return result;
+}
+
+void OnButtonUp(ButtonRecord& b) {
+    if (SkinWindow* w = SkinnedWindowOf(b)) {
+        b.mouseDown = false;
+        w->controlHover2 = 0;
+    }
+}
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    ButtonRecord* b = RecordFromRef<ButtonRecord>(ref);
+    if (!b) return ControlSubclassDefault(hwnd, msg, wp, lp);
     switch (msg) {
     case WM_MOVE: InvalidateRect(hwnd, nullptr, TRUE); break;
-    case WM_SETFOCUS:
-        if (ButtonEntry* e = ButtonEntryOf(hwnd)) e->focused = 1;
+    case WM_SETFOCUS: OnSetFocus(*b); break;
+    case WM_KILLFOCUS: return OnKillFocus(*b, wp, lp);
+    case WM_SETTEXT: OnSetText(*b, lp); break;
+    case WM_PAINT:
+        if (OnPaint(*b)) return 0;
         break;
-    case WM_KILLFOCUS: {
-        ButtonEntry* e = ButtonEntryOf(hwnd);
-        if (!e) break;
-        e->focused = 0;
-        const auto kind = static_cast<ButtonKind>(e->kind);
-        const LRESULT result = ControlSubclassDefault(hwnd, msg, wp, lp);
-        if (ButtonEntryOf(hwnd)) RepaintRadioOrCheckBox(hwnd, kind, 0);
-        return result;
-    }
-    case WM_SETTEXT:
-        if (ButtonEntry* e = ButtonEntryOf(hwnd)) e->caption = lp ? reinterpret_cast<const wchar_t*>(lp) : L"";
-        break;
-    case WM_PAINT: {
-        ButtonEntry* e = ButtonEntryOf(hwnd);
-        if (!e || e->kind == static_cast<int>(ButtonKind::Push)) break;
-        const auto kind = static_cast<ButtonKind>(e->kind);
-        PaintDc paint(hwnd);
-        if (kind == ButtonKind::Radio) PaintRadioButton(hwnd, EnabledBit(hwnd));
-        else PaintCheckBox(hwnd, EnabledBit(hwnd), false, 0);
-        return 0;
-    }
     // The button would take the second click of a double click as one more click.
     case WM_LBUTTONDBLCLK: return 0;
     case WM_ERASEBKGND: SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT); return 1;
     // A border of its own: the whole frame, as a full-window region would ask for.
     case WM_NCPAINT: return DefWindowProcW(hwnd, WM_NCPAINT, 1, lp);
-    case BM_SETCHECK: {
-        const LRESULT result = ControlSubclassDefault(hwnd, msg, wp, lp);
-        if (ButtonEntry* e = ButtonEntryOf(hwnd)) {
-            e->checked = SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
-            RepaintRadioOrCheckBox(hwnd, static_cast<ButtonKind>(e->kind), kButtonPressed);
-        }
-        return result;
-    }
+    case BM_SETCHECK: return OnSetCheck(*b, wp, lp);
+    // Dragging out of a pressed button keeps it pressed until the button goes up.
     case BM_SETSTATE:
-        // Dragging out of a pressed button keeps it pressed until the button goes up.
-        if (wp == 0)
-            if (ButtonEntry* e = ButtonEntryOf(hwnd); e && e->mouseDown) return 0;
+        if (wp == 0 && b->mouseDown && SkinnedWindowOf(*b)) return 0;
         break;
-    case WM_KEYDOWN: {
-        if (wp != VK_SPACE) break;
-        const LRESULT result = ControlSubclassDefault(hwnd, msg, wp, lp);
-        if (ButtonEntry* e = ButtonEntryOf(hwnd))
-            RepaintRadioOrCheckBox(hwnd, static_cast<ButtonKind>(e->kind), kButtonPressed);
-        return result;
-    }
-    case WM_MOUSEMOVE: OnMouseMove(hwnd); break;
-    case WM_LBUTTONDOWN: {
-        ButtonEntry* e = ButtonEntryOf(hwnd);
-        if (!e) break;
-        e->mouseDown = 1;
-        const auto kind = static_cast<ButtonKind>(e->kind);
-        const LRESULT result = ControlSubclassDefault(hwnd, msg, wp, lp);
-        if (!ButtonEntryOf(hwnd)) return result;
-        if (kind == ButtonKind::Radio) PaintRadioButton(hwnd, kButtonPressed | EnabledBit(hwnd));
-        else if (kind == ButtonKind::CheckBox) PlayTickAnimation(hwnd);
-        return result;
-    }
-    case WM_LBUTTONUP: {
-        SkinWindow* w = nullptr;
-        if (ButtonEntry* e = ButtonEntryOf(hwnd, &w)) {
-            e->mouseDown = 0;
-            w->controlHover2 = 0;
-        }
+    case WM_KEYDOWN:
+        if (wp == VK_SPACE) return OnSpaceDown(*b, wp, lp);
         break;
-    }
-    case WM_MOUSELEAVE: OnMouseLeave(hwnd); break;
+    case WM_MOUSEMOVE: OnMouseMove(*b); break;
+    case WM_LBUTTONDOWN: return OnButtonDown(*b, wp, lp);
+    case WM_LBUTTONUP: OnButtonUp(*b); break;
+    case WM_MOUSELEAVE: OnMouseLeave(*b); break;
     // The button-up may never come when another window takes the mouse: the button lets go
     // of its pressed state then, and must not be kept pressed.
-    case WM_CAPTURECHANGED:
-        if (ButtonEntry* e = ButtonEntryOf(hwnd)) e->mouseDown = 0;
-        break;
-    // A fade still drawing into the button ends with it.
-    case WM_NCDESTROY:
-        CancelFadesOf(hwnd);
-        RemovePropW(hwnd, kPropCheckBoxLook);
-        break;
+    case WM_CAPTURECHANGED: b->mouseDown = false; break;
+    case WM_NCDESTROY: RemovePropW(hwnd, kPropCheckBoxLook); break;
     }
     return ControlSubclassDefault(hwnd, msg, wp, lp);
 }
 
 int RegisterButton(HWND child, ButtonKind kind) {
-    const int index = RegisterSkinnedControl(child, ControlFamily::Buttons, ButtonProc);
-    SkinWindow* owner = RecordAt(GetPropValue<int>(child, kPropFuId));
-    if (index < 1 || !owner) return 0;
-    if (owner->buttonEntries.size() < static_cast<size_t>(index)) owner->buttonEntries.resize(index);
-    ButtonEntry& e = owner->buttonEntries[static_cast<size_t>(index - 1)];
-    e = ButtonEntry{};
-    e.kind = static_cast<int>(kind);
-    e.caption = WindowText(child);
-    e.focused = GetFocus() == child;
-    e.checked = SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    e.parent = GetParent(child);
-    ReadFont(child, e);
-    return index;
+    ButtonRecord* e = RegisterControl<ButtonRecord>(child, ControlFamily::Buttons, ButtonProc);
+    if (!e || !WindowOf(*e)) return 0;
+    e->kind = kind;
+    e->caption = WindowText(child);
+    e->focused = GetFocus() == child;
+    e->checked = SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    e->parent = GetParent(child);
+    ReadFont(child, *e);
+    return e->listIndex;
 }
 
 } // namespace
 
-ButtonEntry* ButtonEntryOf(HWND button, SkinWindow** window) {
-    SkinWindow* w = RecordAt(GetPropValue<int>(button, kPropFuId));
-    const int index = GetPropValue<int>(button, kPropLbId);
-    if (!w || index < 1 || index > static_cast<int>(w->buttons.size()) ||
-        index > static_cast<int>(w->buttonEntries.size()))
-        return nullptr;
-    if (w->buttons[static_cast<size_t>(index - 1)].handle != button) return nullptr;
-    if (window) *window = w;
-    return &w->buttonEntries[static_cast<size_t>(index - 1)];
+ButtonRecord* ButtonRecordOf(HWND button) {
+    ButtonRecord* b = ControlRecordAs<ButtonRecord>(button);
+    return b && WindowOf(*b) ? b : nullptr;
 }
 
 void InstallPushButtons(SkinWindow& w, HWND parent) {
@@ -231,9 +234,9 @@ void InstallCheckBoxesAndRadios(SkinWindow& w, HWND parent) {
 }
 
 void HoverRepaint(HWND button, UINT state, bool hot) {
-    ButtonEntry* e = ButtonEntryOf(button);
+    ButtonRecord* e = ButtonRecordOf(button);
     if (!e) return;
-    const auto kind = static_cast<ButtonKind>(e->kind);
+    const ButtonKind kind = e->kind;
     // A button disabled while the mouse was over it keeps its disabled look when left.
     state |= EnabledBit(button);
     if (hot) state |= kButtonHot;
@@ -253,8 +256,8 @@ void HoverRepaint(HWND button, UINT state, bool hot) {
 
 bool PaintOwnerDrawnButton(const DRAWITEMSTRUCT& item) {
     if (item.CtlType != ODT_BUTTON) return false;
-    ButtonEntry* e = ButtonEntryOf(item.hwndItem);
-    if (!e || e->kind != static_cast<int>(ButtonKind::Push)) return false;
+    ButtonRecord* e = ButtonRecordOf(item.hwndItem);
+    if (!e || e->kind != ButtonKind::Push) return false;
     PaintPushButton(item.hwndItem, item.hDC, item.itemState, item.rcItem);
     return true;
 }

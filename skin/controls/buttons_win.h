@@ -3,7 +3,10 @@
 // subclass procedure that follows their state, and the painters. Push buttons become
 // owner-drawn and are painted when their parent answers WM_DRAWITEM; check boxes and radio
 // buttons paint in their own WM_PAINT. The installers are in control_families_win.h.
+#include <string>
+
 #include "skin/controls/button_kind.h"
+#include "skin/controls/control_record_win.h"
 #include "skin/skin_engine_win.h"
 
 namespace moban::skin {
@@ -18,9 +21,21 @@ inline constexpr UINT kButtonDisabled = ODS_DISABLED; // 4
 inline constexpr UINT kButtonFocus = ODS_FOCUS;       // 16
 inline constexpr UINT kButtonHot = ODS_HOTLIGHT;      // 64
 
-// The entry of a registered button, and its window; null when the button's properties
-// lead to no entry of it.
-ButtonEntry* ButtonEntryOf(HWND button, SkinWindow** window = nullptr);
+// What the painters keep of a push button, check box or radio button beside the shared
+// focus and mouse state.
+struct ButtonRecord : SkinnedControl {
+    ButtonKind kind = ButtonKind::Push;
+    std::wstring caption; // follows WM_SETTEXT
+    bool checked = false;
+    HWND parent = nullptr;
+    std::wstring fontFace = L"宋体";
+    float fontSize = 12; // pixels
+    int fontStyle = 0;   // Gdiplus::FontStyle bits
+    int textEffect = -1; // plain text
+};
+
+// The record of a registered button whose window is still skinned; null otherwise.
+ButtonRecord* ButtonRecordOf(HWND button);
 
 void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& client);
 void PaintCheckBox(HWND button, UINT state, bool animating, int frame);

@@ -198,7 +198,7 @@ void PaintCombo(HWND combo, std::optional<bool> hot, std::optional<bool> focused
 HBRUSH ComboChildColorBrush(HWND combo, HWND child, HDC dc) {
     // The edit field asks at every paint, every keystroke: a skinned edit box keeps its veiled
     // background and the brush made from it while they still hold.
-    if (EditStateOf(child) && GetPropW(child, kPropBackColor) == nullptr &&
+    if (EditRecordOf(child) && GetPropW(child, kPropBackColor) == nullptr &&
         GetPropW(child, kPropOverrideOn) == nullptr) {
         HBRUSH kept = EditColorBrush(child, dc);
         SetTextColor(dc, GetPropValue<COLORREF>(child, kPropTextColor));

@@ -37,7 +37,7 @@ bool FamilyAnswersColor(HWND control, UINT msg, HDC dc, LRESULT* brush) {
     // A read-only or disabled edit asks with WM_CTLCOLORSTATIC; it lies on the same veil.
     if (msg != WM_CTLCOLOREDIT && msg != WM_CTLCOLORSTATIC) return false;
     if (!Engine().globals.controlTransparency || !Engine().globals.skinControlsEnabled) return false;
-    if (!EditStateOf(control) || ClassNameOf(GetParent(control)) == L"ComboBox") return false;
+    if (!EditRecordOf(control) || ClassNameOf(GetParent(control)) == L"ComboBox") return false;
     *brush = reinterpret_cast<LRESULT>(EditColorBrush(control, dc));
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include "services/subclass_win.h"
 #include "skin/controls/control_services_win.h"
+#include "skin/controls/scroll_cover_win.h"
 
 namespace moban::skin {
 
@@ -28,6 +29,8 @@ struct SkinnedControl {
     bool focused = false;
     bool hot = false;
     bool mouseDown = false;
+    // The glass covers over the control's scroll bars, when it has them: destroyed with it.
+    std::unique_ptr<ScrollCovers> covers;
 
     // The colour reply's pattern brush and the picture it was made from: the previous pair is
     // deleted, and both are published as Kj_dxjb / Kj_wtjb for readers outside the skin.
@@ -63,6 +66,15 @@ template <class Record>
 Record* RegisterControl(HWND control, ControlFamily family, ChainedProc proc, int windowIndex = 0) {
     return dynamic_cast<Record*>(RegisterControlRecord(control, family, proc, std::make_unique<Record>(), windowIndex));
 }
+
+// The brush of a colour reply kept with the control: in its record when it has one, else in
+// the Kj_dxjb / Kj_wtjb properties of a child no family took. The previous pair is deleted.
+void KeepControlBrush(HWND control, HBRUSH brush, HBITMAP picture = nullptr);
+// Deletes the kept pair, wherever it is kept.
+void ReleaseControlBrush(HWND control);
+
+// The skinned window holding the control, when it is still skinned.
+SkinWindow* WindowOf(const SkinnedControl& control);
 
 // Controls with a record, for the count tests.
 size_t LiveControlRecords();

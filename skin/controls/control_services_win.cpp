@@ -31,12 +31,9 @@ LRESULT CALLBACK SharedControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
             for (ControlEntry& e : list)
                 if (e.record == record) e.record = nullptr;
         }
-        // A brush some code still keeps in the properties rather than in the record goes too.
-        if (auto brush = static_cast<HBRUSH>(RemovePropW(hwnd, kPropBrush)); brush && brush != record->Brush())
-            DeleteObject(brush);
-        if (auto bitmap = static_cast<HBITMAP>(RemovePropW(hwnd, kPropBrushBitmap));
-            bitmap && bitmap != record->Picture())
-            DeleteObject(bitmap);
+        // A fade still drawing into the control ends with it.
+        CancelFadesOf(hwnd);
+        record->KeepBrush(nullptr, nullptr);
         for (const wchar_t* name : {kPropFuId, kPropLbId, kPropProc, kPropTextColor, kPropDisabledTextColor,
                                     kPropToolbarFuId, kPropToolbarLbId})
             RemovePropW(hwnd, name);
@@ -45,6 +42,18 @@ LRESULT CALLBACK SharedControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
         Records().erase(hwnd);
         return result;
     }
+    }
+    return CallNextSubclass(hwnd, msg, wp, lp);
+}
+
+constexpr UINT_PTR kBrushKeeperId = 0x534B424B;
+
+// A child no family took keeps its colour reply's brush in its properties; this layer
+// deletes it when the child goes, which may be long before its window's release.
+LRESULT CALLBACK BrushKeeperProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_NCDESTROY) {
+        KeepControlBrush(hwnd, nullptr, nullptr);
+        RemoveSubclass(hwnd, BrushKeeperProc, kBrushKeeperId);
     }
     return CallNextSubclass(hwnd, msg, wp, lp);
 }
@@ -101,7 +110,41 @@ std::vector<ControlEntry>& FamilyList(SkinWindow& w, ControlFamily family) {
     return w.richEdits;
 }
 
-SkinnedControl::~SkinnedControl() { KeepBrush(nullptr, nullptr); }
+SkinnedControl::~SkinnedControl() {
+    // The properties went at WM_NCDESTROY: only the objects are left to delete.
+    handle = nullptr;
+    KeepBrush(nullptr, nullptr);
+    if (covers) DestroyCoverWindows(*covers);
+}
+
+SkinWindow* WindowOf(const SkinnedControl& control) {
+    SkinWindow* w = RecordAt(control.windowIndex);
+    if (!w) return nullptr;
+    // The index is kept up to date as windows come and go; the entry proves it is this window.
+    std::vector<ControlEntry>& list = FamilyList(*w, control.family);
+    const size_t at = static_cast<size_t>(control.listIndex);
+    if (at >= 1 && at <= list.size() && list[at - 1].record == &control) return w;
+    for (const ControlEntry& e : list)
+        if (e.record == &control) return w;
+    return nullptr;
+}
+
+void KeepControlBrush(HWND control, HBRUSH brush, HBITMAP picture) {
+    if (SkinnedControl* record = ControlRecordOf(control)) {
+        record->KeepBrush(brush, picture);
+        return;
+    }
+    if (auto old = static_cast<HBRUSH>(RemovePropW(control, kPropBrush)); old && old != brush) DeleteObject(old);
+    if (auto old = static_cast<HBITMAP>(RemovePropW(control, kPropBrushBitmap)); old && old != picture)
+        DeleteObject(old);
+    if (brush) SetPropW(control, kPropBrush, brush);
+    if (picture) SetPropW(control, kPropBrushBitmap, picture);
+    if (brush || picture) AddSubclass(control, BrushKeeperProc, kBrushKeeperId, 0);
+}
+
+void ReleaseControlBrush(HWND control) {
+    if (control && IsWindow(control)) KeepControlBrush(control, nullptr, nullptr);
+}
 
 void SkinnedControl::KeepBrush(HBRUSH brush, HBITMAP picture) {
     if (brush_ && brush_ != brush) DeleteObject(brush_);

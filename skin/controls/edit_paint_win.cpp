@@ -39,9 +39,9 @@ RECT ClientInWindow(HWND edit) {
 }
 
 // A changed window background reaches the edit through its list entry.
-void DropStaleImages(HWND edit, EditState& e) {
-    SkinWindow* w = RecordAt(GetPropValue<int>(edit, kPropFuId));
-    const int index = GetPropValue<int>(edit, kPropLbId);
+void DropStaleImages(EditRecord& e) {
+    SkinWindow* w = WindowOf(e);
+    const int index = e.listIndex;
     if (!w || index < 1 || index > static_cast<int>(w->edits.size())) return;
     ControlEntry& entry = w->edits[static_cast<size_t>(index - 1)];
     if (!entry.backgroundStale) return;
@@ -53,15 +53,14 @@ void DropStaleImages(HWND edit, EditState& e) {
 bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
 
 // The client background with the veil, for this edit's client size and place.
-BackBuffer* VeiledBackground(HWND control, std::optional<int> opacity, BackBuffer& scratch) {
+BackBuffer* VeiledBackground(HWND control, EditRecord* e, std::optional<int> opacity, BackBuffer& scratch) {
     const VeilColor veil = ControlVeil(control, true, opacity);
-    EditState* e = EditStateOf(control);
     RECT place{};
     GetClientRect(control, &place);
     MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&place), 2);
     BackBuffer* target = &scratch;
     if (e) {
-        DropStaleImages(control, *e);
+        DropStaleImages(*e);
         // The opacity and colour together name the look; a place change means other pixels behind.
         const int look = (veil.opacity & 0xFF) | static_cast<int>(veil.color << 8);
         if (e->veil && e->veilOpacity == look && SameRect(e->veilPlace, place)) return &e->veil;
@@ -128,9 +127,14 @@ VeilColor ControlVeil(HWND control, bool useOverride, std::optional<int> opacity
 }
 
 void PaintEditFrame(HWND edit, std::optional<bool> focused, std::optional<bool> hot, bool onlyWhenStale) {
-    EditState* e = EditStateOf(edit);
-    SkinWindow* w = RecordAt(GetPropValue<int>(edit, kPropFuId));
-    if (!e || !w) return;
+    if (EditRecord* e = EditRecordOf(edit)) PaintEditFrame(*e, focused, hot, onlyWhenStale);
+}
+
+void PaintEditFrame(EditRecord& record, std::optional<bool> focused, std::optional<bool> hot, bool onlyWhenStale) {
+    EditRecord* e = &record;
+    HWND edit = record.handle;
+    SkinWindow* w = WindowOf(record);
+    if (!w) return;
     const bool f = focused.value_or(e->focused), h = hot.value_or(e->hot);
     const Border border = BorderOf(edit);
     const bool switchOn = Engine().globals.controlTransparency != 0;
@@ -138,7 +142,7 @@ void PaintEditFrame(HWND edit, std::optional<bool> focused, std::optional<bool> 
     const int W = place.right - place.left, H = place.bottom - place.top;
     const RECT client = ClientInWindow(edit);
     if (W < 1 || H < 1) return;
-    DropStaleImages(edit, *e);
+    DropStaleImages(*e);
     const int look = (f ? 1 : 0) | (h ? 2 : 0) | (static_cast<int>(border) << 2) | (switchOn ? 16 : 0);
     if (onlyWhenStale && e->frameShown && e->frame && e->frameLook == look && SameRect(e->framePlace, place)) return;
     if (!e->frame || e->frameLook != look || !SameRect(e->framePlace, place)) {
@@ -176,9 +180,11 @@ void PaintEditFrame(HWND edit, std::optional<bool> focused, std::optional<bool> 
     e->frameShown = true;
 }
 
-void EraseEditBackground(HWND control, HDC dc, std::optional<int> opacity) {
+namespace {
+
+void EraseWith(HWND control, EditRecord* e, HDC dc, std::optional<int> opacity) {
     BackBuffer scratch;
-    BackBuffer* image = VeiledBackground(control, opacity, scratch);
+    BackBuffer* image = VeiledBackground(control, e, opacity, scratch);
     if (!image) return;
     if (dc) {
         BitBlt(dc, 0, 0, image->Width(), image->Height(), image->Dc(), 0, 0, SRCCOPY);
@@ -188,7 +194,19 @@ void EraseEditBackground(HWND control, HDC dc, std::optional<int> opacity) {
     }
 }
 
+} // namespace
+
+void EraseEditBackground(HWND control, HDC dc, std::optional<int> opacity) {
+    EraseWith(control, EditRecordOf(control), dc, opacity);
+}
+
+void EraseEditBackground(EditRecord& edit, HDC dc, std::optional<int> opacity) {
+    EraseWith(edit.handle, &edit, dc, opacity);
+}
+
 HBRUSH EditColorBrush(HWND edit, HDC dc) {
+    EditRecord* e = EditRecordOf(edit);
+    if (!e) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     const COLORREF text = IsWindowEnabled(edit) ? GetPropValue<COLORREF>(edit, kPropTextColor)
                                                 : GetPropValue<COLORREF>(edit, kPropDisabledTextColor);
     SetTextColor(dc, text);
@@ -196,18 +214,13 @@ HBRUSH EditColorBrush(HWND edit, HDC dc) {
     // The box asks at every paint; its brush holds a copy of the whole veil, so it is kept
     // while the veil is the same one.
     BackBuffer scratch;
-    BackBuffer* image = VeiledBackground(edit, Engine().globals.controlAlpha, scratch);
-    EditState* e = EditStateOf(edit);
-    if (e && image == &e->veil && e->brushVersion == e->veilVersion)
-        if (auto kept = static_cast<HBRUSH>(GetPropW(edit, kPropBrush))) return kept;
-    if (auto old = static_cast<HBRUSH>(RemovePropW(edit, kPropBrush))) DeleteObject(old);
-    if (auto old = static_cast<HBITMAP>(RemovePropW(edit, kPropBrushBitmap))) DeleteObject(old);
+    BackBuffer* image = VeiledBackground(edit, e, Engine().globals.controlAlpha, scratch);
+    if (image == &e->veil && e->brushVersion == e->veilVersion && e->Brush()) return e->Brush();
     // What the eraser lays down, so text drawn with the brush sits on the same veil.
-    if (!image || !image->Bits()) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    HBRUSH brush = PatternBrushOf(*image);
+    HBRUSH brush = image && image->Bits() ? PatternBrushOf(*image) : nullptr;
+    e->KeepBrush(brush);
     if (!brush) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    SetPropW(edit, kPropBrush, brush);
-    if (e && image == &e->veil) e->brushVersion = e->veilVersion;
+    if (image == &e->veil) e->brushVersion = e->veilVersion;
     return brush;
 }
 

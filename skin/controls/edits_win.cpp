@@ -2,8 +2,8 @@
 
 #include <windowsx.h>
 
-#include <map>
 #include <memory>
+#include <optional>
 
 #include "services/subclass_win.h"
 #include "skin/controls/control_families_win.h"
@@ -15,68 +15,58 @@ namespace moban::skin {
 
 namespace {
 
-constexpr UINT_PTR kEditSubclassId = 0x534B4544;
 constexpr UINT_PTR kTransparentSubclassId = 0x534B5450;
-
-std::map<HWND, std::unique_ptr<EditState>>& EditTable() {
-    static std::map<HWND, std::unique_ptr<EditState>> table;
-    return table;
-}
-
-// The parent under which an edit was last drawn hot, per window: an edit of another parent
-// with the same list index is drawn hot again.
-std::map<HWND, HWND>& HotParents() {
-    static std::map<HWND, HWND> table;
-    return table;
-}
 
 bool SwitchOn() { return Engine().globals.controlTransparency != 0; }
 bool SkinOn() { return Engine().globals.skinControlsEnabled == 1; }
 
 bool IsRichEditA(HWND hwnd) { return ClassNameOf(hwnd) == L"RichEdit20A"; }
 
-void DeleteColorObjects(HWND hwnd) {
-    if (auto brush = static_cast<HBRUSH>(RemovePropW(hwnd, kPropBrush))) DeleteObject(brush);
-    if (auto bitmap = static_cast<HBITMAP>(RemovePropW(hwnd, kPropBrushBitmap))) DeleteObject(bitmap);
+// The system's procedure first, then the skin's follow-up on a box still there.
+template <class After> LRESULT ThenFollow(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, After after) {
+    const LRESULT result = CallNextSubclass(hwnd, msg, wp, lp);
+    if (IsWindow(hwnd)) after();
+    return result;
 }
 
-void OnEditMouseMove(HWND hwnd, EditState& e) {
+void OnEditMouseMove(EditRecord& e) {
+    HWND hwnd = e.handle;
     TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
     TrackMouseEvent(&track);
-    SkinWindow* w = RecordAt(GetPropValue<int>(hwnd, kPropFuId));
-    const int index = GetPropValue<int>(hwnd, kPropLbId);
-    if (w) {
-        HWND& hotParent = HotParents()[w->window];
+    if (SkinWindow* w = WindowOf(e)) {
+        const int index = e.listIndex;
         HWND parent = GetParent(hwnd);
         w->controlHover = index;
-        if (w->controlHover2 != index || w->controlHoverFamily != kLastHoveredEdit || hotParent != parent) {
-            PaintEditFrame(hwnd, e.focused, true);
+        if (w->controlHover2 != index || w->controlHoverFamily != kLastHoveredEdit || w->hotEditParent != parent) {
+            PaintEditFrame(e, e.focused, true);
             w->controlHover2 = index;
             w->controlHoverFamily = kLastHoveredEdit;
-            hotParent = parent;
+            w->hotEditParent = parent;
         }
     }
     // Selecting text by dragging scrolls the box.
     if (e.mouseDown) RepaintCovers(hwnd);
 }
 
-void OnEditMouseLeave(HWND hwnd, EditState& e) {
-    if (SkinWindow* w = RecordAt(GetPropValue<int>(hwnd, kPropFuId))) w->controlHover2 = 0;
-    PaintEditFrame(hwnd, e.focused, false);
+void OnEditMouseLeave(EditRecord& e) {
+    if (SkinWindow* w = WindowOf(e)) w->controlHover2 = 0;
+    PaintEditFrame(e, e.focused, false);
 }
 
-void OnEditNcMouseMove(HWND hwnd, LPARAM lp) {
+void OnEditNcMouseMove(EditRecord& e, LPARAM lp) {
+    HWND hwnd = e.handle;
     TRACKMOUSEEVENT track{sizeof track, TME_LEAVE | TME_NONCLIENT, hwnd, 0};
     TrackMouseEvent(&track);
     const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     const int v = HitCoverPart(hwnd, true, p), h = HitCoverPart(hwnd, false, p);
     // Compared with what the covers show now: a scroll in between draws them plain.
-    ScrollCovers* covers = CoversOf(hwnd);
+    ScrollCovers* covers = e.covers.get();
     if (!covers || (v == covers->verticalHot && h == covers->horizontalHot)) return;
     RepaintCovers(hwnd, v, h);
 }
 
-LRESULT OnEditNcPaint(HWND hwnd, WPARAM wp) {
+LRESULT OnEditNcPaint(EditRecord& e, WPARAM wp) {
+    HWND hwnd = e.handle;
     // The system draws only the scroll bars (under their covers); the ring around the client
     // area is the skin's, drawn after so nothing paints over it.
     RegionOwner bars(CreateRectRgn(0, 0, 0, 0));
@@ -94,19 +84,90 @@ LRESULT OnEditNcPaint(HWND hwnd, WPARAM wp) {
         if (wp > 1) CombineRgn(bars.Get(), bars.Get(), reinterpret_cast<HRGN>(wp), RGN_AND);
         result = DefWindowProcW(hwnd, WM_NCPAINT, reinterpret_cast<WPARAM>(bars.Get()), 0);
     }
-    PaintEditFrame(hwnd);
+    PaintEditFrame(e);
     return result;
 }
 
-LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-    auto* e = reinterpret_cast<EditState*>(ref);
-    if (msg == WM_NCDESTROY) {
-        RemoveSubclass(hwnd, EditProc, kEditSubclassId);
-        DestroyScrollCovers(hwnd);
-        EditTable().erase(hwnd);
-        return CallNextSubclass(hwnd, msg, wp, lp);
+void OnEditDestroy(EditRecord& e) {
+    e.KeepBrush(nullptr, nullptr);
+    // The covers are the parent's children: left alone they would outlive the edit.
+    DestroyScrollCovers(e.handle);
+}
+
+void OnEditMove(EditRecord& e) {
+    if (SwitchOn() && !IsRichEditA(e.handle)) InvalidateRect(e.handle, nullptr, TRUE);
+    PlaceCovers(e.handle);
+}
+
+void OnEditSetFocus(EditRecord& e) {
+    e.focused = true;
+    PaintEditFrame(e);
+}
+
+void OnEditKillFocus(EditRecord& e) {
+    e.focused = false;
+    if (ClassNameOf(GetParent(e.handle)) == L"ComboBox") PaintEditFrame(e, false, false);
+    else InvalidateRect(e.handle, nullptr, TRUE);
+}
+
+LRESULT OnEditPaint(EditRecord& e, WPARAM wp, LPARAM lp) {
+    HWND hwnd = e.handle;
+    PaintEditFrame(e, {}, {}, true);
+    // What this paint draws: a keystroke repaints a line or two, not the whole box.
+    RECT part{};
+    const bool some = GetUpdateRect(hwnd, &part, FALSE) != FALSE;
+    LRESULT result = CallNextSubclass(hwnd, WM_PAINT, wp, lp);
+    WindowDc dc(hwnd);
+    if (some && !GetWindow(hwnd, GW_CHILD)) CommitPartToWindowCache(hwnd, dc.Get(), part);
+    else CommitToWindowCache(hwnd, dc.Get());
+    return result;
+}
+
+std::optional<LRESULT> OnEditEraseBackground(EditRecord& e, WPARAM wp) {
+    if (!SwitchOn()) return std::nullopt;
+    auto dc = reinterpret_cast<HDC>(wp);
+    SetBkMode(dc, TRANSPARENT);
+    EraseEditBackground(e, dc, Engine().globals.controlAlpha);
+    return 1;
+}
+
+void OnEditShowWindow(EditRecord& e, WPARAM wp) {
+    HWND hwnd = e.handle;
+    PlaceCovers(hwnd, wp != 0);
+    if (GetPropValue<int>(hwnd, kPropOverrideOn) == 1)
+        if (auto companion = static_cast<HWND>(GetPropW(hwnd, kPropCompanion)))
+            ShowWindow(companion, wp ? SW_SHOWNA : SW_HIDE);
+}
+
+LRESULT OnEditHScroll(EditRecord& e, WPARAM wp, LPARAM lp) {
+    HWND hwnd = e.handle;
+    LRESULT result = CallNextSubclass(hwnd, WM_HSCROLL, wp, lp);
+    if (SwitchOn() && !IsRichEditA(hwnd)) InvalidateRect(hwnd, nullptr, TRUE);
+    if (HasHScroll(hwnd)) PaintCover(hwnd, false, 0);
+    return result;
+}
+
+LRESULT OnEditVScroll(EditRecord& e, WPARAM wp, LPARAM lp) {
+    HWND hwnd = e.handle;
+    if (IsRichEditA(hwnd)) {
+        if (HasVScroll(hwnd)) PaintCover(hwnd, true, 0);
+        return CallNextSubclass(hwnd, WM_VSCROLL, wp, lp);
     }
-    if (!e || !SkinOn()) return CallNextSubclass(hwnd, msg, wp, lp);
+    LRESULT result = CallNextSubclass(hwnd, WM_VSCROLL, wp, lp);
+    if (SwitchOn()) InvalidateRect(hwnd, nullptr, TRUE);
+    if (HasVScroll(hwnd)) PaintCover(hwnd, true, 0);
+    return result;
+}
+
+void OnEditButtonDown(EditRecord& e) {
+    HWND hwnd = e.handle;
+    e.mouseDown = true;
+    if (SwitchOn() && !HasVScroll(hwnd) && !HasHScroll(hwnd) && !IsRichEditA(hwnd))
+        InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// The messages after which the frame on screen may no longer be the kept one.
+bool LeavesFrameStale(UINT msg) {
     switch (msg) {
     case WM_SHOWWINDOW:
     case WM_WINDOWPOSCHANGED:
@@ -115,92 +176,40 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
     case WM_ENABLE:
     case WM_STYLECHANGED:
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: e->frameShown = false; break;
+    case WM_KILLFOCUS: return true;
     }
+    return false;
+}
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    EditRecord* e = RecordFromRef<EditRecord>(ref);
+    if (!e || !SkinOn()) return CallNextSubclass(hwnd, msg, wp, lp);
+    if (LeavesFrameStale(msg)) e->frameShown = false;
     switch (msg) {
-    case WM_DESTROY:
-        DeleteColorObjects(hwnd);
-        // The covers are the parent's children: left alone they would outlive the edit.
-        DestroyScrollCovers(hwnd);
-        break;
-    case WM_MOVE:
-        if (SwitchOn() && !IsRichEditA(hwnd)) InvalidateRect(hwnd, nullptr, TRUE);
-        PlaceCovers(hwnd);
-        break;
-    case WM_SETFOCUS:
-        e->focused = true;
-        PaintEditFrame(hwnd);
-        break;
-    case WM_KILLFOCUS:
-        e->focused = false;
-        if (ClassNameOf(GetParent(hwnd)) == L"ComboBox") PaintEditFrame(hwnd, false, false);
-        else InvalidateRect(hwnd, nullptr, TRUE);
-        break;
+    case WM_DESTROY: OnEditDestroy(*e); break;
+    case WM_MOVE: OnEditMove(*e); break;
+    case WM_SETFOCUS: OnEditSetFocus(*e); break;
+    case WM_KILLFOCUS: OnEditKillFocus(*e); break;
+    // After the box has moved: the covers show where it is now, not where it was.
     case WM_SETTEXT:
     case WM_NCLBUTTONDOWN:
     case WM_KEYDOWN:
-    case WM_MOUSEWHEEL: {
-        // After the box has moved: the covers show where it is now, not where it was.
-        LRESULT result = CallNextSubclass(hwnd, msg, wp, lp);
-        if (IsWindow(hwnd)) RepaintCovers(hwnd);
-        return result;
-    }
-    case WM_PAINT: {
-        PaintEditFrame(hwnd, {}, {}, true);
-        // What this paint draws: a keystroke repaints a line or two, not the whole box.
-        RECT part{};
-        const bool some = GetUpdateRect(hwnd, &part, FALSE) != FALSE;
-        LRESULT result = CallNextSubclass(hwnd, msg, wp, lp);
-        WindowDc dc(hwnd);
-        if (some && !GetWindow(hwnd, GW_CHILD)) CommitPartToWindowCache(hwnd, dc.Get(), part);
-        else CommitToWindowCache(hwnd, dc.Get());
-        return result;
-    }
-    case WM_ERASEBKGND: {
-        if (!SwitchOn()) break;
-        auto dc = reinterpret_cast<HDC>(wp);
-        SetBkMode(dc, TRANSPARENT);
-        EraseEditBackground(hwnd, dc, Engine().globals.controlAlpha);
-        return 1;
-    }
-    case WM_SHOWWINDOW:
-        PlaceCovers(hwnd, wp != 0);
-        if (GetPropValue<int>(hwnd, kPropOverrideOn) == 1)
-            if (auto companion = static_cast<HWND>(GetPropW(hwnd, kPropCompanion)))
-                ShowWindow(companion, wp ? SW_SHOWNA : SW_HIDE);
+    case WM_MOUSEWHEEL: return ThenFollow(hwnd, msg, wp, lp, [hwnd] { RepaintCovers(hwnd); });
+    case WM_PAINT: return OnEditPaint(*e, wp, lp);
+    case WM_ERASEBKGND:
+        if (std::optional<LRESULT> erased = OnEditEraseBackground(*e, wp)) return *erased;
         break;
-    case WM_WINDOWPOSCHANGED: {
-        LRESULT result = CallNextSubclass(hwnd, msg, wp, lp);
-        if (IsWindow(hwnd)) PlaceCovers(hwnd);
-        return result;
-    }
-    case WM_NCPAINT: return OnEditNcPaint(hwnd, wp);
-    case WM_NCMOUSEMOVE: OnEditNcMouseMove(hwnd, lp); break;
+    case WM_SHOWWINDOW: OnEditShowWindow(*e, wp); break;
+    case WM_WINDOWPOSCHANGED: return ThenFollow(hwnd, msg, wp, lp, [hwnd] { PlaceCovers(hwnd); });
+    case WM_NCPAINT: return OnEditNcPaint(*e, wp);
+    case WM_NCMOUSEMOVE: OnEditNcMouseMove(*e, lp); break;
     case WM_NCMOUSELEAVE: RepaintCovers(hwnd); break;
-    case WM_HSCROLL: {
-        LRESULT result = CallNextSubclass(hwnd, msg, wp, lp);
-        if (SwitchOn() && !IsRichEditA(hwnd)) InvalidateRect(hwnd, nullptr, TRUE);
-        if (HasHScroll(hwnd)) PaintCover(hwnd, false, 0);
-        return result;
-    }
-    case WM_VSCROLL: {
-        if (IsRichEditA(hwnd)) {
-            if (HasVScroll(hwnd)) PaintCover(hwnd, true, 0);
-            break;
-        }
-        LRESULT result = CallNextSubclass(hwnd, msg, wp, lp);
-        if (SwitchOn()) InvalidateRect(hwnd, nullptr, TRUE);
-        if (HasVScroll(hwnd)) PaintCover(hwnd, true, 0);
-        return result;
-    }
-    case WM_MOUSEMOVE: OnEditMouseMove(hwnd, *e); break;
-    case WM_LBUTTONDOWN:
-        e->mouseDown = true;
-        if (SwitchOn() && !HasVScroll(hwnd) && !HasHScroll(hwnd) && !IsRichEditA(hwnd))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        break;
+    case WM_HSCROLL: return OnEditHScroll(*e, wp, lp);
+    case WM_VSCROLL: return OnEditVScroll(*e, wp, lp);
+    case WM_MOUSEMOVE: OnEditMouseMove(*e); break;
+    case WM_LBUTTONDOWN: OnEditButtonDown(*e); break;
     case WM_LBUTTONUP: e->mouseDown = false; break;
-    case WM_MOUSELEAVE: OnEditMouseLeave(hwnd, *e); break;
+    case WM_MOUSELEAVE: OnEditMouseLeave(*e); break;
     }
     return CallNextSubclass(hwnd, msg, wp, lp);
 }
@@ -233,25 +242,17 @@ LRESULT CALLBACK TransparentChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
 
 } // namespace
 
-EditState* EditStateOf(HWND edit) {
-    auto& table = EditTable();
-    auto it = table.find(edit);
-    return it == table.end() ? nullptr : it->second.get();
-}
+EditRecord* EditRecordOf(HWND edit) { return ControlRecordAs<EditRecord>(edit); }
 
 int InstallEdit(HWND edit) {
     if (!edit || !SkinOn()) return 0;
-    if (EditStateOf(edit)) return GetPropValue<int>(edit, kPropLbId);
-    const int index = RegisterSkinnedControl(edit, ControlFamily::Edits);
-    if (!index) return 0;
-    auto state = std::make_unique<EditState>();
-    state->handle = edit;
-    state->focused = GetFocus() == edit;
+    if (EditRecord* known = EditRecordOf(edit)) return known->listIndex;
+    EditRecord* e = RegisterControl<EditRecord>(edit, ControlFamily::Edits, EditProc);
+    if (!e) return 0;
+    e->focused = GetFocus() == edit;
     if (HasVScroll(edit)) CreateScrollCover(edit, true);
     if (HasHScroll(edit)) CreateScrollCover(edit, false);
-    AddSubclass(edit, EditProc, kEditSubclassId, reinterpret_cast<DWORD_PTR>(state.get()));
-    EditTable()[edit] = std::move(state);
-    return index;
+    return e->listIndex;
 }
 
 void InstallTransparentChildren(SkinWindow& w, HWND parent) {

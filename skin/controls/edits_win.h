@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "services/gdi_win.h"
+#include "skin/controls/control_record_win.h"
 #include "skin/skin_engine_win.h"
 
 namespace moban::skin {
@@ -29,12 +30,9 @@ struct VeilColor {
 // reads the Zqk_ pair. A given opacity replaces the one found.
 VeilColor ControlVeil(HWND control, bool useOverride, std::optional<int> opacity = {});
 
-// What the edit procedure keeps per edit beyond its list entry.
-struct EditState {
-    HWND handle = nullptr;
-    bool focused = false;
-    bool hot = false; // never set by the procedure
-    bool mouseDown = false;
+// An edit box's record: its focus and mouse state, its covers and brush (in the shared
+// part), and the pictures its painters keep.
+struct EditRecord : SkinnedControl {
     // The veiled client background and the frame, kept until the edit's size, place, look
     // or the window's background changes.
     BackBuffer veil;
@@ -50,7 +48,7 @@ struct EditState {
     // it. Cleared whenever the box shows, moves or changes its look.
     bool frameShown = false;
 };
-EditState* EditStateOf(HWND edit);
+EditRecord* EditRecordOf(HWND edit);
 
 // Registers and subclasses one edit box of a skinned window and gives it its covers;
 // an edit already registered is left as it is. Returns its list index, 0 when not skinned.
@@ -58,12 +56,15 @@ int InstallEdit(HWND edit);
 // The window's direct see-through children other than edit boxes.
 void InstallTransparentChildren(SkinWindow& w, HWND parent);
 
-// The painters. A flag left out is taken from the edit's state. `onlyWhenStale`: nothing when
+// The painters. A flag left out is taken from the edit's record. `onlyWhenStale`: nothing when
 // the frame shown is the one that would be drawn.
 void PaintEditFrame(HWND edit, std::optional<bool> focused = {}, std::optional<bool> hot = {},
                     bool onlyWhenStale = false);
+void PaintEditFrame(EditRecord& edit, std::optional<bool> focused = {}, std::optional<bool> hot = {},
+                    bool onlyWhenStale = false);
 // Into `dc` at (0, 0), or into the edit's window DC at the client area when `dc` is null.
 void EraseEditBackground(HWND control, HDC dc, std::optional<int> opacity = {});
+void EraseEditBackground(EditRecord& edit, HDC dc, std::optional<int> opacity = {});
 
 // The reply to WM_CTLCOLOREDIT for a skinned edit: text colours set on `dc` and a pattern
 // brush of what lies behind the text, which replaces the edit's previous one.

@@ -170,7 +170,7 @@ void DrawFieldDots(HWND control, HDC dc) {
 void ExcludeVisibleChildren(HWND control, HDC dc, bool keepSkinned) {
     for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsVisibleStyle(child)) continue;
-        if (keepSkinned && (IsTransparentEx(child) || EditStateOf(child))) continue;
+        if (keepSkinned && (IsTransparentEx(child) || EditRecordOf(child))) continue;
         RECT rc;
         GetWindowRect(child, &rc);
         MapWindowPoints(nullptr, control, reinterpret_cast<POINT*>(&rc), 2);
@@ -363,7 +363,7 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM wp, LPARAM lp, ListRecord& r) {
 // The fields inside an IP-address control lie on the control's veil like any edit box.
 LRESULT OnChildColor(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto child = reinterpret_cast<HWND>(lp);
-    if (SkinOn() && SwitchOn() && EditStateOf(child) && ClassNameOf(GetParent(child)) != L"ComboBox")
+    if (SkinOn() && SwitchOn() && EditRecordOf(child) && ClassNameOf(GetParent(child)) != L"ComboBox")
         return reinterpret_cast<LRESULT>(EditColorBrush(child, reinterpret_cast<HDC>(wp)));
     return CallNextSubclass(hwnd, msg, wp, lp);
 }

@@ -1,9 +1,9 @@
 #include "skin/controls/scroll_cover_win.h"
 
-#include <map>
 #include <memory>
 
 #include "services/subclass_win.h"
+#include "skin/controls/control_record_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/edits_win.h"
 #include "skin/skin_engine_win.h"
@@ -16,12 +16,6 @@ constexpr UINT_PTR kCoverSubclassId = 0x534B4356;
 constexpr int kArrowLength = 17;
 constexpr int kGlyphSize = kChevronSize;
 constexpr COLORREF kGlyphColor = RGB(152, 193, 214);
-
-// Keyed by the covered control; a control's entry goes with it.
-std::map<HWND, std::unique_ptr<ScrollCovers>>& CoverTable() {
-    static std::map<HWND, std::unique_ptr<ScrollCovers>> table;
-    return table;
-}
 
 Gdiplus::Color White(int opacity) { return Gdiplus::Color(static_cast<BYTE>(opacity), 255, 255, 255); }
 Gdiplus::Color Black(int opacity) { return Gdiplus::Color(static_cast<BYTE>(opacity), 0, 0, 0); }
@@ -96,9 +90,8 @@ LRESULT CALLBACK CoverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
 void DrawDownChevron(Gdiplus::Graphics& g, float x, float y) { DrawChevron(g, Axes{true}, false, x, y); }
 
 ScrollCovers* CoversOf(HWND control) {
-    auto& table = CoverTable();
-    auto it = table.find(control);
-    return it == table.end() ? nullptr : it->second.get();
+    SkinnedControl* record = ControlRecordOf(control);
+    return record ? record->covers.get() : nullptr;
 }
 
 bool ScrollBarPlace(HWND control, bool vertical, RECT& place) {
@@ -113,7 +106,9 @@ bool ScrollBarPlace(HWND control, bool vertical, RECT& place) {
 }
 
 HWND CreateScrollCover(HWND control, bool vertical) {
-    auto& slot = CoverTable()[control];
+    SkinnedControl* record = ControlRecordOf(control);
+    if (!record) return nullptr;
+    std::unique_ptr<ScrollCovers>& slot = record->covers;
     if (!slot) slot = std::make_unique<ScrollCovers>();
     HWND& cover = vertical ? slot->vertical : slot->horizontal;
     if (cover && IsWindow(cover)) return cover;
@@ -135,14 +130,18 @@ HWND CreateScrollCover(HWND control, bool vertical) {
     return cover;
 }
 
-void DestroyScrollCovers(HWND control) {
-    auto& table = CoverTable();
-    auto it = table.find(control);
-    if (it == table.end()) return;
-    std::unique_ptr<ScrollCovers> covers = std::move(it->second);
-    table.erase(it);
-    for (HWND cover : {covers->vertical, covers->horizontal})
+void DestroyCoverWindows(ScrollCovers& covers) {
+    for (HWND cover : {covers.vertical, covers.horizontal})
         if (cover && IsWindow(cover)) DestroyWindow(cover);
+    covers.vertical = covers.horizontal = nullptr;
+}
+
+void DestroyScrollCovers(HWND control) {
+    SkinnedControl* record = ControlRecordOf(control);
+    if (!record || !record->covers) return;
+    // Out of the record first: destroying a cover sends messages that may ask for it.
+    std::unique_ptr<ScrollCovers> covers = std::move(record->covers);
+    DestroyCoverWindows(*covers);
 }
 
 void PlaceCovers(HWND control, std::optional<bool> show) {

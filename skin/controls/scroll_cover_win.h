@@ -39,12 +39,15 @@ struct ScrollCovers {
 };
 
 // Makes the cover of one scroll bar of `control` (a child of the control's parent) and keeps
-// it with the control. Visible only when the control is. Returns the existing one when made.
+// it in the control's record; null for a control without one. Visible only when the control
+// is. Returns the existing one when made.
 HWND CreateScrollCover(HWND control, bool vertical);
 // The control's covers, or null when it has none.
 ScrollCovers* CoversOf(HWND control);
 // Destroys the control's covers; a control going away takes them along.
 void DestroyScrollCovers(HWND control);
+// Destroys the cover windows that still exist (the record's end).
+void DestroyCoverWindows(ScrollCovers& covers);
 
 // Shows or hides each cover with its scroll bar and moves it over the bar. For list-type
 // controls a caller's show command decides instead of the control's visibility.

@@ -1,9 +1,9 @@
 #include "skin/controls/statics_win.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "services/window_text_win.h"
+#include "skin/controls/control_record_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/glow_text_win.h"
 
@@ -11,10 +11,8 @@ namespace moban::skin {
 
 namespace {
 
-constexpr UINT_PTR kStaticSubclassId = 0x534B4354; // the id RegisterSkinnedControl subclasses with
-
-// The static list's own fields beside the shared entry: kind, image placement and font.
-struct StaticInfo {
+// A static's record: what it is drawn as, where its picture goes and its font.
+struct StaticRecord : SkinnedControl {
     StaticKind kind = StaticKind::Text;
     int placement = 0; // 2 centred, 3 stretched, 1 right-aligned, 0 at the origin
     std::wstring face = L"宋体";
@@ -22,11 +20,7 @@ struct StaticInfo {
     int style = Gdiplus::FontStyleRegular;
 };
 
-// Statics live on the UI thread only, as their windows do.
-std::unordered_map<HWND, StaticInfo>& Infos() {
-    static std::unordered_map<HWND, StaticInfo> infos;
-    return infos;
-}
+StaticRecord* StaticRecordOf(HWND control) { return ControlRecordAs<StaticRecord>(control); }
 
 StaticKind KindFromStyle(LONG style) {
     if ((style & SS_TYPEMASK) == SS_ICON) return StaticKind::Icon;
@@ -41,7 +35,7 @@ int PlacementFromStyle(LONG style) {
     return 0;
 }
 
-void ReadFont(HWND control, StaticInfo& info) {
+void ReadFont(HWND control, StaticRecord& info) {
     auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     LOGFONTW lf = {};
     if (!font || !GetObjectW(font, sizeof lf, &lf)) return;
@@ -101,10 +95,9 @@ void PaintThroughOldProc(HWND control) {
     EndPaint(control, &ps);
 }
 
-void OnPaint(HWND control) {
-    auto it = Infos().find(control);
-    const StaticKind kind = it == Infos().end() ? StaticKind::Text : it->second.kind;
-    const bool nothing = kind == StaticKind::Text ? BlankText(WindowText(control)) : !HasPicture(control, kind);
+void OnPaint(const StaticRecord& r) {
+    HWND control = r.handle;
+    const bool nothing = r.kind == StaticKind::Text ? BlankText(WindowText(control)) : !HasPicture(control, r.kind);
     if (nothing) {
         PaintThroughOldProc(control);
         return;
@@ -115,33 +108,29 @@ void OnPaint(HWND control) {
     EndPaint(control, &ps);
 }
 
-LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+// The old procedure draws the new text at once in its own way: ours goes over it.
+LRESULT OnSetText(HWND hwnd, WPARAM wp, LPARAM lp) {
+    LRESULT result = CallNextSubclass(hwnd, WM_SETTEXT, wp, lp);
+    PaintStatic(hwnd, nullptr);
+    return result;
+}
+
+LRESULT OnEraseBackground(HWND hwnd, HDC dc) {
+    SetBkMode(dc, TRANSPARENT);
+    COLORREF color = IsWindowEnabled(hwnd) ? GetPropValue<COLORREF>(hwnd, kPropTextColor)
+                                           : GetPropValue<COLORREF>(hwnd, kPropDisabledTextColor);
+    return static_cast<LRESULT>(SetTextColor(dc, color));
+}
+
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    StaticRecord* r = RecordFromRef<StaticRecord>(ref);
+    if (!r) return ControlSubclassDefault(hwnd, msg, wp, lp);
     switch (msg) {
-    case WM_DESTROY:
-        if (auto brush = static_cast<HBRUSH>(RemovePropW(hwnd, kPropBrush))) DeleteObject(brush);
-        if (auto bitmap = static_cast<HBITMAP>(RemovePropW(hwnd, kPropBrushBitmap))) DeleteObject(bitmap);
-        break;
+    case WM_DESTROY: r->KeepBrush(nullptr); break;
     case WM_MOVE: InvalidateRect(hwnd, nullptr, TRUE); break;
-    case WM_SETTEXT: {
-        // The old procedure draws the new text at once in its own way: ours goes over it.
-        LRESULT result = CallNextSubclass(hwnd, msg, wp, lp);
-        PaintStatic(hwnd, nullptr);
-        return result;
-    }
-    case WM_PAINT: OnPaint(hwnd); return 0;
-    case WM_ERASEBKGND: {
-        auto dc = reinterpret_cast<HDC>(wp);
-        SetBkMode(dc, TRANSPARENT);
-        COLORREF color = IsWindowEnabled(hwnd) ? GetPropValue<COLORREF>(hwnd, kPropTextColor)
-                                               : GetPropValue<COLORREF>(hwnd, kPropDisabledTextColor);
-        return static_cast<LRESULT>(SetTextColor(dc, color));
-    }
-    case WM_NCDESTROY:
-        Infos().erase(hwnd);
-        RemoveSubclass(hwnd, StaticProc, kStaticSubclassId);
-        for (const wchar_t* name : {kPropFuId, kPropLbId, kPropProc, kPropTextColor, kPropDisabledTextColor})
-            RemovePropW(hwnd, name);
-        return CallNextSubclass(hwnd, msg, wp, lp);
+    case WM_SETTEXT: return OnSetText(hwnd, wp, lp);
+    case WM_PAINT: OnPaint(*r); return 0;
+    case WM_ERASEBKGND: return OnEraseBackground(hwnd, reinterpret_cast<HDC>(wp));
     }
     return ControlSubclassDefault(hwnd, msg, wp, lp);
 }
@@ -155,29 +144,30 @@ void InstallStatics(SkinWindow& w, HWND parent, int extraWidth, int extraHeight)
                         [child](const ControlEntry& e) { return e.handle == child; }))
             continue;
         const LONG style = GetWindowLongW(child, GWL_STYLE);
-        StaticInfo info;
-        info.kind = KindFromStyle(style);
-        info.placement = PlacementFromStyle(style);
-        ReadFont(child, info);
-        if (info.kind == StaticKind::Text) {
+        const StaticKind kind = KindFromStyle(style);
+        if (kind == StaticKind::Text) {
             RECT rc;
             GetWindowRect(child, &rc);
             SetWindowPos(child, nullptr, 0, 0, rc.right - rc.left + extraWidth, rc.bottom - rc.top + extraHeight,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
-        if (RegisterSkinnedControl(child, ControlFamily::Statics, StaticProc)) Infos()[child] = info;
+        StaticRecord* r = RegisterControl<StaticRecord>(child, ControlFamily::Statics, StaticProc);
+        if (!r) continue;
+        r->kind = kind;
+        r->placement = PlacementFromStyle(style);
+        ReadFont(child, *r);
     }
 }
 
 int StaticKindOf(HWND control) {
-    auto it = Infos().find(control);
-    return it == Infos().end() ? 0 : static_cast<int>(it->second.kind);
+    const StaticRecord* r = StaticRecordOf(control);
+    return r ? static_cast<int>(r->kind) : 0;
 }
 
 void PaintStaticPicture(HWND control, BackBuffer& out) {
-    auto it = Infos().find(control);
-    if (it == Infos().end()) return;
-    const StaticInfo& info = it->second;
+    const StaticRecord* found = StaticRecordOf(control);
+    if (!found) return;
+    const StaticRecord& info = *found;
     ComposeControlBackground(control, out);
     if (!out) return;
     const int W = out.Width(), H = out.Height();

@@ -8,12 +8,27 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <functional>
+
 #include "app/background_win.h"
+#include "app/find_all_commands_win.h"
+#include "app/word_check_commands_win.h"
+#include "app/writing_today_win.h"
+#include "booksearch/find_all_window_win.h"
+#include "cards/card_window_win.h"
+#include "cards/template_editor_win.h"
+#include "editor/chapter_editor_win.h"
+#include "history/writing_stats_window_win.h"
 #include "main_window_fixture.h"
 #include "services/color_picker_win.h"
 #include "services/resource_ids.h"
+#include "skin/controls/control_record_win.h"
 #include "skin/resources_win.h"
+#include "tools/find_replace_window_win.h"
 #include "tools/help_window_win.h"
+#include "tools/research_window_win.h"
+#include "versions/versions_window_win.h"
+#include "wordlists/word_check_window_win.h"
 
 namespace moban::test {
 namespace {
@@ -113,6 +128,107 @@ TEST_F(GuiResources, RepaintsBackgroundsAndHelpWindowsLeaveNoObjectsBehind) {
     EXPECT_GT(before.user, 0u);
     EXPECT_EQ(after.gdi, before.gdi);
     EXPECT_EQ(after.user, before.user);
+}
+
+// Every control of the window the skin keeps a record for, its containers' children included.
+std::vector<HWND> SkinnedControls(HWND window) {
+    std::vector<HWND> found;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM p) -> BOOL {
+            if (skin::ControlRecordOf(child)) reinterpret_cast<std::vector<HWND>*>(p)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Each control drawn again on its own, many times over, hovered now and then (a button's
+// hover starts a fade): no paint, colour reply or fade keeps an object.
+TEST_F(GuiResources, TenThousandControlRepaintsLeaveNoObjectsBehind) {
+    PutLibrary();
+    MainWindow& w = Open();
+    DoubleClick(w, 1);
+    Pump();
+    const std::vector<HWND> controls = SkinnedControls(hwnd);
+    ASSERT_GE(controls.size(), 10u);
+    auto repaint = [&](int i) {
+        HWND c = controls[static_cast<size_t>(i) % controls.size()];
+        if (i % 10 == 0) {
+            SendMessageW(c, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+            SendMessageW(c, WM_MOUSELEAVE, 0, 0);
+        }
+        RedrawWindow(c, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    };
+    for (int i = 0; i < static_cast<int>(controls.size()); ++i)
+        repaint(i);
+    Pump();
+    const GuiCounts before = Counts();
+    for (int i = 0; i < 10000; ++i)
+        repaint(i);
+    Pump(); // the last fade ends
+    const GuiCounts after = Counts();
+    std::printf("%zu controls: GDI objects %lu -> %lu, USER objects %lu -> %lu\n", controls.size(), before.gdi,
+                after.gdi, before.user, after.user);
+    EXPECT_EQ(after.gdi, before.gdi);
+    EXPECT_EQ(after.user, before.user);
+}
+
+struct ToolWindow {
+    const char* name;
+    int cycles;
+    std::function<HWND(MainWindow&)> open;
+};
+
+// Each of the main window's tool windows opened and closed again and again: the window, its
+// skin, its controls' records and everything they made go every time.
+TEST_F(GuiResources, EveryToolWindowOpenedAndClosedAHundredTimesLeavesNoObjectsBehind) {
+    PutLibrary();
+    MainWindow& m = Open();
+    DoubleClick(m, 1);
+    Pump();
+    auto command = [this](int id, HWND control = nullptr) {
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+    };
+    // The windows hosting the system's browser control cost seconds each under Wine: fewer
+    // rounds of those.
+    const ToolWindow windows[] = {
+        {"find", 100, [&](MainWindow& w) { return command(kId按钮查找, w.按钮查找), FindReplaceWindowHandle(); }},
+        {"全书查找替换", 100, [&](MainWindow&) { return command(kMenu全书查找替换), FindAllWindowHandle(); }},
+        {"检查", 100, [&](MainWindow&) { return command(kMenu检查), WordCheckWindowHandle(); }},
+        {"历史版本", 100, [&](MainWindow&) { return command(kMenu历史版本), VersionsWindowHandle(); }},
+        {"写作统计", 100, [&](MainWindow& w) { return OpenWritingStats(w), WritingStatsWindowHandle(); }},
+        {"card window", 100, [&](MainWindow& w) { return OpenCardWindow(w.hwnd, w.run); }},
+        {"template editor", 100, [&](MainWindow& w) { return OpenTemplateEditor(w.run); }},
+        {"help", 5, [&](MainWindow& w) { return OpenHelp(w.hwnd, w.run); }},
+        {"research", 5, [&](MainWindow& w) { return OpenResearchWindow(w.hwnd); }},
+    };
+    for (const ToolWindow& t : windows) {
+        SCOPED_TRACE(t.name);
+        auto cycle = [&] {
+            HWND window = t.open(m);
+            if (!window) return false;
+            Pump(0);
+            SendMessageW(window, WM_CLOSE, 0, 0);
+            if (IsWindow(window)) DestroyWindow(window);
+            Pump(0);
+            return true;
+        };
+        // The first opening makes what is kept for the program's life (classes, pictures).
+        ASSERT_TRUE(cycle());
+        Pump();
+        const GuiCounts before = Counts();
+        const size_t records = skin::LiveControlRecords();
+        for (int i = 0; i < t.cycles; ++i)
+            ASSERT_TRUE(cycle()) << i;
+        Pump();
+        const GuiCounts after = Counts();
+        std::printf("%s: GDI objects %lu -> %lu, USER objects %lu -> %lu\n", t.name, before.gdi, after.gdi,
+                    before.user, after.user);
+        EXPECT_EQ(after.gdi, before.gdi);
+        EXPECT_EQ(after.user, before.user);
+        EXPECT_EQ(skin::LiveControlRecords(), records) << "the controls' records go with their window";
+    }
 }
 
 } // namespace

@@ -178,15 +178,17 @@ TEST_F(SkinButtonsTest, InstallersTakeExactlyThePushButtonsCheckBoxesAndRadios) 
     // Push buttons first, then check boxes and radio buttons, each in child order.
     const std::vector<HWND> expected = {push, defPush, check, radio};
     ASSERT_EQ(record->buttons.size(), expected.size());
-    ASSERT_EQ(record->buttonEntries.size(), expected.size());
-    const int kinds[] = {0, 0, 5, 4};
+    const ButtonKind kinds[] = {ButtonKind::Push, ButtonKind::Push, ButtonKind::CheckBox, ButtonKind::Radio};
+    std::vector<ButtonRecord*> records;
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(record->buttons[i].handle, expected[i]) << i;
-        EXPECT_EQ(record->buttonEntries[i].kind, kinds[i]) << i;
+        records.push_back(ButtonRecordOf(expected[i]));
+        ASSERT_NE(records[i], nullptr) << i;
+        EXPECT_EQ(records[i]->kind, kinds[i]) << i;
         EXPECT_EQ(GetPropValue<int>(expected[i], kPropLbId), static_cast<int>(i) + 1);
         EXPECT_EQ(GetPropValue<int>(expected[i], kPropFuId), 1);
         EXPECT_EQ(GetPropValue<COLORREF>(expected[i], kPropDisabledTextColor), RGB(96, 96, 96));
-        EXPECT_EQ(ButtonEntryOf(expected[i]), &record->buttonEntries[i]);
+        EXPECT_EQ(record->buttons[i].record, records[i]) << "the list entry leads to the record";
     }
     for (HWND skipped : {group, ownerDrawn, plainRadio, label})
         EXPECT_EQ(GetPropW(skipped, kPropLbId), nullptr);
@@ -198,28 +200,28 @@ TEST_F(SkinButtonsTest, InstallersTakeExactlyThePushButtonsCheckBoxesAndRadios) 
     EXPECT_EQ(GetPropValue<int>(check, kPropCheckBoxLook), 1);
     EXPECT_EQ(GetPropW(radio, kPropCheckBoxLook), nullptr);
 
-    const ButtonEntry& p = record->buttonEntries[0];
+    const ButtonRecord& p = *records[0];
     EXPECT_EQ(p.caption, L"确定");
     EXPECT_EQ(p.parent, window);
     EXPECT_FLOAT_EQ(p.fontSize, 12);
     EXPECT_FALSE(p.fontFace.empty());
     EXPECT_EQ(p.textEffect, -1);
-    EXPECT_EQ(record->buttonEntries[2].checked, 1);
-    EXPECT_EQ(record->buttonEntries[3].checked, 0);
+    EXPECT_TRUE(records[2]->checked);
+    EXPECT_FALSE(records[3]->checked);
 
     // Installing again (as a container registration does) adds nothing; the caption follows.
     InstallPushButtons(*record, window);
     InstallCheckBoxesAndRadios(*record, window);
     EXPECT_EQ(record->buttons.size(), expected.size());
     SetWindowTextW(push, L"好");
-    EXPECT_EQ(record->buttonEntries[0].caption, L"好");
+    EXPECT_EQ(records[0]->caption, L"好");
 }
 
 TEST_F(SkinButtonsTest, ButtonWithoutFontTakesTheDefaultFace) {
     HWND push = CreateWindowExW(0, L"Button", L"无字体", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 90, 26, window,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
     Skin();
-    ButtonEntry* e = ButtonEntryOf(push);
+    ButtonRecord* e = ButtonRecordOf(push);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->fontFace, L"宋体");
     EXPECT_FLOAT_EQ(e->fontSize, 12);
@@ -232,7 +234,7 @@ TEST_F(SkinButtonsTest, PushButtonPaintsThroughItsParentIntoTheWindowImage) {
                                    nullptr, GetModuleHandleW(nullptr), nullptr);
     Skin();
     RegisterContainer(group);
-    ASSERT_NE(ButtonEntryOf(inGroup), nullptr) << "a container's buttons are installed with it";
+    ASSERT_NE(ButtonRecordOf(inGroup), nullptr) << "a container's buttons are installed with it";
     for (HWND button : {push, inGroup}) {
         const Place p = PlaceOf(button, window);
         // Wipe the button's place in the image; the system's repaint must put the plate back.
@@ -447,8 +449,9 @@ TEST_F(SkinButtonsTest, ButtonDestroyedMidFadeEndsItsFade) {
     EXPECT_EQ(RunningFades(), 0u);
     Pump(250); // any tick left would draw into the freed button now
     EXPECT_EQ(GdiObjectsInUse(), gdi);
-    // The entry stays but leads nowhere: painting it is a no-op.
-    EXPECT_EQ(ButtonEntryOf(push), nullptr);
+    // The record went with the button: nothing leads to it.
+    EXPECT_EQ(ButtonRecordOf(push), nullptr);
+    EXPECT_EQ(ControlRecordOf(push), nullptr);
 }
 
 TEST_F(SkinButtonsTest, RepaintsAndCreationsGiveBackEveryObject) {

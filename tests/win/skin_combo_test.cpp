@@ -183,7 +183,7 @@ TEST_F(SkinComboTest, InstallerRegistersEachComboOnceAndSkinsItsEditField) {
         EXPECT_EQ(GetPropValue<COLORREF>(combo, kPropDisabledTextColor), RGB(96, 96, 96));
         EXPECT_NE(GetPropW(combo, kPropProc), nullptr);
     }
-    EXPECT_NE(EditStateOf(edit), nullptr) << "the edit field is a skinned edit box";
+    EXPECT_NE(EditRecordOf(edit), nullptr) << "the edit field is a skinned edit box";
     EXPECT_EQ(w.edits.size(), 1u);
 }
 
@@ -192,7 +192,7 @@ TEST_F(SkinComboTest, WithoutSeeThroughControlsTheEditFieldKeepsTheSystemsLook) 
     HWND editable = Combo(CBS_DROPDOWN, 20, 40);
     Skin();
     EXPECT_NE(ControlRecordAs<ComboRecord>(editable), nullptr);
-    EXPECT_EQ(EditStateOf(FindWindowExW(editable, nullptr, L"Edit", nullptr)), nullptr);
+    EXPECT_EQ(EditRecordOf(FindWindowExW(editable, nullptr, L"Edit", nullptr)), nullptr);
     Repaint(editable);
     EXPECT_TRUE(Near(Shown(editable, 1, 1), RGB(255, 255, 255))) << "an opaque white ground";
 }
@@ -354,7 +354,7 @@ TEST_F(SkinComboTest, RecordsAndBrushesGoWithTheCombo) {
     const int index = GetPropValue<int>(combo, kPropLbId);
     DestroyWindow(combo);
     EXPECT_EQ(LiveControlRecords(), live - 3) << "the combo's record, its edit field's and its drop-down list's";
-    EXPECT_EQ(EditStateOf(edit), nullptr);
+    EXPECT_EQ(EditRecordOf(edit), nullptr);
     EXPECT_EQ(Record().comboBoxes[size_t(index - 1)].record, nullptr);
     EXPECT_EQ(GetObjectType(brush), 0u) << "the field's colour brush went with it";
     EXPECT_NE(ControlRecordAs<ComboRecord>(keep), nullptr);
@@ -413,7 +413,7 @@ TEST_F(SkinComboMainWindowTest, FormattingCombosOnTheCanvasAreSkinnedAndTheCanva
     const FormatStripControls& f = *m.format;
     for (HWND combo : {f.组合框字体, f.组合框字体大小, f.组合框对齐, f.组合框大小写})
         EXPECT_NE(ControlRecordAs<ComboRecord>(combo), nullptr);
-    EXPECT_NE(EditStateOf(FindWindowExW(f.组合框字体大小, nullptr, L"Edit", nullptr)), nullptr);
+    EXPECT_NE(EditRecordOf(FindWindowExW(f.组合框字体大小, nullptr, L"Edit", nullptr)), nullptr);
     // The canvas still paints its dark panel between the combos.
     HDC screen = GetDC(m.画板1);
     RedrawWindow(m.画板1, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);

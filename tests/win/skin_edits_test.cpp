@@ -110,12 +110,12 @@ TEST_F(SkinEditsTest, InstallerTakesDirectEditsOnceWithCoversForTheirScrollStyle
     InstallEditsAndComboBoxes(w, window);
     EXPECT_EQ(w.edits.size(), expected) << "an edit already registered is skipped";
     if (comboEdit) {
-        EXPECT_NE(EditStateOf(comboEdit), nullptr);
+        EXPECT_NE(EditRecordOf(comboEdit), nullptr);
     }
 
     const int index = FindSkinWindow(window);
     for (HWND edit : {plain, vertical, both, hidden}) {
-        ASSERT_NE(EditStateOf(edit), nullptr);
+        ASSERT_NE(EditRecordOf(edit), nullptr);
         EXPECT_EQ(GetPropValue<int>(edit, kPropFuId), index);
         EXPECT_EQ(w.edits[size_t(GetPropValue<int>(edit, kPropLbId) - 1)].handle, edit);
         EXPECT_EQ(GetPropValue<COLORREF>(edit, kPropTextColor), 0u);
@@ -387,7 +387,7 @@ TEST_F(SkinEditsTest, FrameTakesTheThemeOnFocusAndHoverAndLeavesTheTextAlone) {
     // Focus and the mouse drive the same looks.
     SetFocus(edit);
     Pump(10);
-    EXPECT_TRUE(EditStateOf(edit)->focused);
+    EXPECT_TRUE(EditRecordOf(edit)->focused);
     EXPECT_EQ(frameAt(edit), focused);
     SendMessageW(edit, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
     EXPECT_EQ(frameAt(edit), hot);
@@ -404,7 +404,7 @@ TEST_F(SkinEditsTest, FrameTakesTheThemeOnFocusAndHoverAndLeavesTheTextAlone) {
     SendMessageW(edit, WM_MOUSELEAVE, 0, 0);
     SetFocus(lined);
     Pump(10);
-    EXPECT_FALSE(EditStateOf(edit)->focused);
+    EXPECT_FALSE(EditRecordOf(edit)->focused);
     EXPECT_EQ(frameAt(edit), plain);
 }
 
@@ -420,7 +420,7 @@ TEST_F(SkinEditsTest, TransparentChildrenShowTheSkinWithoutAVeil) {
     EXPECT_EQ(GetPropW(label, kPropLbId), nullptr);
     EXPECT_NE(GetPropW(label, kPropProc), nullptr);
     EXPECT_EQ(GetPropW(solid, kPropProc), nullptr) << "only see-through children";
-    EXPECT_NE(EditStateOf(clearEdit), nullptr) << "a see-through edit stays an edit box";
+    EXPECT_NE(EditRecordOf(clearEdit), nullptr) << "a see-through edit stays an edit box";
 
     BackBuffer erased;
     ASSERT_TRUE(erased.EnsureDib(100, 20));

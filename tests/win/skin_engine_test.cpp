@@ -8,7 +8,9 @@
 #include "gui_counts.h"
 #include "main_window_fixture.h"
 #include "skin/controls/container_win.h"
+#include "skin/controls/control_record_win.h"
 #include "skin/controls/control_services_win.h"
+#include "skin/controls/statics_win.h"
 #include "skin/picture_win.h"
 #include "skin/skin_engine_win.h"
 
@@ -614,23 +616,85 @@ TEST_F(SkinEngineTest, GroupBoxContainerPaintsTheSkinInsideItsFrame) {
     EXPECT_FALSE(IsRegisteredContainer(group));
 }
 
+// A label and a group box (no family takes them in a plain window) keep their brush in their
+// properties, an edit in its record while its veil stays the same; a new brush deletes the
+// old one either way, and the last one goes with the control.
 TEST_F(SkinEngineTest, ColourMessagesGiveAPatternOfTheSkinAndReplaceTheOldBrush) {
     SkinSetControlOptions(1, 200, 0);
     HWND hwnd = Make();
-    HWND label = CreateWindowExW(0, L"STATIC", L"标签", WS_CHILD | WS_VISIBLE, 20, 60, 80, 20, hwnd, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+    auto make = [&](const wchar_t* cls, DWORD style, int y) {
+        return CreateWindowExW(0, cls, L"标签", WS_CHILD | WS_VISIBLE | style, 20, y, 120, 40, hwnd, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    };
+    struct Case {
+        const char* what;
+        HWND control;
+        UINT msg;
+        bool hasRecord;
+    };
+    const Case cases[] = {
+        {"label", make(L"STATIC", 0, 60), WM_CTLCOLORSTATIC, false},
+        {"group box", make(L"BUTTON", BS_GROUPBOX, 110), WM_CTLCOLORSTATIC, false},
+        {"edit", make(L"EDIT", WS_BORDER, 160), WM_CTLCOLOREDIT, true},
+    };
     ApplySkin(hwnd);
     Show(hwnd);
-    WindowDc dc(label);
-    auto first =
-        SendMessageW(hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.Get()), reinterpret_cast<LPARAM>(label));
-    EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(first)), static_cast<DWORD>(OBJ_BRUSH));
-    EXPECT_EQ(GetPropW(label, L"Kj_dxjb"), reinterpret_cast<HANDLE>(first));
-    auto second =
-        SendMessageW(hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.Get()), reinterpret_cast<LPARAM>(label));
-    EXPECT_EQ(GetPropW(label, L"Kj_dxjb"), reinterpret_cast<HANDLE>(second));
-    if (first != second) EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(first)), 0u);
-    EXPECT_EQ(GetBkMode(dc.Get()), TRANSPARENT);
+    SkinWindow* w = RecordOf(hwnd);
+    ASSERT_NE(w, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ControlRecordOf(c.control) != nullptr, c.hasRecord);
+        WindowDc dc(c.control);
+        auto ask = [&] {
+            return reinterpret_cast<HBRUSH>(SendMessageW(hwnd, c.msg, reinterpret_cast<WPARAM>(dc.Get()),
+                                                         reinterpret_cast<LPARAM>(c.control)));
+        };
+        HBRUSH first = ask();
+        EXPECT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_BRUSH));
+        EXPECT_EQ(GetPropW(c.control, L"Kj_dxjb"), first) << "published for readers outside the skin";
+        if (c.hasRecord) EXPECT_EQ(ControlRecordOf(c.control)->Brush(), first);
+        EXPECT_EQ(GetBkMode(dc.Get()), TRANSPARENT);
+        // A changed window background makes the edit's veil, and so its brush, again.
+        MarkChildBackgroundsStale(*w);
+        HBRUSH second = ask();
+        ASSERT_NE(second, first);
+        EXPECT_EQ(GetObjectType(first), 0u) << "the old brush is deleted";
+        EXPECT_EQ(GetPropW(c.control, L"Kj_dxjb"), second);
+        DestroyWindow(c.control);
+        EXPECT_EQ(GetObjectType(second), 0u) << "the last brush goes with the control";
+    }
+}
+
+// Every skinned control's record is made with its registration and freed with the control,
+// whether the control goes alone or with its window.
+TEST_F(SkinEngineTest, ControlRecordsAreFreedWithTheirControls) {
+    const size_t start = LiveControlRecords();
+    HWND hwnd = Make();
+    auto make = [&](const wchar_t* cls, DWORD style, int y) {
+        return CreateWindowExW(0, cls, L"控件", WS_CHILD | WS_VISIBLE | style, 20, y, 120, 30, hwnd, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    };
+    LoadLibraryW(L"riched20.dll");
+    const HWND controls[] = {make(L"BUTTON", BS_PUSHBUTTON, 40),  make(L"BUTTON", BS_AUTOCHECKBOX, 80),
+                             make(L"BUTTON", BS_AUTORADIOBUTTON, 120), make(L"EDIT", WS_VSCROLL | ES_MULTILINE, 160),
+                             make(L"STATIC", 0, 200),               make(L"RichEdit20W", 0, 240)};
+    ApplySkin(hwnd);
+    InstallStatics(*RecordOf(hwnd), hwnd, 0, 0); // as a message box has its statics skinned
+    Show(hwnd);
+    // The edit's scroll cover is a static of the window too: it takes the static's record.
+    EXPECT_EQ(LiveControlRecords(), start + std::size(controls) + 1);
+    for (HWND c : controls)
+        EXPECT_NE(ControlRecordOf(c), nullptr);
+    // One alone: its record and its scroll cover go with it.
+    HWND cover = CoversOf(controls[3]) ? CoversOf(controls[3])->vertical : nullptr;
+    ASSERT_NE(cover, nullptr);
+    DestroyWindow(controls[3]);
+    EXPECT_EQ(ControlRecordOf(controls[3]), nullptr);
+    EXPECT_FALSE(IsWindow(cover));
+    EXPECT_EQ(LiveControlRecords(), start + std::size(controls) - 1) << "the edit's and its cover's";
+    // The rest with their window.
+    DestroyWindow(hwnd);
+    EXPECT_EQ(LiveControlRecords(), start);
 }
 
 // A leak of one object per round shows here; the benchmark program runs the long counts.

@@ -9,6 +9,7 @@
 #include "gui_counts.h"
 #include "main_window_fixture.h"
 #include "services/message_box_win.h"
+#include "skin/controls/control_record_win.h"
 #include "skin/controls/glow_text_win.h"
 #include "skin/controls/statics_win.h"
 #include "skin/message_box_skin_win.h"
@@ -552,6 +553,76 @@ TEST_F(SkinMessageBoxTest, ThirtyBoxesLeaveNoObjectsBehind) {
     Pump(100);
     EXPECT_EQ(GdiObjectsInUse(), gdi);
     EXPECT_EQ(UserObjectsInUse(), user);
+}
+
+// A box as the system makes one, without its modal loop and never shown: a dialog of the
+// box's class with an icon, a text and two buttons.
+HWND MakeUnshownBox(HWND owner) {
+    std::vector<WORD> t;
+    auto dword = [&](DWORD v) {
+        t.push_back(LOWORD(v));
+        t.push_back(HIWORD(v));
+    };
+    auto text = [&](const wchar_t* s) {
+        for (; *s; ++s)
+            t.push_back(*s);
+        t.push_back(0);
+    };
+    dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
+    dword(0);
+    t.push_back(4); // items
+    for (WORD v : {0, 0, 200, 80, 0, 0})
+        t.push_back(v); // place, size, no menu, the dialog class
+    text(L"提示");
+    t.push_back(9);
+    text(L"宋体");
+    auto item = [&](DWORD style, std::initializer_list<WORD> place, WORD id, WORD cls, const wchar_t* s) {
+        if (t.size() % 2) t.push_back(0); // items start on a DWORD
+        dword(style | WS_CHILD | WS_VISIBLE);
+        dword(0);
+        for (WORD v : place)
+            t.push_back(v);
+        t.push_back(id);
+        t.push_back(0xFFFF);
+        t.push_back(cls);
+        text(s);
+        t.push_back(0);
+    };
+    item(SS_ICON, {10, 10, 20, 20}, 0xFFFF, 0x0082, L"");
+    item(SS_LEFT, {40, 12, 150, 20}, 0xFFFF, 0x0082, L"第一次启动是否打开帮助？");
+    item(BS_DEFPUSHBUTTON, {90, 55, 50, 14}, IDOK, 0x0080, L"确定");
+    item(BS_PUSHBUTTON, {145, 55, 50, 14}, IDCANCEL, 0x0080, L"取消");
+    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), owner,
+                                      [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+}
+
+// The skin's whole part of a box a thousand times over (its record, layout, controls,
+// pictures and shadow) without the fade and closing shrink, which the boxes above play and
+// which cost a fifth of a second a box.
+TEST_F(SkinMessageBoxTest, AThousandBoxesLeaveNoObjectsOrRecordsBehind) {
+    HWND owner = MakeOwner();
+    auto one = [&] {
+        HWND box = MakeUnshownBox(owner);
+        ASSERT_NE(box, nullptr);
+        SkinMessageBox(box);
+        Pump(0); // the box lays itself out
+        ASSERT_NE(MessageBoxStateOf(box), nullptr);
+        SendMessageW(box, WM_PAINT, 0, 0);
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            SendMessageW(child, WM_PAINT, 0, 0);
+        DestroyWindow(box);
+    };
+    one();
+    Pump(20);
+    const long gdi = GdiObjectsInUse(), user = UserObjectsInUse();
+    const size_t records = LiveControlRecords(), windows = Engine().skinWindows.size();
+    for (int i = 0; i < 1000; ++i)
+        one();
+    Pump(20);
+    EXPECT_EQ(GdiObjectsInUse(), gdi);
+    EXPECT_EQ(UserObjectsInUse(), user);
+    EXPECT_EQ(LiveControlRecords(), records);
+    EXPECT_EQ(Engine().skinWindows.size(), windows);
 }
 
 // --- Glow text ------------------------------------------------------------------------------
