@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     if (wanted("find")) bench::BenchFindReplace(w);
     if (wanted("checks")) bench::BenchOnlineChecksResponsiveness(w);
     if (wanted("skin")) bench::BenchSkin(w);
+    if (wanted("skin")) bench::BenchRangeControls();
     if (wanted("cards")) bench::BenchCards(hwnd);
     if (wanted("stats")) bench::BenchWritingStats(w);
     if (wanted("backup")) bench::BenchBackupResponsiveness(w);

@@ -7,10 +7,8 @@ namespace moban::skin {
 
 // The families' painters come with the control skins; until then their installers leave
 // the controls to the system's drawing, over the pattern brushes of the colour messages.
-void InstallTrackbars(SkinWindow&, HWND) {}
-void InstallProgressBars(SkinWindow&, HWND) {}
+// Trackbars, progress bars and up-down controls install from their own files.
 void InstallListControls(SkinWindow&, HWND) {}
-void InstallUpDowns(SkinWindow&, HWND) {}
 void InstallHeaders(SkinWindow&, HWND) {}
 void InstallToolbars(SkinWindow&, HWND) {}
 
