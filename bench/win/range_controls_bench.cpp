@@ -51,6 +51,13 @@ void MeasureFamily(SkinWindow& w, int windowIndex, const Family& f) {
         UpdateWindow(f.control);
         GdiFlush();
     });
+    // The system's part of any WM_PAINT (invalidating, BeginPaint, EndPaint), each a round trip
+    // to the window server under Wine, costs far more than the blit it is held against.
+    Timing system = Measure(300, [&] {
+        InvalidateRect(f.control, nullptr, FALSE);
+        PaintDc dc(f.control);
+        GdiFlush();
+    });
     int step = 0;
     Timing changed = Measure(100, [&] {
         f.change(f.control, ++step);
@@ -61,9 +68,12 @@ void MeasureFamily(SkinWindow& w, int windowIndex, const Family& f) {
     PrintRow("    its rectangle blitted from the window image (floor)", floor);
     PrintRow("    clean repaint by the painter", painter);
     PrintRow("    clean repaint through WM_PAINT", paint);
+    PrintRow("      part: invalidate, BeginPaint and EndPaint alone", system);
     PrintRow("    repaint after a change of state", changed);
     PrintRatio("    clean repaint by the painter / blit", painter, floor, 2.0);
     PrintRatio("    clean WM_PAINT / blit", paint, floor, 2.0);
+    const Timing systemAndBlit = {system.medianMs + floor.medianMs, system.minMs + floor.minMs};
+    PrintRatio("    clean WM_PAINT / (the system's part and the blit)", paint, systemAndBlit, 2.0);
 }
 
 } // namespace

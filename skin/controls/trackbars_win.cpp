@@ -45,9 +45,12 @@ TrackbarState ReadState(HWND bar) {
     if (s.vertical && s.channel.right - s.channel.left > s.channel.bottom - s.channel.top)
         s.channel = {s.channel.top, s.channel.left, s.channel.bottom, s.channel.right};
     if (!(s.style & TBS_NOTICKS)) {
+        // One message for all the interior ticks: a message per tick made a repaint of an unchanged
+        // bar cost more than twice the copy of its picture.
         const int count = static_cast<int>(SendMessageW(bar, TBM_GETNUMTICS, 0, 0));
-        for (int i = 0; i + 2 < count; ++i)
-            s.tickValues.push_back(static_cast<long>(SendMessageW(bar, TBM_GETTIC, static_cast<WPARAM>(i), 0)));
+        const auto* interior = reinterpret_cast<const DWORD*>(SendMessageW(bar, TBM_GETPTICS, 0, 0));
+        for (int i = 0; interior && i + 2 < count; ++i)
+            s.tickValues.push_back(static_cast<long>(interior[i]));
         if (count >= 2) {
             s.tickValues.push_back(s.low);
             s.tickValues.push_back(s.high);

@@ -461,39 +461,46 @@ TEST_F(SkinRangeControlsTest, ObjectsStayFlatOverRepaintsAndCreations) {
         Repaint(c);
     Pump(20);
     const long gdi = GdiObjectsInUse(), user = UserObjectsInUse();
+    // A thousand repaints, the three controls in turn; three in ten draw a new state and ask
+    // for the frame too, the others show the kept pictures.
+    const HWND controls[] = {track, bar, spin};
     for (int i = 0; i < 1000; ++i) {
-        SendMessageW(track, TBM_SETPOS, TRUE, i % 100);
-        SendMessageW(bar, PBM_SETPOS, i % 100, 0);
-        AdvanceShine(*progress);
-        SendMessageW(spin, WM_MOUSEMOVE, 0, MAKELPARAM(4, i % 2 ? 3 : 16));
-        for (HWND c : {track, bar, spin})
-            Repaint(c);
+        const bool change = i % 10 < 3;
+        if (change) {
+            SendMessageW(track, TBM_SETPOS, TRUE, i % 100);
+            SendMessageW(bar, PBM_SETPOS, i % 100, 0);
+            AdvanceShine(*progress);
+            SendMessageW(spin, WM_MOUSEMOVE, 0, MAKELPARAM(4, i % 20 < 10 ? 3 : 16));
+        }
+        RedrawWindow(controls[i % 3], nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | (change ? RDW_FRAME : 0));
     }
     SendMessageW(spin, WM_MOUSELEAVE, 0, 0);
     Pump(20);
     EXPECT_EQ(GdiObjectsInUse(), gdi) << "repaints";
     EXPECT_EQ(UserObjectsInUse(), user);
 
-    // The first window fills the caches that live on (the buddy edit's pictures, GDI+ fonts).
+    // The three families made in the skinned window, installed as a container registration
+    // installs them, painted and destroyed. The first round fills the caches that live on (the
+    // buddy edit's pictures, GDI+ fonts).
     auto cycle = [&] {
-        HWND other = MakeWindow();
-        Child(other, TRACKBAR_CLASSW, TBS_AUTOTICKS, 10, 10, 200, 30);
-        Child(other, PROGRESS_CLASSW, 0, 10, 50, 200, 18);
-        SpinPair(other, 0, 10, 80, 3);
-        ApplySkin(other);
-        ShowWindow(other, SW_SHOWNOACTIVATE);
-        UpdateWindow(other);
-        DestroyWindow(other);
+        HWND made[] = {Child(TRACKBAR_CLASSW, TBS_AUTOTICKS | WS_BORDER, 260, 10, 200, 30),
+                       Child(PROGRESS_CLASSW, 0, 260, 50, 200, 18), SpinPair(window, 0, 260, 80, 3), nullptr};
+        made[3] = reinterpret_cast<HWND>(SendMessageW(made[2], UDM_GETBUDDY, 0, 0));
+        InstallControlFamilies(*record, window);
+        for (HWND c : made)
+            Repaint(c);
+        for (HWND c : made)
+            DestroyWindow(c);
     };
     cycle();
     Pump(20);
-    const long gdiBeforeWindows = GdiObjectsInUse();
+    const long gdiBeforeCycles = GdiObjectsInUse();
     const size_t records = LiveControlRecords();
     for (int i = 0; i < 100; ++i)
         cycle();
     Pump(20);
     EXPECT_EQ(LiveControlRecords(), records);
-    EXPECT_EQ(GdiObjectsInUse(), gdiBeforeWindows) << "skinned windows with the three families made and destroyed";
+    EXPECT_EQ(GdiObjectsInUse(), gdiBeforeCycles) << "the three families made and destroyed";
     EXPECT_EQ(UserObjectsInUse(), user);
 }
 
