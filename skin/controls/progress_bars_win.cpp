@@ -183,7 +183,6 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
 void StartShine(ProgressRecord& r) {
     RECT client;
     GetClientRect(r.handle, &client);
-    r.barColor = GlassTheme();
     r.shineOffset = -r.shineLength;
     MakeShineImage(r, client.bottom);
     const auto id = static_cast<UINT_PTR>(r.listIndex);
@@ -227,6 +226,7 @@ void InstallProgressBars(SkinWindow&, HWND parent) {
         if (ClassNameOf(child) != PROGRESS_CLASSW || ControlRecordOf(child)) continue;
         ProgressRecord* r = RegisterControl<ProgressRecord>(child, ControlFamily::ProgressBars, ProgressProc);
         if (!r) continue;
+        r->barColor = GlassTheme();
         StartShine(*r);
         RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
     }

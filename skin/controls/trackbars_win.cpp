@@ -59,7 +59,7 @@ TrackbarState ReadState(HWND bar) {
     return s;
 }
 
-std::vector<long> Flatten(const TrackbarState& s, int hotPart) {
+std::vector<long> StateKey(const TrackbarState& s, int hotPart) {
     std::vector<long> key = {s.channel.left,
                              s.channel.top,
                              s.channel.right,
@@ -173,7 +173,7 @@ void DrawThumb(Gdiplus::Graphics& g, const TrackbarState& s, bool hot) {
 
 void Paint(TrackbarRecord& r, HDC dc) {
     const TrackbarState s = ReadState(r.handle);
-    const bool fresh = StartPicture(r, r.picture, Flatten(s, r.hotPart));
+    const bool fresh = StartPicture(r, r.picture, StateKey(s, r.hotPart));
     if (fresh && r.picture.image) {
         std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(r.picture.image);
         Gdiplus::Graphics g(surface.get());
