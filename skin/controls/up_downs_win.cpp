@@ -159,6 +159,8 @@ void PaintUpDown(int windowIndex, int entryIndex, HDC dc) {
 int UpDownButtonAt(HWND upDown, POINT client) {
     RECT rc;
     GetClientRect(upDown, &rc);
+    // While the control holds the mouse, moves far outside it still come here.
+    if (!PtInRect(&rc, client)) return 0;
     if (IsHorizontal(upDown)) return client.x < rc.right / 2 ? kUpDownFirst : kUpDownSecond;
     return client.y < rc.bottom / 2 ? kUpDownFirst : kUpDownSecond;
 }

@@ -17,7 +17,7 @@ struct UpDownRecord : SkinnedControl {
 
 UpDownRecord* UpDownAt(int windowIndex, int entryIndex);
 void PaintUpDown(int windowIndex, int entryIndex, HDC dc = nullptr);
-// The button under a client point: kUpDownFirst, kUpDownSecond.
+// The button under a client point: kUpDownFirst, kUpDownSecond, or 0 outside the control.
 int UpDownButtonAt(HWND upDown, POINT client);
 
 } // namespace moban::skin

@@ -414,6 +414,7 @@ TEST_F(SkinRangeControlsTest, UpDownButtonsLightUpAndStillChangeTheBuddy) {
         const Place p = PlaceOf(spin, window);
         EXPECT_EQ(UpDownButtonAt(spin, c.first), kUpDownFirst);
         EXPECT_EQ(UpDownButtonAt(spin, c.second), kUpDownSecond);
+        EXPECT_EQ(UpDownButtonAt(spin, {-40, c.first.y}), 0) << "a move outside while the control holds the mouse";
         Repaint(spin);
         BackBuffer plain, hot, pressed, released;
         Snapshot(plain);
