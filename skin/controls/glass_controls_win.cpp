@@ -61,8 +61,8 @@ void ShowFrameAndPicture(const SkinnedControl& record, const BackBuffer& picture
     RECT window;
     GetWindowRect(record.handle, &window);
     const int W = window.right - window.left, H = window.bottom - window.top;
-    const POINT origin = ClientOriginInWindow(record.handle);
     if (W == picture.Width() && H == picture.Height()) return;
+    const POINT origin = ClientOriginInWindow(record.handle);
     WindowDc dc(record.handle, true);
     if (!dc) return;
     if (SkinWindow* w = RecordAt(record.windowIndex); w && w->backgroundSnapshot) {
@@ -98,24 +98,17 @@ void DrawArrowGlyph(Gdiplus::Graphics& g, const Gdiplus::RectF& box, ArrowDirect
     const float half = std::clamp(std::floor((pointsAlongY ? box.Width : box.Height) / 2 - 2), 2.0f, 4.0f);
     const float depth = std::min(half, std::max(2.0f, std::floor(room / 2 - 1)));
     const float cx = box.X + box.Width / 2, cy = box.Y + box.Height / 2;
+    // The upward chevron about the box's middle, turned for the other directions.
+    const Gdiplus::PointF up[3] = {{-half, depth / 2}, {0, -depth / 2}, {half, depth / 2}};
     Gdiplus::PointF points[3];
-    switch (direction) {
-    case ArrowDirection::Up:
-        points[0] = {cx - half, cy + depth / 2}, points[1] = {cx, cy - depth / 2},
-        points[2] = {cx + half, cy + depth / 2};
-        break;
-    case ArrowDirection::Down:
-        points[0] = {cx - half, cy - depth / 2}, points[1] = {cx, cy + depth / 2},
-        points[2] = {cx + half, cy - depth / 2};
-        break;
-    case ArrowDirection::Left:
-        points[0] = {cx + depth / 2, cy - half}, points[1] = {cx - depth / 2, cy},
-        points[2] = {cx + depth / 2, cy + half};
-        break;
-    case ArrowDirection::Right:
-        points[0] = {cx - depth / 2, cy - half}, points[1] = {cx + depth / 2, cy},
-        points[2] = {cx - depth / 2, cy + half};
-        break;
+    for (int i = 0; i < 3; ++i) {
+        const float x = up[i].X, y = up[i].Y;
+        switch (direction) {
+        case ArrowDirection::Up: points[i] = {cx + x, cy + y}; break;
+        case ArrowDirection::Down: points[i] = {cx + x, cy - y}; break;
+        case ArrowDirection::Left: points[i] = {cx + y, cy + x}; break;
+        case ArrowDirection::Right: points[i] = {cx - y, cy + x}; break;
+        }
     }
     Gdiplus::Pen pen(GlassArgb(color), 2);
     pen.SetLineJoin(Gdiplus::LineJoinRound);
