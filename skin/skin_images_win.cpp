@@ -416,7 +416,8 @@ void ReleaseControlBrushes(HWND window, bool keepDropLists) {
 }
 
 void MarkChildBackgroundsStale(SkinWindow& w) {
-    for (auto* list : {&w.listControls, &w.toolbarItems, &w.buttons, &w.edits, &w.comboBoxes})
+    for (auto* list : {&w.listControls, &w.toolbarItems, &w.buttons, &w.edits, &w.comboBoxes, &w.trackbars,
+                       &w.progressBars, &w.upDowns})
         for (ControlEntry& c : *list)
             c.backgroundStale = true;
     for (ContainerEntry& c : w.customWindows)

@@ -76,6 +76,8 @@ void BenchChapterFiles(MainWindow& w);
 void BenchFindReplace(MainWindow& w);
 void BenchOnlineChecksResponsiveness(MainWindow& w);
 void BenchSkin(MainWindow& w);
+// Over a skinned window of its own.
+void BenchRangeControls();
 // The card window over its own program folder, owned by `owner`.
 void BenchCards(HWND owner);
 void ShowCardsForLook(HWND owner, int seconds);

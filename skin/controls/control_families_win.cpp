@@ -7,9 +7,6 @@ namespace moban::skin {
 
 // The families' painters come with the control skins; until then their installers leave
 // the controls to the system's drawing, over the pattern brushes of the colour messages.
-void InstallTrackbars(SkinWindow&, HWND) {}
-void InstallProgressBars(SkinWindow&, HWND) {}
-void InstallUpDowns(SkinWindow&, HWND) {}
 void InstallToolbars(SkinWindow&, HWND) {}
 
 // Rich edit boxes have no list entry: they only carry the window's index and colours.
