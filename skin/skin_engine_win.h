@@ -304,6 +304,9 @@ void SetMaximizeTooltip(SkinWindow& w);
 
 // Window procedure.
 LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
+// What the window procedure does with its children's commands, notifications, owner-draw and
+// colour messages, for a container that receives them: true with the answer when consumed.
+bool AnswerChildMessage(HWND parent, UINT msg, WPARAM wp, LPARAM lp, LRESULT* answer);
 inline constexpr UINT_PTR kSkinSubclassId = 0x534B494E;
 
 // Drop shadow.

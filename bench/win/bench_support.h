@@ -76,6 +76,8 @@ void BenchChapterFiles(MainWindow& w);
 void BenchFindReplace(MainWindow& w);
 void BenchOnlineChecksResponsiveness(MainWindow& w);
 void BenchSkin(MainWindow& w);
+// A skinned tab control of its own, in the skin group.
+void BenchTabRepaint();
 // The card window over its own program folder, owned by `owner`.
 void BenchCards(HWND owner);
 void ShowCardsForLook(HWND owner, int seconds);

@@ -200,6 +200,7 @@ void BenchSkin(MainWindow& m) {
         PrintRow("skinned menu row measured", rowMeasure);
         PrintRatio("menu row paint / row blit", rowPaint, blit, 2.0);
     }
+    BenchTabRepaint();
 
     // ApplyBackground with a 4000 x 3000 JPEG.
     std::string jpeg = LargeJpeg(4000, 3000);

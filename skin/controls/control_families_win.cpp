@@ -2,6 +2,7 @@
 
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/edits_win.h"
+#include "skin/controls/toolbars_win.h"
 
 namespace moban::skin {
 
@@ -12,7 +13,8 @@ void InstallProgressBars(SkinWindow&, HWND) {}
 void InstallListControls(SkinWindow&, HWND) {}
 void InstallUpDowns(SkinWindow&, HWND) {}
 void InstallHeaders(SkinWindow&, HWND) {}
-void InstallToolbars(SkinWindow&, HWND) {}
+
+void InstallToolbars(SkinWindow& w, HWND parent) { InstallFirstToolbar(w, parent); }
 
 // Rich edit boxes have no list entry: they only carry the window's index and colours.
 void InstallRichEdits(SkinWindow& w, HWND parent) {
