@@ -70,6 +70,15 @@ void BenchTabRepaint() {
         UpdateWindow(tab);
         GdiFlush();
     });
+    Timing cycle = Measure(300, [&] {
+        InvalidateRect(tab, nullptr, FALSE);
+        PaintDc dc(tab);
+    });
+    Timing clipped = Measure(300, [&] {
+        ChildlessDc dc(tab);
+        BitBlt(dc.Get(), 0, 0, rc.right, rc.bottom, w->composite.Dc(), origin.x, origin.y, SRCCOPY);
+        GdiFlush();
+    });
     int next = 0;
     Timing change = Measure(60, [&] {
         SendMessageW(tab, TCM_SETCURFOCUS, static_cast<WPARAM>(++next % 3), 0);
@@ -79,8 +88,13 @@ void BenchTabRepaint() {
     });
     PrintRow("tab control's rectangle blitted from the window image (floor)", blit);
     PrintRow("clean repaint of the tab control", clean);
+    PrintRow("  part: invalidate, BeginPaint and EndPaint alone", cycle);
+    PrintRow("  part: the blit with the page left out of the clip", clipped);
     PrintRow("tab change: tabs and page drawn again", change);
     PrintRatio("clean tab repaint / rectangle blit", clean, blit, 2.0);
+    // As for the whole window, the system's part of a WM_PAINT under Wine costs more than
+    // the floor; the engine's own part is the blit through the clip.
+    PrintRatio("the engine's blit alone / rectangle blit", clipped, blit, 2.0);
     DestroyWindow(window);
     Pump(20);
 }
