@@ -92,7 +92,7 @@ struct ContainerEntry {
     COLORREF keyColor = 0;
     bool backgroundStale = true;
     bool sizeChanged = false;
-    bool drawPanel = false; // the container paints itself (group boxes)
+    bool drawPanel = false; // the container paints itself (group boxes, tab controls, pages)
     int kind = 0;           // 1 group box, 2 tab control, 0 other
     int width = 0, height = 0;
     std::wstring fontFace = L"宋体";

@@ -429,22 +429,37 @@ void DrawTabControl(HWND tab, const ContainerEntry& c, BackBuffer& picture) {
     }
     for (const auto& [rc, text] : labels)
         DrawTabText(g, tab, c, picture, rc, side, text);
+    if (auto* r = ControlRecordAs<TabControlRecord>(tab); r && r->picture.EnsureDib(picture.Width(), picture.Height()))
+        BitBlt(r->picture.Dc(), 0, 0, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
 }
 
 void PaintTabPagePicture(HWND page, BackBuffer& out) {
     HWND tab = GetParent(page);
-    RECT rc;
+    RECT rc, tabClient;
     GetClientRect(page, &rc);
-    BackBuffer whole;
-    PaintContainerPicture(tab, whole);
+    GetClientRect(tab, &tabClient);
+    // The tab control's kept picture is current until the tab control goes stale.
+    const BackBuffer* whole = nullptr;
+    SkinWindow* w = RecordAt(FindOwnerSkinWindow(tab));
+    const int index = w ? ContainerIndexOf(*w, tab) : 0;
+    auto* r = ControlRecordAs<TabControlRecord>(tab);
+    if (index && r && r->picture && r->picture.Width() == tabClient.right && r->picture.Height() == tabClient.bottom) {
+        const ContainerEntry& c = w->customWindows[static_cast<size_t>(index - 1)];
+        if (!c.backgroundStale && !c.sizeChanged) whole = &r->picture;
+    }
+    BackBuffer fresh;
     if (!whole) {
+        PaintContainerPicture(tab, fresh);
+        whole = &fresh;
+    }
+    if (!*whole) {
         ComposeControlBackground(page, out);
         return;
     }
     if (!out.EnsureDib(rc.right, rc.bottom)) return;
     POINT at = {0, 0};
     MapWindowPoints(page, tab, &at, 1);
-    BitBlt(out.Dc(), 0, 0, rc.right, rc.bottom, whole.Dc(), at.x, at.y, SRCCOPY);
+    BitBlt(out.Dc(), 0, 0, rc.right, rc.bottom, whole->Dc(), at.x, at.y, SRCCOPY);
 }
 
 void MarkTabControlStale(HWND tab, bool pages) {

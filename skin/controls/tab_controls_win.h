@@ -21,6 +21,9 @@ struct TabControlRecord : SkinnedControl {
     int fontStyle = 0; // Gdiplus::FontStyle bits
     bool toolbar = false;
     int drawnHotItem = -1; // toolbars: the button last drawn hot
+    // The last full picture of a tab control with pages: a page shows its part of it while
+    // the tab control is not stale, rather than drawing every tab again.
+    BackBuffer picture;
 };
 
 // Enters a tab control or toolbar in toolbarItems and puts the tab procedure on it; the
