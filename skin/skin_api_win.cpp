@@ -10,6 +10,7 @@
 #include "skin/controls/control_record_win.h"
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/edits_win.h"
+#include "skin/controls/tab_controls_win.h"
 #include "skin/message_box_skin_win.h"
 #include "skin/readable_color.h"
 #include "skin/picture_win.h"
@@ -563,6 +564,11 @@ void RegisterContainer(HWND container, std::optional<COLORREF> panelColor, std::
 
 void RegisterTabControl(HWND tab, std::optional<COLORREF> keyColor, COLORREF panelColor, int panelOpacity) {
     if (!tab || !IsWindow(tab)) return;
+    // Without a page the tab procedure paints the control; with one the container does.
+    if (!GetWindow(tab, GW_CHILD)) {
+        InstallTabEntry(tab, keyColor);
+        return;
+    }
     ContainerEntry entry;
     entry.handle = tab;
     entry.tab = true;

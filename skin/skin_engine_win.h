@@ -79,7 +79,7 @@ struct ContainerEntry {
     COLORREF keyColor = 0;
     bool backgroundStale = true;
     bool sizeChanged = false;
-    bool drawPanel = false; // the container paints itself (group boxes)
+    bool drawPanel = false; // the container paints itself (group boxes, tab controls, pages)
     int kind = 0;           // 1 group box, 2 tab control, 0 other
     int width = 0, height = 0;
     std::wstring fontFace = L"宋体";
@@ -304,6 +304,9 @@ void SetMaximizeTooltip(SkinWindow& w);
 
 // Window procedure.
 LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
+// What the window procedure does with its children's commands, notifications, owner-draw and
+// colour messages, for a container that receives them: true with the answer when consumed.
+bool AnswerChildMessage(HWND parent, UINT msg, WPARAM wp, LPARAM lp, LRESULT* answer);
 inline constexpr UINT_PTR kSkinSubclassId = 0x534B494E;
 // ApplySkin for a window with a procedure of its own (the message boxes): it paints itself,
 // drops the system's frame and dresses its controls once it is laid out, so the engine only

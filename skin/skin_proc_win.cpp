@@ -8,6 +8,7 @@
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/list_controls_win.h"
 #include "skin/controls/scroll_cover_win.h"
+#include "skin/controls/tab_controls_win.h"
 #include "skin/readable_color.h"
 #include "skin/skin_engine_win.h"
 
@@ -221,13 +222,6 @@ void OnCommand(SkinWindow& w, WPARAM wp, LPARAM lp) {
     }
 }
 
-void MarkTabStale(HWND tab) {
-    SkinWindow* owner = RecordAt(GetPropValue<int>(tab, kPropFuId));
-    int entry = GetPropValue<int>(tab, kPropLbId);
-    if (owner && entry >= 1 && entry <= static_cast<int>(owner->customWindows.size()))
-        owner->customWindows[static_cast<size_t>(entry - 1)].backgroundStale = true;
-}
-
 void OnNotify(const NMHDR* header) {
     if (!header || !header->hwndFrom) return;
     switch (header->code) {
@@ -237,11 +231,14 @@ void OnNotify(const NMHDR* header) {
     case TVN_ITEMEXPANDINGW:
     case TVN_ITEMEXPANDEDW: InvalidateRect(header->hwndFrom, nullptr, TRUE); break;
     // Another page is coming: the panel behind it is made again.
-    case TCN_SELCHANGING: MarkTabStale(header->hwndFrom); break;
-    // The tab control's own scroll arrows moved its tabs.
+    case TCN_SELCHANGING:
+        if (RegisteredControl(header->hwndFrom) && GetPropValue<int>(header->hwndFrom, kPropLbId) >= 1)
+            MarkTabControlStale(header->hwndFrom);
+        break;
+    // The arrows of a tab control with more tabs than room: the tabs move.
     case UDN_DELTAPOS: {
         HWND parent = GetParent(header->hwndFrom);
-        if (parent && ClassNameOf(parent) == L"SysTabControl32") MarkTabStale(parent);
+        if (parent && ClassNameOf(parent) == WC_TABCONTROLW) MarkTabControlStale(parent, false);
         break;
     }
     }
@@ -375,6 +372,31 @@ void OnInitMenuPopup(HMENU menu) {
 }
 
 } // namespace
+
+bool AnswerChildMessage(HWND parent, UINT msg, WPARAM wp, LPARAM lp, LRESULT* answer) {
+    SkinWindow* w = RecordAt(FindOwnerSkinWindow(parent));
+    if (!w) return false;
+    switch (msg) {
+    case WM_COMMAND:
+        if (lp) OnCommand(*w, wp, lp);
+        return false;
+    case WM_NOTIFY: OnNotify(reinterpret_cast<const NMHDR*>(lp)); return false;
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        *answer = TRUE;
+        return item && (PaintOwnerDrawnButton(*item) || PaintSkinnedMenuItem(w->window, *item));
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC: {
+        bool answered = false;
+        *answer = OnColorMessage(msg, wp, lp, &answered);
+        return answered;
+    }
+    }
+    return false;
+}
 
 LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     // The record rides with the subclass: no property look-up per message.

@@ -78,6 +78,8 @@ void BenchOnlineChecksResponsiveness(MainWindow& w);
 void BenchSkin(MainWindow& w);
 // Over a skinned window of its own.
 void BenchRangeControls();
+// A skinned tab control of its own, in the skin group.
+void BenchTabRepaint();
 // The card window over its own program folder, owned by `owner`.
 void BenchCards(HWND owner);
 void ShowCardsForLook(HWND owner, int seconds);

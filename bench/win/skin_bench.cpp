@@ -204,6 +204,7 @@ void BenchSkin(MainWindow& m) {
         PrintRow("skinned menu row measured", rowMeasure);
         PrintRatio("menu row paint / row blit", rowPaint, blit, 2.0);
     }
+    BenchTabRepaint();
 
     BenchSkinnedLists(m);
     // A clean repaint of the font combo box on the formatting strip (its picture unchanged, as

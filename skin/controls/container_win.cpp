@@ -7,6 +7,7 @@
 #include "skin/controls/buttons_win.h"
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
+#include "skin/controls/tab_controls_win.h"
 
 namespace moban::skin {
 
@@ -137,9 +138,18 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
         if (c && c->drawPanel && wp) c->backgroundStale = true;
         break;
     case WM_WINDOWPOSCHANGING: MarkContainerDirty(hwnd); break;
+    case WM_COMMAND:
+    case WM_NOTIFY:
     case WM_DRAWITEM:
-        if (lp && PaintOwnerDrawnButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return TRUE;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC: {
+        LRESULT answer = 0;
+        if (AnswerChildMessage(hwnd, msg, wp, lp, &answer)) return answer;
+        if (!IsWindow(hwnd)) return 0;
         break;
+    }
     case WM_NCDESTROY:
         if (c) *c = ContainerEntry{}; // the entry stays, so later entries keep their numbers
         RemoveSubclass(hwnd, ContainerProc, kContainerSubclassId);
@@ -153,6 +163,10 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
 void PaintContainerPicture(HWND container, BackBuffer& out) {
     ContainerEntry* c = EntryOf(container);
     if (!c) return;
+    if (c->kind == 0 && IsTabPage(container)) {
+        PaintTabPagePicture(container, out);
+        return;
+    }
     ComposeControlBackground(container, out, c->inset, c->inset > 0, 5 * c->inset, c->inset == 0);
     if (!out) return;
     if (c->kind == 1) {
@@ -160,6 +174,8 @@ void PaintContainerPicture(HWND container, BackBuffer& out) {
         if (!ground.EnsureDib(out.Width(), out.Height())) return;
         BitBlt(ground.Dc(), 0, 0, out.Width(), out.Height(), out.Dc(), 0, 0, SRCCOPY);
         DrawGroupFrame(*c, container, out, ground);
+    } else if (c->kind == 2) {
+        DrawTabControl(container, *c, out);
     } else if (c->kind == 0 && c->inset) {
         DrawInsetFrame(out);
     }
@@ -173,8 +189,12 @@ void InstallContainer(SkinWindow& w, int entryIndex) {
         if (IsGroupBox(handle)) {
             c.kind = 1;
             c.drawPanel = true;
-        } else if (c.tab) {
+        } else if (c.tab || ClassNameOf(handle) == WC_TABCONTROLW) {
+            c.tab = true;
             c.kind = 2;
+            c.drawPanel = true;
+        } else if (IsTabPage(handle)) {
+            c.drawPanel = true;
         }
         if (auto font = reinterpret_cast<HFONT>(SendMessageW(handle, WM_GETFONT, 0, 0))) {
             LOGFONTW lf = {};
@@ -190,7 +210,13 @@ void InstallContainer(SkinWindow& w, int entryIndex) {
     }
     // The installers may register more containers and grow the list: no reference is held.
     InstallControlFamilies(w, handle);
+    const ContainerEntry c = w.customWindows[static_cast<size_t>(entryIndex - 1)];
+    // Under the container's procedure, which draws the whole tab control.
+    if (c.kind == 2) InstallTabEntry(handle, c.keyColor ? std::optional<COLORREF>(c.keyColor) : std::nullopt);
     AddSubclass(handle, ContainerProc, kContainerSubclassId, 0);
+    if (c.kind == 2) RegisterTabPages(handle);
+    // What the system drew before the registration goes.
+    if (c.drawPanel) InvalidateRect(handle, nullptr, FALSE);
 }
 
 } // namespace moban::skin

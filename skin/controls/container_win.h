@@ -6,7 +6,7 @@
 namespace moban::skin {
 
 // Takes over the painting of a container that has just entered its window's list at
-// `entryIndex` (1-based). Tab controls keep the system's drawing for now.
+// `entryIndex` (1-based). A tab control's tabs and its pages are drawn by the skin too.
 void InstallContainer(SkinWindow& w, int entryIndex);
 
 // The picture of the container over the window's image, frame and caption included, as

@@ -2,12 +2,11 @@
 
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/edits_win.h"
+#include "skin/controls/toolbars_win.h"
 
 namespace moban::skin {
 
-// The families' painters come with the control skins; until then their installers leave
-// the controls to the system's drawing, over the pattern brushes of the colour messages.
-void InstallToolbars(SkinWindow&, HWND) {}
+void InstallToolbars(SkinWindow& w, HWND parent) { InstallFirstToolbar(w, parent); }
 
 // Rich edit boxes have no list entry: they only carry the window's index and colours.
 void InstallRichEdits(SkinWindow& w, HWND parent) {

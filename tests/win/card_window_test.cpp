@@ -11,7 +11,9 @@
 #include "base/files.h"
 #include "card_window_fixture.h"
 #include "cards/template_bar_win.h"
+#include "gui_counts.h"
 #include "skin/controls/menu_items_win.h"
+#include "skin/controls/tab_controls_win.h"
 
 namespace moban::test {
 namespace {
@@ -413,6 +415,33 @@ TEST_F(Cards, ACardFileThatCannotBeReadIsLeftAlone) {
     EXPECT_EQ(CardFileBytes(CardKind::Character), before);
     CardWindow& again = Open();
     EXPECT_EQ(Items(again, CardKind::Character), Ws({"甲"}));
+}
+
+// The tabs are the skin's, the page with the lists is a container of its own, and opening
+// and closing the window over and over, with a tab change each time, leaves nothing behind.
+TEST_F(Cards, TheTabsAndTheirPageAreSkinnedAndAHundredOpeningsLeaveNoObjects) {
+    CardWindow& first = Open();
+    EXPECT_NE(skin::ControlRecordAs<skin::TabControlRecord>(first.选择夹1), nullptr);
+    EXPECT_TRUE(IsRegisteredContainer(first.tabPage));
+    Close();
+    const long gdi = GdiObjectsInUse(), user = UserObjectsInUse();
+    const size_t records = skin::LiveControlRecords();
+    for (int i = 0; i < 100; ++i) {
+        hwnd = OpenCardWindow(owner, dir.path());
+        ASSERT_NE(hwnd, nullptr);
+        HWND tabs = CardWindowFromHwnd(hwnd)->选择夹1;
+        UpdateWindow(hwnd);
+        SendMessageW(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(1 + i % 2), 0);
+        UpdateWindow(hwnd);
+        RedrawWindow(tabs, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        DestroyWindow(hwnd);
+        hwnd = nullptr;
+        Pump(5);
+    }
+    Pump();
+    EXPECT_EQ(GdiObjectsInUse(), gdi);
+    EXPECT_EQ(UserObjectsInUse(), user);
+    EXPECT_EQ(skin::LiveControlRecords(), records);
 }
 
 TEST_F(Cards, RightClickOnAListDoesNothing) {

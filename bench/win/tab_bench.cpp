@@ -1,0 +1,102 @@
+// A clean repaint of a skinned tab control with its page, against blitting the control's
+// rectangle from the window image, which is all a clean repaint has to do.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "bench_support.h"
+#include "skin/skin_engine_win.h"
+
+namespace moban::bench {
+
+namespace {
+
+constexpr wchar_t kBenchClass[] = L"MoBanTabBenchWindow";
+
+HWND MakeTabWindow() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc = {sizeof wc};
+    if (!GetClassInfoExW(instance, kBenchClass, &wc)) {
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kBenchClass;
+        RegisterClassExW(&wc);
+    }
+    return CreateWindowExW(0, kBenchClass, L"选择夹", WS_POPUP, 60, 60, 420, 480, nullptr, nullptr, instance, nullptr);
+}
+
+} // namespace
+
+void BenchTabRepaint() {
+    using namespace moban::skin;
+    HWND window = MakeTabWindow();
+    HWND tab = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 8, 32, 208, 416, window,
+                               nullptr, nullptr, nullptr);
+    SendMessageW(tab, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    const wchar_t* names[] = {L"人物", L"道具", L"备注"};
+    for (int i = 0; i < 3; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(names[i]);
+        SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    HWND page = CreateWindowExW(0, L"MoBanTabBenchWindow", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 24, 208,
+                                392, tab, nullptr, nullptr, nullptr);
+    CreateWindowExW(WS_EX_CLIENTEDGE, L"ListBox", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 1, 0, 203, 389, page,
+                    nullptr, nullptr, nullptr);
+    ApplySkin(window);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    RegisterTabControl(tab);
+    UpdateWindow(window);
+    Pump(100);
+    SkinWindow* w = RecordOf(window);
+    if (!w || !w->composite) {
+        std::printf("the tab window is not skinned\n");
+        DestroyWindow(window);
+        return;
+    }
+    RECT rc;
+    GetClientRect(tab, &rc);
+    POINT origin = {0, 0};
+    MapWindowPoints(tab, window, &origin, 1);
+    PrintHeading("Tab control (208 x 416, three tabs, a page with a list)");
+    Timing blit = Measure(300, [&] {
+        WindowDc dc(tab);
+        BitBlt(dc.Get(), 0, 0, rc.right, rc.bottom, w->composite.Dc(), origin.x, origin.y, SRCCOPY);
+        GdiFlush();
+    });
+    Timing clean = Measure(300, [&] {
+        InvalidateRect(tab, nullptr, FALSE);
+        UpdateWindow(tab);
+        GdiFlush();
+    });
+    Timing cycle = Measure(300, [&] {
+        InvalidateRect(tab, nullptr, FALSE);
+        PaintDc dc(tab);
+    });
+    Timing clipped = Measure(300, [&] {
+        ChildlessDc dc(tab);
+        BitBlt(dc.Get(), 0, 0, rc.right, rc.bottom, w->composite.Dc(), origin.x, origin.y, SRCCOPY);
+        GdiFlush();
+    });
+    int next = 0;
+    Timing change = Measure(60, [&] {
+        SendMessageW(tab, TCM_SETCURFOCUS, static_cast<WPARAM>(++next % 3), 0);
+        UpdateWindow(tab);
+        UpdateWindow(page);
+        GdiFlush();
+    });
+    PrintRow("tab control's rectangle blitted from the window image (floor)", blit);
+    PrintRow("clean repaint of the tab control", clean);
+    PrintRow("  part: invalidate, BeginPaint and EndPaint alone", cycle);
+    PrintRow("  part: the blit with the page left out of the clip", clipped);
+    PrintRow("tab change: tabs and page drawn again", change);
+    PrintRatio("clean tab repaint / rectangle blit", clean, blit, 2.0);
+    // As for the whole window, the system's part of a WM_PAINT under Wine costs more than
+    // the floor; the engine's own part is the blit through the clip.
+    PrintRatio("the engine's blit alone / rectangle blit", clipped, blit, 2.0);
+    DestroyWindow(window);
+    Pump(20);
+}
+
+} // namespace moban::bench
