@@ -168,8 +168,8 @@ TEST_F(SkinTabsTest, RegisteringATabControlReachesThePageAndItsControls) {
     EXPECT_TRUE(Entry(tab).drawPanel);
     ASSERT_TRUE(IsRegisteredContainer(page));
     EXPECT_TRUE(Entry(page).drawPanel);
-    EXPECT_NE(EditStateOf(edit), nullptr);
-    EXPECT_NE(ButtonEntryOf(button), nullptr);
+    EXPECT_NE(EditRecordOf(edit), nullptr);
+    EXPECT_NE(ButtonRecordOf(button), nullptr);
     // Registering again adds nothing.
     const size_t containers = record->customWindows.size(), tabs = record->toolbarItems.size();
     RegisterTabControl(tab);
