@@ -152,8 +152,8 @@ void DropRecordResources(SkinWindow& w) {
         ReleaseControlBrush(e.handle);
     // The controls' records outlive the window's until their own WM_NCDESTROY: they belong
     // to no skinned window from here on.
-    for (auto* list : {&w.buttons, &w.edits, &w.listControls, &w.trackbars, &w.progressBars, &w.comboBoxes,
-                       &w.upDowns, &w.headers, &w.toolbarItems, &w.statics, &w.richEdits})
+    for (auto* list : {&w.buttons, &w.edits, &w.listControls, &w.trackbars, &w.progressBars, &w.comboBoxes, &w.upDowns,
+                       &w.headers, &w.toolbarItems, &w.statics, &w.richEdits})
         for (ControlEntry& e : *list)
             if (e.record) e.record->windowIndex = 0;
     DestroyShadow(w);

@@ -162,8 +162,7 @@ LRESULT OnEditVScroll(EditRecord& e, WPARAM wp, LPARAM lp) {
 void OnEditButtonDown(EditRecord& e) {
     HWND hwnd = e.handle;
     e.mouseDown = true;
-    if (SwitchOn() && !HasVScroll(hwnd) && !HasHScroll(hwnd) && !IsRichEditA(hwnd))
-        InvalidateRect(hwnd, nullptr, TRUE);
+    if (SwitchOn() && !HasVScroll(hwnd) && !HasHScroll(hwnd) && !IsRichEditA(hwnd)) InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 // The messages after which the frame on screen may no longer be the kept one.

@@ -146,7 +146,8 @@ void DrawTabText(Gdiplus::Graphics& g, HWND tab, const ContainerEntry& c, const 
                                                  : GetPropValue<COLORREF>(tab, kPropDisabledTextColor);
     // The tabs are pale over most pictures; over a dark colour they stay dark enough that
     // black text would vanish.
-    const Rgb ink = ReadableTextColor({GetRValue(wanted), GetGValue(wanted), GetBValue(wanted)}, AverageIn(picture, rc));
+    const Rgb ink =
+        ReadableTextColor({GetRValue(wanted), GetGValue(wanted), GetBValue(wanted)}, AverageIn(picture, rc));
     const std::unique_ptr<Gdiplus::FontFamily> family = DrawableFamily(c.fontFace);
     Gdiplus::Font font(family.get(), float(c.fontSize), c.fontStyle, Gdiplus::UnitPixel);
     Gdiplus::StringFormat format;
@@ -193,7 +194,8 @@ void DrawSelectedTab(Gdiplus::Graphics& g, HWND tab, const ContainerEntry& c, co
         // Keyboard users see which control has the keys.
         Gdiplus::Pen focus(Argb(Engine().globals.themeColor, 200));
         focus.SetDashStyle(Gdiplus::DashStyleDot);
-        g.DrawRectangle(&focus, int(rc.left) + 3, int(rc.top) + 3, int(rc.right - rc.left) - 7, int(rc.bottom - rc.top) - 7);
+        g.DrawRectangle(&focus, int(rc.left) + 3, int(rc.top) + 3, int(rc.right - rc.left) - 7,
+                        int(rc.bottom - rc.top) - 7);
     }
 }
 
@@ -214,7 +216,9 @@ struct TabState {
     LRESULT selected, focusItem;
     bool operator==(const TabState&) const = default;
 };
-TabState StateOf(HWND tab) { return {SendMessageW(tab, TCM_GETCURSEL, 0, 0), SendMessageW(tab, TCM_GETCURFOCUS, 0, 0)}; }
+TabState StateOf(HWND tab) {
+    return {SendMessageW(tab, TCM_GETCURSEL, 0, 0), SendMessageW(tab, TCM_GETCURFOCUS, 0, 0)};
+}
 bool ChangesTheState(UINT msg) {
     return msg == TCM_SETCURSEL || msg == TCM_SETCURFOCUS || msg == WM_SETFOCUS || msg == WM_KILLFOCUS;
 }
@@ -354,10 +358,10 @@ void ReadFont(HWND control, TabControlRecord& r) {
 
 // Controls of a family are never pages, even inside a tab control.
 bool IsControlClass(const std::wstring& name) {
-    static const wchar_t* const kPrefixes[] = {L"Sys", L"msctls_", L"RichEdit", L"ToolbarWindow32", L"tooltips_class32",
-                                               L"ReBarWindow32"};
-    static const wchar_t* const kNames[] = {L"Button", L"Edit", L"Static", L"ComboBox", L"ComboLBox",
-                                            L"ListBox", L"ScrollBar", L"ComboBoxEx32"};
+    static const wchar_t* const kPrefixes[] = {
+        L"Sys", L"msctls_", L"RichEdit", L"ToolbarWindow32", L"tooltips_class32", L"ReBarWindow32"};
+    static const wchar_t* const kNames[] = {L"Button",    L"Edit",    L"Static",    L"ComboBox",
+                                            L"ComboLBox", L"ListBox", L"ScrollBar", L"ComboBoxEx32"};
     for (const wchar_t* prefix : kPrefixes)
         if (name.rfind(prefix, 0) == 0) return true;
     for (const wchar_t* n : kNames)
@@ -417,7 +421,8 @@ void DrawTabControl(HWND tab, const ContainerEntry& c, BackBuffer& picture) {
     if (selected >= 0 && selected < count) chosen = SelectedRect(ItemRect(tab, selected), side);
     {
         // The frame stays open where the selected tab meets the page.
-        Gdiplus::Region outside(Gdiplus::Rect(chosen.left + 1, chosen.top + 1, std::max(0L, chosen.right - chosen.left - 2),
+        Gdiplus::Region outside(Gdiplus::Rect(chosen.left + 1, chosen.top + 1,
+                                              std::max(0L, chosen.right - chosen.left - 2),
                                               std::max(0L, chosen.bottom - chosen.top - 2)));
         if (!IsRectEmpty(&chosen)) g.SetClip(&outside, Gdiplus::CombineModeExclude);
         DrawPageFrame(g, page);

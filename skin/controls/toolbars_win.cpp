@@ -119,8 +119,7 @@ std::vector<std::pair<TBBUTTON, RECT>> ShownButtons(HWND toolbar) {
             !(b.fsState & TBSTATE_HIDDEN) &&
             SendMessageW(toolbar, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&rc)))
             shown.emplace_back(b, rc);
-        else
-            shown.emplace_back(TBBUTTON{}, RECT{}); // keeps the indexes TB_GETHOTITEM names
+        else shown.emplace_back(TBBUTTON{}, RECT{}); // keeps the indexes TB_GETHOTITEM names
     }
     return shown;
 }

@@ -223,8 +223,8 @@ TEST_F(GuiResources, EveryToolWindowOpenedAndClosedAHundredTimesLeavesNoObjectsB
             ASSERT_TRUE(cycle()) << i;
         Pump();
         const GuiCounts after = Counts();
-        std::printf("%s: GDI objects %lu -> %lu, USER objects %lu -> %lu\n", t.name, before.gdi, after.gdi,
-                    before.user, after.user);
+        std::printf("%s: GDI objects %lu -> %lu, USER objects %lu -> %lu\n", t.name, before.gdi, after.gdi, before.user,
+                    after.user);
         EXPECT_EQ(after.gdi, before.gdi);
         EXPECT_EQ(after.user, before.user);
         EXPECT_EQ(skin::LiveControlRecords(), records) << "the controls' records go with their window";

@@ -646,8 +646,8 @@ TEST_F(SkinEngineTest, ColourMessagesGiveAPatternOfTheSkinAndReplaceTheOldBrush)
         EXPECT_EQ(ControlRecordOf(c.control) != nullptr, c.hasRecord);
         WindowDc dc(c.control);
         auto ask = [&] {
-            return reinterpret_cast<HBRUSH>(SendMessageW(hwnd, c.msg, reinterpret_cast<WPARAM>(dc.Get()),
-                                                         reinterpret_cast<LPARAM>(c.control)));
+            return reinterpret_cast<HBRUSH>(
+                SendMessageW(hwnd, c.msg, reinterpret_cast<WPARAM>(dc.Get()), reinterpret_cast<LPARAM>(c.control)));
         };
         HBRUSH first = ask();
         EXPECT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_BRUSH));
@@ -675,9 +675,12 @@ TEST_F(SkinEngineTest, ControlRecordsAreFreedWithTheirControls) {
                                GetModuleHandleW(nullptr), nullptr);
     };
     LoadLibraryW(L"riched20.dll");
-    const HWND controls[] = {make(L"BUTTON", BS_PUSHBUTTON, 40),  make(L"BUTTON", BS_AUTOCHECKBOX, 80),
-                             make(L"BUTTON", BS_AUTORADIOBUTTON, 120), make(L"EDIT", WS_VSCROLL | ES_MULTILINE, 160),
-                             make(L"STATIC", 0, 200),               make(L"RichEdit20W", 0, 240)};
+    const HWND controls[] = {make(L"BUTTON", BS_PUSHBUTTON, 40),
+                             make(L"BUTTON", BS_AUTOCHECKBOX, 80),
+                             make(L"BUTTON", BS_AUTORADIOBUTTON, 120),
+                             make(L"EDIT", WS_VSCROLL | ES_MULTILINE, 160),
+                             make(L"STATIC", 0, 200),
+                             make(L"RichEdit20W", 0, 240)};
     ApplySkin(hwnd);
     InstallStatics(*RecordOf(hwnd), hwnd, 0, 0); // as a message box has its statics skinned
     Show(hwnd);

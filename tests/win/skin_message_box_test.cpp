@@ -592,8 +592,9 @@ HWND MakeUnshownBox(HWND owner) {
     item(SS_LEFT, {40, 12, 150, 20}, 0xFFFF, 0x0082, L"第一次启动是否打开帮助？");
     item(BS_DEFPUSHBUTTON, {90, 55, 50, 14}, IDOK, 0x0080, L"确定");
     item(BS_PUSHBUTTON, {145, 55, 50, 14}, IDCANCEL, 0x0080, L"取消");
-    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), owner,
-                                      [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    return CreateDialogIndirectParamW(
+        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), owner,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
 }
 
 // The skin's whole part of a box a thousand times over (its record, layout, controls,

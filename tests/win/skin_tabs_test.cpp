@@ -104,9 +104,9 @@ protected:
 
     HWND Make(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h,
               int id = 0) {
-        HWND made = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                                    nullptr);
+        HWND made =
+            CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
         SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return made;
     }
@@ -180,8 +180,8 @@ TEST_F(SkinTabsTest, RegisteringATabControlReachesThePageAndItsControls) {
     // that only reads asks with WM_CTLCOLORSTATIC and gets the skin behind it.
     SendMessageW(edit, EM_SETREADONLY, TRUE, 0);
     WindowDc dc(edit);
-    const LRESULT brush = SendMessageW(page, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.Get()),
-                                       reinterpret_cast<LPARAM>(edit));
+    const LRESULT brush =
+        SendMessageW(page, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.Get()), reinterpret_cast<LPARAM>(edit));
     EXPECT_NE(brush, 0);
     EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetPropW(edit, L"Kj_dxjb")));
 }
