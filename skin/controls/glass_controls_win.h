@@ -57,4 +57,22 @@ void DrawArrowGlyph(Gdiplus::Graphics& g, const Gdiplus::RectF& box, ArrowDirect
 // The client rectangle's corner in the control's window rectangle.
 POINT ClientOriginInWindow(HWND control);
 
+// The paint rows every glass control answers alike, over the family's painter
+// `paint(record, dc)` (a null DC: the control's own). WM_PAINT paints into the DC the message
+// brings, or between BeginPaint and EndPaint; WM_NCPAINT paints and covers the system's frame.
+template <class Record, class Painter> LRESULT AnswerGlassPaint(Record& r, WPARAM wp, Painter paint) {
+    if (wp) {
+        paint(r, reinterpret_cast<HDC>(wp));
+        return 0;
+    }
+    PaintDc dc(r.handle);
+    paint(r, dc.Get());
+    return 0;
+}
+template <class Record, class Painter> LRESULT AnswerGlassNcPaint(Record& r, Painter paint) {
+    paint(r, nullptr);
+    ShowFrameAndPicture(r, r.picture.image);
+    return 1;
+}
+
 } // namespace moban::skin

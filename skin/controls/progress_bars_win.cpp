@@ -132,19 +132,11 @@ void Paint(ProgressRecord& r, HDC dc) {
 }
 
 LRESULT OnPaint(ProgressRecord& r, WPARAM wp) {
-    if (wp) {
-        Paint(r, reinterpret_cast<HDC>(wp));
-        return 0;
-    }
-    PaintDc paint(r.handle);
-    Paint(r, paint.Get());
-    return 0;
+    return AnswerGlassPaint(r, wp, [](auto& rec, HDC dc) { Paint(rec, dc); });
 }
 
 LRESULT OnNcPaint(ProgressRecord& r) {
-    Paint(r, nullptr);
-    ShowFrameAndPicture(r, r.picture.image);
-    return 1;
+    return AnswerGlassNcPaint(r, [](auto& rec, HDC dc) { Paint(rec, dc); });
 }
 
 void OnMove(ProgressRecord& r) {

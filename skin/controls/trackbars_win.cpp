@@ -186,19 +186,11 @@ void Paint(TrackbarRecord& r, HDC dc) {
 }
 
 LRESULT OnPaint(TrackbarRecord& r, WPARAM wp) {
-    if (wp) {
-        Paint(r, reinterpret_cast<HDC>(wp));
-        return 0;
-    }
-    PaintDc paint(r.handle);
-    Paint(r, paint.Get());
-    return 0;
+    return AnswerGlassPaint(r, wp, [](auto& rec, HDC dc) { Paint(rec, dc); });
 }
 
 LRESULT OnNcPaint(TrackbarRecord& r) {
-    Paint(r, nullptr);
-    ShowFrameAndPicture(r, r.picture.image);
-    return 1;
+    return AnswerGlassNcPaint(r, [](auto& rec, HDC dc) { Paint(rec, dc); });
 }
 
 void OnMove(TrackbarRecord& r) {

@@ -65,19 +65,11 @@ void Paint(UpDownRecord& r, HDC dc) {
 }
 
 LRESULT OnPaint(UpDownRecord& r, WPARAM wp) {
-    if (wp) {
-        Paint(r, reinterpret_cast<HDC>(wp));
-        return 0;
-    }
-    PaintDc paint(r.handle);
-    Paint(r, paint.Get());
-    return 0;
+    return AnswerGlassPaint(r, wp, [](auto& rec, HDC dc) { Paint(rec, dc); });
 }
 
 LRESULT OnNcPaint(UpDownRecord& r) {
-    Paint(r, nullptr);
-    ShowFrameAndPicture(r, r.picture.image);
-    return 1;
+    return AnswerGlassNcPaint(r, [](auto& rec, HDC dc) { Paint(rec, dc); });
 }
 
 void OnMove(UpDownRecord& r) {
