@@ -66,24 +66,8 @@ void OnEditNcMouseMove(EditRecord& e, LPARAM lp) {
 }
 
 LRESULT OnEditNcPaint(EditRecord& e, WPARAM wp) {
-    HWND hwnd = e.handle;
-    // The system draws only the scroll bars (under their covers); the ring around the client
-    // area is the skin's, drawn after so nothing paints over it.
-    RegionOwner bars(CreateRectRgn(0, 0, 0, 0));
-    for (LONG object : {OBJID_VSCROLL, OBJID_HSCROLL}) {
-        SCROLLBARINFO info{sizeof info};
-        if ((object == OBJID_VSCROLL ? HasVScroll(hwnd) : HasHScroll(hwnd)) && GetScrollBarInfo(hwnd, object, &info) &&
-            !IsRectEmpty(&info.rcScrollBar)) {
-            RegionOwner bar(CreateRectRgnIndirect(&info.rcScrollBar));
-            CombineRgn(bars.Get(), bars.Get(), bar.Get(), RGN_OR);
-        }
-    }
-    RECT box;
-    LRESULT result = 0;
-    if (GetRgnBox(bars.Get(), &box) != NULLREGION) {
-        if (wp > 1) CombineRgn(bars.Get(), bars.Get(), reinterpret_cast<HRGN>(wp), RGN_AND);
-        result = DefWindowProcW(hwnd, WM_NCPAINT, reinterpret_cast<WPARAM>(bars.Get()), 0);
-    }
+    // The ring around the client area is the skin's, drawn after so nothing paints over it.
+    const LRESULT result = PaintSystemScrollBarsOnly(e.handle, wp);
     PaintEditFrame(e);
     return result;
 }

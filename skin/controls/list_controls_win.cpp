@@ -248,21 +248,7 @@ LRESULT OnPaint(HWND hwnd, WPARAM wp, ListRecord& r) {
 
 // The system draws only the scroll bars (under their covers); the ring is the skin's.
 LRESULT OnNcPaint(HWND hwnd, WPARAM wp) {
-    RegionOwner bars(CreateRectRgn(0, 0, 0, 0));
-    for (LONG object : {OBJID_VSCROLL, OBJID_HSCROLL}) {
-        SCROLLBARINFO info{sizeof info};
-        if ((object == OBJID_VSCROLL ? HasVScroll(hwnd) : HasHScroll(hwnd)) && GetScrollBarInfo(hwnd, object, &info) &&
-            !IsRectEmpty(&info.rcScrollBar)) {
-            RegionOwner bar(CreateRectRgnIndirect(&info.rcScrollBar));
-            CombineRgn(bars.Get(), bars.Get(), bar.Get(), RGN_OR);
-        }
-    }
-    RECT box;
-    LRESULT result = 0;
-    if (GetRgnBox(bars.Get(), &box) != NULLREGION) {
-        if (wp > 1) CombineRgn(bars.Get(), bars.Get(), reinterpret_cast<HRGN>(wp), RGN_AND);
-        result = DefWindowProcW(hwnd, WM_NCPAINT, reinterpret_cast<WPARAM>(bars.Get()), 0);
-    }
+    const LRESULT result = PaintSystemScrollBarsOnly(hwnd, wp);
     PaintListFrame(hwnd);
     if (HasScrollStyle(hwnd)) RepaintCovers(hwnd);
     return result;

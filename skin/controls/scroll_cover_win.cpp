@@ -266,4 +266,23 @@ int HitCoverPart(HWND control, bool vertical, POINT screen) {
     return 0;
 }
 
+LRESULT PaintSystemScrollBarsOnly(HWND hwnd, WPARAM wp) {
+    RegionOwner bars(CreateRectRgn(0, 0, 0, 0));
+    for (LONG object : {OBJID_VSCROLL, OBJID_HSCROLL}) {
+        SCROLLBARINFO info{sizeof info};
+        if ((object == OBJID_VSCROLL ? HasVScroll(hwnd) : HasHScroll(hwnd)) && GetScrollBarInfo(hwnd, object, &info) &&
+            !IsRectEmpty(&info.rcScrollBar)) {
+            RegionOwner bar(CreateRectRgnIndirect(&info.rcScrollBar));
+            CombineRgn(bars.Get(), bars.Get(), bar.Get(), RGN_OR);
+        }
+    }
+    RECT box;
+    LRESULT result = 0;
+    if (GetRgnBox(bars.Get(), &box) != NULLREGION) {
+        if (wp > 1) CombineRgn(bars.Get(), bars.Get(), reinterpret_cast<HRGN>(wp), RGN_AND);
+        result = DefWindowProcW(hwnd, WM_NCPAINT, reinterpret_cast<WPARAM>(bars.Get()), 0);
+    }
+    return result;
+}
+
 } // namespace moban::skin

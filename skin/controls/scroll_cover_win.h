@@ -68,4 +68,9 @@ void DrawDownChevron(Gdiplus::Graphics& g, float x, float y);
 // when the bar reports nothing to cover.
 bool ScrollBarPlace(HWND control, bool vertical, RECT& place);
 
+// The non-client paint of a control with covers: the system draws its scroll bars alone (the
+// covers lie over them; the `wp` region of WM_NCPAINT limits it), never the ring around the
+// client area, which is the skin's. Returns what the default procedure returned.
+LRESULT PaintSystemScrollBarsOnly(HWND control, WPARAM wp);
+
 } // namespace moban::skin
