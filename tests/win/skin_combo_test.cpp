@@ -15,6 +15,7 @@
 #include "skin/controls/control_services_win.h"
 #include "skin/controls/edits_win.h"
 #include "skin/skin_engine_win.h"
+#include "skin_stage.h"
 
 namespace moban::test {
 namespace {
@@ -57,22 +58,8 @@ struct Ink {
 class SkinComboTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SkinInitGlobals();
-        SkinInit();
-        SkinSetControlOptions(1, kVeil, 0);
-        SkinBackground ground;
-        ground.color = kGround;
-        ApplyBackground(ground);
-        WNDCLASSEXW wc = {sizeof wc};
-        if (!GetClassInfoExW(GetModuleHandleW(nullptr), kTestClass, &wc)) {
-            wc.lpfnWndProc = DefWindowProcW;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-            wc.lpszClassName = kTestClass;
-            RegisterClassExW(&wc);
-        }
-        window = CreateWindowExW(0, kTestClass, L"组合框", WS_POPUP, 100, 100, 500, 300, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+        StartSkinOverColour(kVeil, kGround);
+        window = MakeStageWindow(kTestClass, L"组合框", 500, 300);
     }
     void TearDown() override {
         if (IsWindow(window)) DestroyWindow(window);

@@ -12,6 +12,7 @@
 #include "skin/controls/edits_win.h"
 #include "skin/controls/scroll_cover_win.h"
 #include "skin/skin_engine_win.h"
+#include "skin_stage.h"
 
 namespace moban::test {
 namespace {
@@ -56,22 +57,8 @@ std::wstring Lines(int count) {
 class SkinEditsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SkinInitGlobals();
-        SkinInit();
-        SkinSetControlOptions(1, 200, 0);
-        SkinBackground ground;
-        ground.color = kGround;
-        ApplyBackground(ground);
-        WNDCLASSEXW wc = {sizeof wc};
-        if (!GetClassInfoExW(GetModuleHandleW(nullptr), kTestClass, &wc)) {
-            wc.lpfnWndProc = DefWindowProcW;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-            wc.lpszClassName = kTestClass;
-            RegisterClassExW(&wc);
-        }
-        window = CreateWindowExW(0, kTestClass, L"编辑框", WS_POPUP, 100, 100, 500, 400, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+        StartSkinOverColour(200, kGround);
+        window = MakeStageWindow(kTestClass, L"编辑框", 500, 400);
     }
     void TearDown() override {
         if (IsWindow(window)) DestroyWindow(window);

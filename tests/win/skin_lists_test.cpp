@@ -13,6 +13,7 @@
 #include "skin/controls/list_controls_win.h"
 #include "skin/controls/scroll_cover_win.h"
 #include "skin/skin_engine_win.h"
+#include "skin_stage.h"
 
 namespace moban::test {
 namespace {
@@ -57,22 +58,8 @@ COLORREF ScreenPixel(HWND hwnd, int x, int y) {
 class SkinListsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SkinInitGlobals();
-        SkinInit();
-        SkinSetControlOptions(1, kAlpha, 0);
-        SkinBackground ground;
-        ground.color = kGround;
-        ApplyBackground(ground);
-        WNDCLASSEXW wc = {sizeof wc};
-        if (!GetClassInfoExW(GetModuleHandleW(nullptr), kTestClass, &wc)) {
-            wc.lpfnWndProc = DefWindowProcW;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-            wc.lpszClassName = kTestClass;
-            RegisterClassExW(&wc);
-        }
-        window = CreateWindowExW(WS_EX_TOPMOST, kTestClass, L"列表", WS_POPUP, 100, 100, 560, 420, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+        StartSkinOverColour(kAlpha, kGround);
+        window = MakeStageWindow(kTestClass, L"列表", 560, 420, WS_EX_TOPMOST);
     }
     void TearDown() override {
         if (IsWindow(window)) DestroyWindow(window);
