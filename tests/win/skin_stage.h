@@ -9,12 +9,12 @@ namespace moban::test {
 
 // Starts the skin with see-through controls veiled at `alpha` over the plain colour `ground`.
 inline void StartSkinOverColour(int alpha, COLORREF ground) {
-    skin::SkinInitGlobals();
-    skin::SkinInit();
-    skin::SkinSetControlOptions(1, alpha, 0);
-    skin::SkinBackground background;
+    SkinInitGlobals();
+    SkinInit();
+    SkinSetControlOptions(1, alpha, 0);
+    SkinBackground background;
     background.color = ground;
-    skin::ApplyBackground(background);
+    ApplyBackground(background);
 }
 
 // A pop-up window of `className` (registered on first use) at (100, 100).
