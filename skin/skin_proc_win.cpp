@@ -22,7 +22,11 @@ LRESULT PassOn(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return CallNextSubcl
 // Wine); the see-through children and containers carry only the property.
 bool RegisteredControl(HWND control) {
     if (!control) return false;
-    if (const SkinnedControl* record = ControlRecordOf(control)) return record->family != ControlFamily::ToolbarItems;
+    // Tab controls and toolbars keep their entry under Kj_ names; one that is also a container
+    // carries Hw_FuID as a container.
+    if (const SkinnedControl* record = ControlRecordOf(control);
+        record && record->family != ControlFamily::ToolbarItems)
+        return true;
     return GetPropValue<int>(control, kPropFuId) >= 1;
 }
 

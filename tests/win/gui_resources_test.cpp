@@ -152,20 +152,22 @@ TEST_F(GuiResources, TenThousandControlRepaintsLeaveNoObjectsBehind) {
     Pump();
     const std::vector<HWND> controls = SkinnedControls(hwnd);
     ASSERT_GE(controls.size(), 10u);
-    auto repaint = [&](int i) {
+    auto repaint = [&](int i, bool hover) {
         HWND c = controls[static_cast<size_t>(i) % controls.size()];
-        if (i % 10 == 0) {
+        if (hover) {
             SendMessageW(c, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
             SendMessageW(c, WM_MOUSELEAVE, 0, 0);
         }
         RedrawWindow(c, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
     };
+    // One round of every look first: the pictures a control keeps of its plain and hot looks
+    // belong to the starting level.
     for (int i = 0; i < static_cast<int>(controls.size()); ++i)
-        repaint(i);
+        repaint(i, true);
     Pump();
     const GuiCounts before = Counts();
     for (int i = 0; i < 10000; ++i)
-        repaint(i);
+        repaint(i, i % 10 == 0);
     Pump(); // the last fade ends
     const GuiCounts after = Counts();
     std::printf("%zu controls: GDI objects %lu -> %lu, USER objects %lu -> %lu\n", controls.size(), before.gdi,
