@@ -75,18 +75,7 @@ HBRUSH ChildBackgroundBrush(HWND child) {
     HBRUSH brush = nullptr;
     if (GetObjectW(bitmap, sizeof section, &section) == sizeof section && section.dsBm.bmBits) {
         // A DIB pattern brush keeps its own copy of the pixels, so the bitmap can go now.
-        const int width = section.dsBm.bmWidth, height = section.dsBm.bmHeight;
-        const size_t pixels = static_cast<size_t>(width) * height * 4;
-        std::vector<BYTE> packed(sizeof(BITMAPINFOHEADER) + pixels);
-        auto* header = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());
-        header->biSize = sizeof(BITMAPINFOHEADER);
-        header->biWidth = width;
-        header->biHeight = -height;
-        header->biPlanes = 1;
-        header->biBitCount = 32;
-        header->biCompression = BI_RGB;
-        memcpy(packed.data() + sizeof(BITMAPINFOHEADER), section.dsBm.bmBits, pixels);
-        brush = CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
+        brush = PatternBrushOfPixels(section.dsBm.bmBits, section.dsBm.bmWidth, section.dsBm.bmHeight);
     }
     DeleteObject(bitmap);
     return brush;

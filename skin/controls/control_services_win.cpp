@@ -300,9 +300,8 @@ void ComposeControlBackground(HWND control, BackBuffer& out, int inset, bool sha
     g.FillPath(&fill, &panel);
 }
 
-HBRUSH PatternBrushOf(const BackBuffer& picture) {
-    if (!picture || !picture.Bits()) return nullptr;
-    const int w = picture.Width(), h = picture.Height();
+HBRUSH PatternBrushOfPixels(const void* bits, int w, int h) {
+    if (!bits || w <= 0 || h <= 0) return nullptr;
     const size_t pixels = static_cast<size_t>(w) * h * 4;
     std::vector<BYTE> packed(sizeof(BITMAPINFOHEADER) + pixels);
     auto* info = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());
@@ -312,8 +311,13 @@ HBRUSH PatternBrushOf(const BackBuffer& picture) {
     info->biPlanes = 1;
     info->biBitCount = 32;
     info->biCompression = BI_RGB;
-    memcpy(packed.data() + sizeof(BITMAPINFOHEADER), picture.Bits(), pixels);
+    memcpy(packed.data() + sizeof(BITMAPINFOHEADER), bits, pixels);
     return CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
+}
+
+HBRUSH PatternBrushOf(const BackBuffer& picture) {
+    if (!picture) return nullptr;
+    return PatternBrushOfPixels(picture.Bits(), picture.Width(), picture.Height());
 }
 
 void CommitPartToWindowCache(HWND control, HDC picture, const RECT& part) {

@@ -39,6 +39,8 @@ void ComposeControlBackground(HWND control, BackBuffer& out, int inset = 0, bool
 // A pattern brush holding a copy of the picture's pixels (the picture may go); null when
 // none can be made. The caller owns it.
 HBRUSH PatternBrushOf(const BackBuffer& picture);
+// The same from 32-bit top-down pixels of a DIB section.
+HBRUSH PatternBrushOfPixels(const void* bits, int width, int height);
 // Copies a finished control picture into the window's composite image.
 void CommitToWindowCache(HWND control, HDC picture, bool tabIndex = false, bool wholeWindow = false);
 // The same for one part of the control's client area (client coordinates): a paint of a
