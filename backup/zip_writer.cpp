@@ -117,9 +117,16 @@ bool MemoryZipSink::Write(std::string_view bytes) {
 }
 
 bool MemoryZipSink::Seek(std::uint64_t position) {
-    if (position > bytes_.size()) return false;
-    position_ = static_cast<std::size_t>(position);
+    if (position < taken_ || position - taken_ > bytes_.size()) return false;
+    position_ = static_cast<std::size_t>(position - taken_);
     return true;
+}
+
+void MemoryZipSink::TakeInto(std::string& into) {
+    into.clear();
+    std::swap(into, bytes_);
+    taken_ += into.size();
+    position_ = 0;
 }
 
 ZipWriter::ZipWriter(StreamFile& out, int level) : fileSink_(&out), out_(fileSink_), level_(level) {}

@@ -59,17 +59,22 @@ public:
     virtual bool Seek(std::uint64_t position) = 0;
 };
 
-// An archive in memory, for one that is written whole through the crash-safe writer.
+// An archive in memory, whole or a piece at a time: the bytes written since the last
+// TakeInto are held, and positions go on counting from the archive's start.
 class MemoryZipSink : public ZipSink {
 public:
     bool Write(std::string_view bytes) override;
+    // Only a position among the bytes still held can be reached.
     bool Seek(std::uint64_t position) override;
-    void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
-    std::string Take() { return std::move(bytes_); }
+    // Moves the bytes held into `into` (emptied first) and goes on in its old memory. Only
+    // between entries: a writer going back over an entry's header needs its bytes held.
+    void TakeInto(std::string& into);
+    std::size_t HeldSize() const { return bytes_.size(); }
 
 private:
     std::string bytes_;
-    std::size_t position_ = 0;
+    std::uint64_t taken_ = 0;    // bytes handed out by TakeInto before bytes_
+    std::size_t position_ = 0; // within bytes_
 };
 
 // One entry's bytes deflated apart from any archive, so that several can be deflated at once

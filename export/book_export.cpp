@@ -5,6 +5,7 @@
 
 #include "base/codepage.h"
 #include "base/files.h"
+#include "base/staged_file.h"
 #include "editor/typeset.h"
 #include "library/library_paths.h"
 
@@ -90,29 +91,26 @@ bool HasFourByteChar(GbkView text) {
 
 void TxtBookWriter::Begin(GbkView bookName) {
     text_.clear();
-    if (utf8_) text_ += "\xEF\xBB\xBF";
-    fourByte_ = false;
+    startAgain_ = false;
+    if (Utf8()) text_ += "\xEF\xBB\xBF";
     Append(bookName);
     text_ += kLineEnd;
 }
 
-void TxtBookWriter::ExpectBytes(std::size_t bytes) {
-    // UTF-8 takes three bytes for GBK's two.
-    if (utf8_) bytes += bytes / 2;
-    const std::size_t room = bytes + bytes / 16 + 4096;
-    if (room > text_.capacity()) text_.reserve(room);
-}
-
 void TxtBookWriter::Append(GbkView text) {
-    if (utf8_) {
+    if (Utf8()) {
         AppendGbkAsUtf8(text, text_);
-    } else {
-        text_ += text;
-        if (!fourByte_) fourByte_ = HasFourByteChar(text);
+        return;
+    }
+    text_ += text;
+    if (HasFourByteChar(text)) {
+        forced_ = true;
+        startAgain_ = true;
     }
 }
 
 void TxtBookWriter::AddChapter(const ExportChapter& chapter, GbkView text) {
+    if (startAgain_) return;
     // CR and LF are never part of a multi-byte character, so trimming bytes is safe.
     std::size_t end = text.size();
     while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n'))
@@ -127,25 +125,31 @@ void TxtBookWriter::AddChapter(const ExportChapter& chapter, GbkView text) {
     }
 }
 
-std::string TxtBookWriter::Finish() {
-    forced_ = !utf8_ && fourByte_;
-    if (!forced_) return std::move(text_);
-    std::string out = "\xEF\xBB\xBF";
-    AppendGbkAsUtf8(text_, out);
-    text_.clear();
-    return out;
+void TxtBookWriter::TakeOutput(std::string& into) {
+    into.clear();
+    std::swap(into, text_);
 }
 
-ExportResult ExportBook(const BookToExport& book, BookWriter& writer, GbkView outPath, const ExportOptions& options,
-                        const ExportProgress& progress) {
-    ExportResult result;
+namespace {
+
+// The writer's bytes go to the file in pieces of about this size: large enough that the
+// writes cost little, small enough that the two buffers stay in the processor's caches'
+// neighbourhood instead of touching a whole book's worth of new memory.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+enum class Pass { Done, Cancelled, StartAgain, WriteFailed };
+
+Pass WriteBook(const BookToExport& book, BookWriter& writer, StagedFile& file, const ExportOptions& options,
+               const ExportProgress& progress, ExportResult& result) {
     writer.Begin(book.name);
+    result.unreadable.clear();
+    std::string piece;
+    auto pass = [&](std::size_t atLeast) {
+        if (writer.OutputSize() < atLeast) return true;
+        writer.TakeOutput(piece);
+        return file.Write(piece);
+    };
     const std::size_t total = book.chapters.size();
-    // The writer's room is guessed from the chapters read so far, again at every power of two
-    // of them: asking each file's size beforehand would cost a quarter of the reading, and
-    // growing by doubling copies the book and touches twice its memory.
-    std::size_t read = 0;
-    std::size_t nextGuess = 1;
     // Every chapter is read into this one buffer, whose memory is reused from one to the next.
     std::string bytes;
     for (std::size_t i = 0; i < total; ++i) {
@@ -156,29 +160,47 @@ ExportResult ExportBook(const BookToExport& book, BookWriter& writer, GbkView ou
             // The chapter box shows a file up to its first zero byte, and so does the export.
             GbkView text(bytes);
             text = text.substr(0, text.find('\0'));
-            read += text.size() + chapter.name.size() + 8;
             if (options.typeset) writer.AddChapter(chapter, Typeset(text, options.blankLineBetween));
             else writer.AddChapter(chapter, text);
         } else {
             result.unreadable.push_back(chapter);
         }
-        if (i + 1 == nextGuess) {
-            nextGuess *= 2;
-            writer.ExpectBytes(read / (i + 1) * total + read / (i + 1) * total / 4);
-        }
-        if (progress && !progress(i + 1, total)) {
-            result.outcome = ExportOutcome::Cancelled;
-            return result;
-        }
+        if (writer.StartAgain()) return Pass::StartAgain;
+        if (!pass(kPiece)) return Pass::WriteFailed;
+        if (progress && !progress(i + 1, total)) return Pass::Cancelled;
     }
-    const std::string file = writer.Finish();
-    if (progress && !progress(total, total)) {
-        result.outcome = ExportOutcome::Cancelled;
+    writer.Finish();
+    if (writer.StartAgain()) return Pass::StartAgain;
+    if (writer.Failed() || !pass(0)) return Pass::WriteFailed;
+    if (progress && !progress(total, total)) return Pass::Cancelled;
+    return Pass::Done;
+}
+
+} // namespace
+
+ExportResult ExportBook(const BookToExport& book, BookWriter& writer, GbkView outPath, const ExportOptions& options,
+                        const ExportProgress& progress) {
+    ExportResult result;
+    StagedFile file;
+    if (!file.Open(outPath)) {
+        result.outcome = ExportOutcome::WriteFailed;
         return result;
     }
-    const bool written = !writer.Failed() && WriteFileAtomic(outPath, file);
-    result.outcome = written ? ExportOutcome::Written : ExportOutcome::WriteFailed;
-    return result;
+    for (;;) {
+        switch (WriteBook(book, writer, file, options, progress, result)) {
+        case Pass::Done:
+            result.outcome = file.Commit() ? ExportOutcome::Written : ExportOutcome::WriteFailed;
+            return result;
+        case Pass::Cancelled: result.outcome = ExportOutcome::Cancelled; return result;
+        case Pass::WriteFailed: result.outcome = ExportOutcome::WriteFailed; return result;
+        case Pass::StartAgain:
+            if (!file.Restart()) {
+                result.outcome = ExportOutcome::WriteFailed;
+                return result;
+            }
+            break;
+        }
+    }
 }
 
 } // namespace moban

@@ -327,8 +327,6 @@ void EpubBookWriter::Begin(GbkView bookName) {
     AddEntry("title.xhtml", page);
 }
 
-void EpubBookWriter::ExpectBytes(std::size_t bytes) { sink_.Reserve(bytes + bytes / 4 + 65536); }
-
 void EpubBookWriter::AddPage(const std::string& label, int depth, std::unique_ptr<Pending> page) {
     TocEntry entry{PageFileName(toc_.size() + 1), label, depth};
     page->name = "OEBPS/" + entry.file;
@@ -354,7 +352,7 @@ void EpubBookWriter::AddChapter(const ExportChapter& chapter, GbkView text) {
     AddPage(label, chapter.depth, std::move(page));
 }
 
-std::string EpubBookWriter::Finish() {
+void EpubBookWriter::Finish() {
     // With no chapter at all the table of contents still needs one entry: the title page.
     std::vector<TocEntry> toc = toc_;
     if (toc.empty()) toc.push_back({"title.xhtml", title_, 1});
@@ -432,7 +430,6 @@ std::string EpubBookWriter::Finish() {
 
     if (!failed_ && zip_->Finish() != ZipResult::Ok) failed_ = true;
     zip_.reset();
-    return failed_ ? std::string() : sink_.Take();
 }
 
 } // namespace moban

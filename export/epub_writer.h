@@ -45,10 +45,11 @@ public:
     explicit EpubBookWriter(EpubDetails details);
     ~EpubBookWriter() override;
     void Begin(GbkView bookName) override;
-    void ExpectBytes(std::size_t bytes) override;
     void AddVolume(const ExportChapter& volume) override;
     void AddChapter(const ExportChapter& chapter, GbkView text) override;
-    std::string Finish() override;
+    void Finish() override;
+    std::size_t OutputSize() const override { return sink_.HeldSize(); }
+    void TakeOutput(std::string& into) override { sink_.TakeInto(into); }
     bool Failed() const override { return failed_; }
 
 private:

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "base/codepage.h"
+#include "base/file_stream.h"
 #include "base/files.h"
 #include "support/temp_dir.h"
 
@@ -131,6 +132,44 @@ TEST(FourByteScan, AgreesWithTheCharacterStepping) {
             stepped |= CharLengthAt(text, pos) == 4;
         ASSERT_EQ(HasFourByteChar(text), stepped) << ::testing::PrintToString(text);
     }
+}
+
+// Larger than the pieces the export writes in: what went out before a four-byte form turned
+// up is made again as UTF-8, and a cancel after pieces went out leaves the old file alone.
+TEST(BookExportInPieces, StartsAgainAsUtf8AndCancelsWithoutATrace) {
+    test::TempDir dir;
+    BookToExport book{Gbk("长篇"), dir.Sub("长篇"), {}};
+    const std::string text = Gbk("　　山雨欲来风满楼，他说：“走吧。”\r\n");
+    std::string chapterText;
+    while (chapterText.size() < 6000)
+        chapterText += text;
+    for (int i = 0; i < 400; ++i) {
+        const GbkString path = dir.Sub("长篇\\" + std::to_string(i) + ".txt");
+        test::PutFile(path, i == 399 ? chapterText + Gbk("𠀀") : chapterText);
+        book.chapters.push_back({Gbk("第") + std::to_string(i + 1) + Gbk("章"), path});
+    }
+    const GbkString out = dir.Sub("导出.txt");
+    TxtBookWriter asked(true);
+    ASSERT_EQ(ExportBook(book, asked, out, {}).outcome, ExportOutcome::Written);
+    const std::string utf8 = test::FileBytes(out);
+    ASSERT_GT(utf8.size(), 2u << 20);
+
+    TxtBookWriter forced(false);
+    std::size_t calls = 0;
+    ASSERT_EQ(ExportBook(book, forced, out, {}, [&](std::size_t, std::size_t) { return ++calls > 0; }).outcome,
+              ExportOutcome::Written);
+    EXPECT_TRUE(forced.ForcedUtf8());
+    EXPECT_EQ(test::FileBytes(out), utf8);
+
+    test::PutFile(out, "old");
+    TxtBookWriter cancelled(false);
+    EXPECT_EQ(ExportBook(book, cancelled, out, {}, [](std::size_t done, std::size_t) { return done < 300; }).outcome,
+              ExportOutcome::Cancelled);
+    EXPECT_EQ(test::FileBytes(out), "old");
+    std::vector<GbkString> files;
+    for (const FolderEntry& e : ListFolderEntries(dir.path()))
+        if (!e.folder) files.push_back(e.name);
+    EXPECT_EQ(files, std::vector<GbkString>{Gbk("导出.txt")});
 }
 
 } // namespace

@@ -173,6 +173,32 @@ TEST_F(EpubExport, ABookWithoutChaptersStillHasAContentsEntry) {
               std::string::npos);
 }
 
+// Written out in pieces while the chapters are read: every entry, early and late, still reads
+// back whole, and the directory at the end points at the right places.
+TEST(EpubExportInPieces, ABookOfManyMegabytesReadsBackWhole) {
+    test::TempDir dir;
+    BookToExport book{Gbk("长篇"), dir.Sub("长篇"), {}};
+    std::string chapterText;
+    while (chapterText.size() < 12000)
+        chapterText += Gbk("山雨欲来风满楼，他说：“走吧。”\r\n");
+    for (int i = 0; i < 400; ++i) {
+        const GbkString path = dir.Sub("长篇\\" + std::to_string(i) + ".txt");
+        test::PutFile(path, chapterText + std::to_string(i));
+        book.chapters.push_back({Gbk("第") + std::to_string(i + 1) + Gbk("章"), path});
+    }
+    const GbkString out = dir.Sub("长篇.epub");
+    EpubBookWriter writer({"", book.path, kModified, 0});
+    ASSERT_EQ(ExportBook(book, writer, out, {}).outcome, ExportOutcome::Written);
+    EXPECT_GT(test::FileBytes(out).size(), 3u << 20);
+    const auto entries = Entries(out);
+    ASSERT_EQ(entries.size(), 4u + 400u + 3u);
+    for (int i : {0, 199, 399}) {
+        const std::string& page = entries[4 + static_cast<std::size_t>(i)].second;
+        EXPECT_NE(page.find("<p>山雨欲来风满楼，他说：“走吧。”</p>"), std::string::npos) << i;
+        EXPECT_NE(page.find("<p>" + std::to_string(i) + "</p>"), std::string::npos) << i;
+    }
+}
+
 TEST(EpubIdentifier, StableForTheSameBookAndAValidUuid) {
     const std::string a = EpubIdentifier(Gbk("书"), "D:\\a");
     EXPECT_EQ(a, EpubIdentifier(Gbk("书"), "D:\\a"));
