@@ -73,7 +73,7 @@ public:
 
 private:
     std::string bytes_;
-    std::uint64_t taken_ = 0;    // bytes handed out by TakeInto before bytes_
+    std::uint64_t taken_ = 0;  // bytes handed out by TakeInto before bytes_
     std::size_t position_ = 0; // within bytes_
 };
 
