@@ -1,5 +1,7 @@
 #include "backup/zip_writer.h"
 
+#include "backup/huffman_deflate.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -230,10 +232,15 @@ DeflatedEntry DeflateEntry(std::string_view bytes, int level) {
 struct EntryDeflater::Stream {
     z_stream z{};
     bool ok = false;
+    // Huffman coding alone is done by our own coder: zlib spends most of its time on the
+    // bookkeeping of matches it will never look for.
+    bool huffmanOnly = false;
 };
 
 EntryDeflater::EntryDeflater(int level, int strategy) : stream_(std::make_unique<Stream>()) {
-    stream_->ok = deflateInit2(&stream_->z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) == Z_OK;
+    stream_->huffmanOnly = strategy == Z_HUFFMAN_ONLY;
+    if (!stream_->huffmanOnly)
+        stream_->ok = deflateInit2(&stream_->z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) == Z_OK;
 }
 
 EntryDeflater::~EntryDeflater() {
@@ -245,6 +252,12 @@ void EntryDeflater::Deflate(std::string_view bytes, DeflatedEntry& entry) {
     entry.crc = Crc32(bytes);
     entry.ok = false;
     entry.data.clear();
+    if (stream_->huffmanOnly) {
+        if (bytes.size() > kMax32) return;
+        AppendHuffmanDeflate(bytes, entry.data);
+        entry.ok = true;
+        return;
+    }
     z_stream& z = stream_->z;
     if (!stream_->ok || bytes.size() > kMax32 || deflateReset(&z) != Z_OK) return;
     entry.data.resize(deflateBound(&z, static_cast<uLong>(bytes.size())));

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "backup/huffman_deflate.h"
 #include "backup/zip_writer.h"
 
 namespace moban {
@@ -42,6 +44,54 @@ std::string ChineseText(std::size_t bytes, unsigned seed) {
         }
     }
     return text;
+}
+
+std::string ZlibHuffmanOnly(const std::string& input) {
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_HUFFMAN_ONLY);
+    std::string out(deflateBound(&z, static_cast<uLong>(input.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    z.avail_in = static_cast<uInt>(input.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// The coder's own cases: counts so uneven that a plain Huffman code would need codes past
+// fifteen bits, a single byte value, two, all 256, lengths that are no multiple of the three
+// bytes the coder takes at a time. Each must inflate back, and cost about what zlib's
+// Huffman-only deflate costs.
+TEST(HuffmanDeflate, InflatesBackAndCostsWhatZlibsHuffmanCodingCosts) {
+    std::string uneven;
+    std::uint64_t a = 1, b = 1;
+    for (int symbol = 0; symbol < 26; ++symbol) {
+        uneven.append(static_cast<std::size_t>(a), static_cast<char>('A' + symbol));
+        const std::uint64_t next = a + b;
+        a = b;
+        b = next;
+    }
+    std::mt19937 rng(11);
+    // Mixed, so that zlib's blocks (a new code every few thousand bytes) gain nothing from runs.
+    std::shuffle(uneven.begin(), uneven.end(), rng);
+    std::string everyByte;
+    for (int i = 0; i < 256 * 3 + 1; ++i)
+        everyByte += static_cast<char>(i);
+    std::string twoValues(10001, 'a');
+    for (char& c : twoValues)
+        if (rng() % 5 == 0) c = 'b';
+    const std::vector<std::string> inputs = {
+        uneven, everyByte, std::string(4, 'z'), twoValues, ChineseText(50001, 3), "\xE4\xB8", "", std::string(1, '\0')};
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input.size());
+        std::string coded = "kept";
+        AppendHuffmanDeflate(input, coded);
+        ASSERT_EQ(coded.substr(0, 4), "kept");
+        EXPECT_EQ(Inflate(coded.substr(4), input.size()), input);
+        EXPECT_LE(coded.size() - 4, ZlibHuffmanOnly(input).size() * 101 / 100 + 64);
+    }
 }
 
 TEST(EntryDeflater, HuffmanCodingRoundTripsAndOneStreamGivesWhatFreshOnesGive) {
