@@ -50,9 +50,12 @@ std::vector<int> CodeLengths(std::vector<std::uint64_t> counts, int maxBits) {
         std::sort(leaves.begin(), leaves.end());
         int leaf = 0, inner = 0, made = 0;
         auto take = [&]() -> std::pair<std::uint64_t, int> {
-            if (leaf < used && (inner == made || leaves[leaf].first <= weight[inner]))
-                return {leaves[leaf].first, leaf++};
-            return {weight[inner], used + inner++};
+            if (leaf < used && (inner == made || leaves[leaf].first <= weight[inner])) {
+                const int node = leaf++;
+                return {leaves[node].first, node};
+            }
+            const int k = inner++;
+            return {weight[k], used + k};
         };
         while (made < used - 1) {
             const auto [wa, a] = take();
