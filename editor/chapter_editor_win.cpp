@@ -586,8 +586,17 @@ void ShowChapterStatus(ChapterEditor& e) {
         if (skin.controlTransparency && skin.skinControlsEnabled == 1) {
             // The skin lays the picture behind a see-through label itself: the label alone is
             // drawn again, not the window under it and then the label.
-            DefWindowProcW(e.标签当前数字, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.pendingCountLabel.c_str()));
-            RedrawWindow(e.标签当前数字, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+            // It is drawn at once into its own client area: a paint cycle of its own would cost
+            // the window system as much again as the drawing, on every keystroke.
+            HWND label = e.标签当前数字;
+            DefWindowProcW(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.pendingCountLabel.c_str()));
+            if (HDC dc = IsWindowVisible(label) ? GetDC(label) : nullptr) {
+                SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+                ReleaseDC(label, dc);
+                ValidateRect(label, nullptr);
+            } else {
+                InvalidateRect(label, nullptr, TRUE);
+            }
         } else {
             SetTransparentLabelText(e.标签当前数字, e.pendingCountLabel);
         }

@@ -161,6 +161,8 @@ void DropRecordResources(SkinWindow& w) {
     w.captionSnapshot.Reset();
     w.stripSnapshot.Reset();
     w.backgroundSnapshot.Reset();
+    ++w.backgroundGeneration;
+    w.labelReplies.clear();
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "services/gdi_win.h"
 #include "services/subclass_win.h"
 #include "skin/skin_api_win.h"
+#include "skin/readable_color.h"
 #include "skin/skin_geometry.h"
 
 namespace moban::skin {
@@ -85,6 +86,18 @@ struct ContainerEntry {
     std::wstring fontFace = L"宋体";
     int fontSize = 12;
     int fontStyle = 0; // Gdiplus::FontStyle bits
+};
+
+// A label's colour reply, reused for as long as the window's image and the label's place stay
+// the same: a label asks at every paint (the count label at every keystroke), and each
+// answer made anew composes its background and makes a brush. The brush itself is kept as
+// every control brush is (published on the label, deleted with it or with the next one).
+struct KeptLabelReply {
+    HWND control = nullptr;
+    unsigned generation = 0;
+    RECT place{}; // the label's client area in the window's client coordinates
+    HBRUSH brush = nullptr;
+    Rgb under{255, 255, 255}; // the background's average colour, for a readable text colour
 };
 
 // What a skinned message box keeps beside the rest of its window record.
@@ -182,6 +195,10 @@ struct SkinWindow {
     int dirty = 1;
     int keepCleanOnSize = 0;
     BackBuffer composite, captionSnapshot, stripSnapshot, backgroundSnapshot;
+    // Counts the times backgroundSnapshot was drawn anew: what was made from it stays good
+    // while the count stays the same.
+    unsigned backgroundGeneration = 0;
+    std::vector<KeptLabelReply> labelReplies;
     int controlHover2 = 0;
     std::vector<ContainerEntry> customWindows;
     int installed = 0;

@@ -205,8 +205,10 @@ void DrawTitle(SkinWindow& w, Gdiplus::Graphics* given, bool redraw, const wchar
     g->DrawString(title.c_str(), length, &font, box, &format, &ink);
     if (!redraw) return;
     over.Finish();
-    if (w.backgroundSnapshot)
+    if (w.backgroundSnapshot) {
         BitBlt(w.backgroundSnapshot.Dc(), b + 6, b, width, boxHeight, w.composite.Dc(), b + 6, b, SRCCOPY);
+        ++w.backgroundGeneration;
+    }
     ChildlessDc dc(w.window);
     BitBlt(dc.Get(), b + 6, b, width, boxHeight, w.composite.Dc(), b + 6, b, SRCCOPY);
 }

@@ -272,6 +272,7 @@ void RenderWindow(SkinWindow& w, HDC target, bool blit) {
         }
     }
     CopyBuffer(w.backgroundSnapshot, w.composite, W, H);
+    ++w.backgroundGeneration;
     SetPropW(w.window, kPropBackgroundSnapshot, w.backgroundSnapshot.Dc());
     if (!blit) return;
     {
@@ -422,6 +423,7 @@ void MarkChildBackgroundsStale(SkinWindow& w) {
             c.backgroundStale = true;
     for (ContainerEntry& c : w.customWindows)
         c.backgroundStale = true;
+    w.labelReplies.clear();
 }
 
 void InvalidateChildren(HWND window) {

@@ -44,6 +44,39 @@ HBRUSH PatternBrushBehind(HWND control, Rgb* average = nullptr) {
     return brush ? brush : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
 }
 
+// A label's brush, made once for its place in the window's current image (a label straight
+// on the window; one inside a container is answered as before).
+HBRUSH LabelBrushBehind(HWND control, Rgb* under) {
+    SkinWindow* w = RecordOf(GetParent(control));
+    if (!w || !w->backgroundSnapshot || ContainerIndexOf(*w, control)) return PatternBrushBehind(control, under);
+    RECT place;
+    GetClientRect(control, &place);
+    MapWindowPoints(control, w->window, reinterpret_cast<POINT*>(&place), 2);
+    auto same = [&](const KeptLabelReply& k) {
+        return k.generation == w->backgroundGeneration && EqualRect(&k.place, &place);
+    };
+    auto kept = std::find_if(w->labelReplies.begin(), w->labelReplies.end(),
+                             [control](const KeptLabelReply& k) { return k.control == control; });
+    // The published brush tells whether the kept one is still the label's (and not deleted).
+    if (kept != w->labelReplies.end() && same(*kept) && kept->brush && GetPropW(control, kPropBrush) == kept->brush) {
+        *under = kept->under;
+        return kept->brush;
+    }
+    if (kept == w->labelReplies.end()) {
+        // Labels that are gone leave their place to the new one.
+        std::erase_if(w->labelReplies, [](const KeptLabelReply& k) { return !IsWindow(k.control); });
+        kept = w->labelReplies.emplace(w->labelReplies.end());
+        kept->control = control;
+    }
+    kept->under = Rgb{255, 255, 255};
+    const HBRUSH brush = PatternBrushBehind(control, &kept->under);
+    kept->brush = brush == GetStockObject(NULL_BRUSH) ? nullptr : brush;
+    kept->generation = w->backgroundGeneration;
+    kept->place = place;
+    *under = kept->under;
+    return brush;
+}
+
 void SetControlTextColors(HWND control, HDC dc) {
     COLORREF color = IsWindowEnabled(control) ? GetPropValue<COLORREF>(control, kPropTextColor)
                                               : GetPropValue<COLORREF>(control, kPropDisabledTextColor);
@@ -283,7 +316,7 @@ LRESULT OnColorMessage(UINT msg, WPARAM wp, LPARAM lp, bool* answered) {
         // Labels keep their colour where it reads; on a dark colour or picture under them
         // they turn light, so the author can read every label whatever background is chosen.
         Rgb under{255, 255, 255};
-        const HBRUSH brush = PatternBrushBehind(control, &under);
+        const HBRUSH brush = LabelBrushBehind(control, &under);
         SetControlTextColors(control, dc);
         const COLORREF wanted = GetTextColor(dc);
         const Rgb ink = ReadableTextColor({GetRValue(wanted), GetGValue(wanted), GetBValue(wanted)}, under);

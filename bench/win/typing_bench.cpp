@@ -157,6 +157,41 @@ void BenchSize(MainWindow& w, const Size& size) {
             floorTurn();
         }
     }
+    // Where a keystroke's time goes beyond the bare box: the paint of the line typed in
+    // (the skin's veil and colour replies) and the count label's paint.
+    {
+        RECT line{0, 0, 0, 0};
+        SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&line));
+        line.bottom = line.top + 20;
+        auto paint = [&](HWND target) {
+            return Measure(20, [&] {
+                InvalidateRect(target, &line, TRUE);
+                UpdateWindow(target);
+            });
+        };
+        const Timing floorLine = paint(bare.edit);
+        ShowWindow(bare.host, SW_HIDE);
+        Pump(30);
+        const Timing subjectLine = paint(box);
+        const Timing label = Measure(
+            20, [&] { RedrawWindow(e.标签当前数字, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); });
+        const Timing printed = Measure(20, [&] {
+            HDC dc = GetDC(e.标签当前数字);
+            SendMessageW(e.标签当前数字, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+            ReleaseDC(e.标签当前数字, dc);
+            ValidateRect(e.标签当前数字, nullptr);
+            GdiFlush();
+        });
+        HDC memory = CreateCompatibleDC(nullptr);
+        const Timing picture = Measure(20, [&] {
+            SendMessageW(w.hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(memory),
+                         reinterpret_cast<LPARAM>(e.标签当前数字));
+        });
+        DeleteDC(memory);
+        std::printf("         one line painted: chapter box %.2f ms, bare box %.2f ms; count label %.2f ms "
+                    "(drawn at once %.2f ms; its colour reply %.2f ms)\n",
+                    subjectLine.medianMs, floorLine.medianMs, label.medianMs, printed.medianMs, picture.medianMs);
+    }
     ShowWindow(bare.host, SW_HIDE);
     const double subject = MedianOf(subjectRounds), floor = MedianOf(floorRounds);
     std::printf("  %-6s %9d units  keystroke -> count label %8.2f ms   bare edit %8.2f ms   %5.2fx  %s\n", size.name,
