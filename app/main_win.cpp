@@ -2,10 +2,12 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include "app/main_window_keys_win.h"
 #include "app/main_window_win.h"
 #include "app/single_instance_win.h"
 #include "app/start_recovery_win.h"
 #include "booksearch/find_all_window_win.h"
+#include "cards/card_window_keys_win.h"
 #include "skin/skin_api_win.h"
 #include "tools/find_replace_window_win.h"
 #include "tools/splash_window_win.h"
@@ -48,6 +50,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         if (moban::PreTranslateVersionsKeys(msg)) continue;
         if (moban::PreTranslateWordCheckKeys(msg)) continue;
         if (moban::PreTranslateFindAllKeys(msg)) continue;
+        if (moban::PreTranslateCardWindowKeys(msg) || moban::PreTranslateMainWindowKeys(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

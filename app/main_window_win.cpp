@@ -41,7 +41,6 @@ namespace moban {
 
 namespace {
 
-constexpr wchar_t kMainWindowClass[] = L"MoBanMainWindow";
 constexpr int kMainLeft = 50;
 constexpr int kMainTop = 50;
 constexpr int kMainWidth = 998;

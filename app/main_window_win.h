@@ -71,6 +71,8 @@ struct MainWindow {
     HMENU 托盘菜单 = nullptr;
 };
 
+inline constexpr wchar_t kMainWindowClass[] = L"MoBanMainWindow";
+
 // Creates the main window for the program in `run` and shows it; nullptr on failure.
 HWND CreateMainWindow(HINSTANCE instance, const GbkString& run, int showCommand);
 MainWindow* MainWindowFromHwnd(HWND hwnd);

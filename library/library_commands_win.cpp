@@ -44,7 +44,8 @@ LRESULT CALLBACK SearchBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
     case WM_CHAR:
         if (wp == '\r') return 0; // no beep for the Enter already handled
         break;
-    case WM_GETDLGCODE: return CallNextSubclass(hwnd, msg, wp, lp) | DLGC_WANTALLKEYS;
+    // Enter is the box's own; Tab goes on to the next control.
+    case WM_GETDLGCODE: return CallNextSubclass(hwnd, msg, wp, lp) | (wp == VK_RETURN ? DLGC_WANTALLKEYS : 0);
     case WM_NCDESTROY: RemoveSubclass(hwnd, SearchBoxProc, kSearchSubclassId); break;
     }
     return CallNextSubclass(hwnd, msg, wp, lp);

@@ -70,6 +70,9 @@ struct ControlEntry {
     bool backgroundStale = true;
 };
 
+// What a container is, which decides how its panel is drawn.
+enum class ContainerKind { Other, GroupBox, TabControl };
+
 // A group box, tab control or toolbar whose panel the skin paints.
 struct ContainerEntry {
     HWND handle = nullptr;
@@ -81,7 +84,7 @@ struct ContainerEntry {
     bool backgroundStale = true;
     bool sizeChanged = false;
     bool drawPanel = false; // the container paints itself (group boxes, tab controls, pages)
-    int kind = 0;           // 1 group box, 2 tab control, 0 other
+    ContainerKind kind = ContainerKind::Other;
     int width = 0, height = 0;
     std::wstring fontFace = L"宋体";
     int fontSize = 12;

@@ -12,7 +12,6 @@ namespace {
 Gdiplus::Color Argb(COLORREF color, int opacity = 255) { return Gdiplus::Color(ArgbFromColorref(color, opacity)); }
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kGlowColor = RGB(34, 202, 221);
 constexpr COLORREF kDisabledPlate = RGB(192, 192, 192);
 constexpr COLORREF kDisabledText = RGB(96, 96, 96);
 
@@ -146,6 +145,21 @@ void DrawCaption(Gdiplus::Graphics& g, const std::wstring& caption, const Gdiplu
 
 bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+// Check boxes and radio buttons paint themselves at every state change: the focus is read
+// from their record, whatever state the caller passed.
+bool HasFocusMark(const ButtonRecord& e, UINT state) { return e.focused && !(state & kButtonDisabled); }
+
+// A ring just outside the box picture's own border (the box sits 2 pixels into its cell).
+void DrawBoxFocusMark(Gdiplus::Graphics& g, const Gdiplus::RectF& cell) {
+    Gdiplus::GraphicsPath ring;
+    AddRoundRect(ring, cell.X + 0.5f, cell.Y + 0.5f, 16, 16, 4);
+    Gdiplus::Pen pen(Argb(kFocusMarkColor, 230), 1.5f);
+    const Gdiplus::SmoothingMode was = g.GetSmoothingMode();
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    g.DrawPath(&pen, &ring);
+    g.SetSmoothingMode(was);
+}
+
 void DrawPushPlate(Gdiplus::Graphics& g, UINT state, float w, float h) {
     const COLORREF theme = ThemeColor();
     Gdiplus::GraphicsPath plate;
@@ -164,7 +178,7 @@ void DrawPushPlate(Gdiplus::Graphics& g, UINT state, float w, float h) {
         Outline(g, plate, kBlack, 150);
         Outline(g, plate, theme, 100);
     } else if (state & kButtonFocus) {
-        InnerGlow(g, plate, 3, kGlowColor, 120);
+        InnerGlow(g, plate, 3, kFocusMarkColor, 120);
         Outline(g, plate, kBlack, 80);
     } else {
         Outline(g, plate, kBlack, 120);
@@ -235,6 +249,7 @@ void PaintCheckBox(HWND button, UINT state, bool animating, int frame) {
         const Gdiplus::SizeF boxSize = StripPictureSize(box);
         const Gdiplus::RectF boxRect(0, (h - boxSize.Height) / 2, boxSize.Width, boxSize.Height);
         DrawStripPicture(g, box, boxRect);
+        if (HasFocusMark(*e, state)) DrawBoxFocusMark(g, boxRect);
         if (tick == kShrunkTickPicture && animating) {
             const Gdiplus::SizeF tickSize = StripPictureSize(tick);
             const float scale = ShrunkTickScale(checked);
@@ -291,6 +306,12 @@ void PaintRadioButton(HWND button, UINT state) {
             g.SetClip(Gdiplus::Rect(0, 0, w, h));
         }
         Outline(g, circle, kBlack, 200);
+        if (HasFocusMark(*e, state)) {
+            Gdiplus::GraphicsPath ring;
+            ring.AddEllipse(0.5f, float(y0) - 1.5f, 15.0f, 15.0f);
+            Gdiplus::Pen pen(Argb(kFocusMarkColor, 230), 1.5f);
+            g.DrawPath(&pen, &ring);
+        }
         Gdiplus::GraphicsPath inner;
         inner.AddEllipse(3, (h - 11) / 2 + 1, 9, 9);
         Outline(g, inner, kWhite, 254);

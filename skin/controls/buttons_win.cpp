@@ -94,8 +94,15 @@ void OnMouseLeave(ButtonRecord& b) {
     HoverRepaint(b.handle, b.focused ? kButtonFocus : 0, false);
 }
 
-void OnSetFocus(ButtonRecord& b) {
-    if (SkinnedWindowOf(b)) b.focused = true;
+// The system draws its own focus cue on a check box or radio button: the skin's look, with
+// its focus mark, goes over it.
+LRESULT OnSetFocus(ButtonRecord& b, WPARAM wp, LPARAM lp) {
+    if (!SkinnedWindowOf(b)) return ControlSubclassDefault(b.handle, WM_SETFOCUS, wp, lp);
+    b.focused = true;
+    HWND hwnd = b.handle;
+    const LRESULT result = ControlSubclassDefault(hwnd, WM_SETFOCUS, wp, lp);
+    if (IsWindow(hwnd) && SkinnedWindowOf(b)) RepaintRadioOrCheckBox(b.handle, b.kind, 0);
+    return result;
 }
 
 LRESULT OnKillFocus(ButtonRecord& b, WPARAM wp, LPARAM lp) {
@@ -162,7 +169,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
     if (!b) return ControlSubclassDefault(hwnd, msg, wp, lp);
     switch (msg) {
     case WM_MOVE: InvalidateRect(hwnd, nullptr, TRUE); break;
-    case WM_SETFOCUS: OnSetFocus(*b); break;
+    case WM_SETFOCUS: return OnSetFocus(*b, wp, lp);
     case WM_KILLFOCUS: return OnKillFocus(*b, wp, lp);
     case WM_SETTEXT: OnSetText(*b, lp); break;
     case WM_PAINT:

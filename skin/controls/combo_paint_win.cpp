@@ -100,6 +100,13 @@ void Render(HWND combo, BackBuffer& image, const ComboRecord::Look& look) {
     if ((look.style & 3) == CBS_SIMPLE) SimpleListRule(combo, g);
     Gdiplus::Pen frame(look.hot || look.focused ? Theme(200) : Black(80), 1);
     g.DrawRectangle(&frame, 0, 0, W - 1, H - 1);
+    // Inside the frame, which keeps the theme colour: a line and a fainter one within it.
+    if (look.focused) {
+        Gdiplus::Pen mark(Gdiplus::Color(ArgbFromColorref(kFocusMarkColor, 230)), 1);
+        g.DrawRectangle(&mark, 1, 1, W - 3, H - 3);
+        Gdiplus::Pen glow(Gdiplus::Color(ArgbFromColorref(kFocusMarkColor, 110)), 1);
+        g.DrawRectangle(&glow, 2, 2, W - 5, H - 5);
+    }
     if (HasDropButton(look.style) && haveInfo) DrawDropButton(g, info.rcButton, look.hot);
     if (HasTextField(look.style)) DrawSelectedText(g, look, W, H);
 }

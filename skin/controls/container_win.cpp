@@ -163,20 +163,20 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
 void PaintContainerPicture(HWND container, BackBuffer& out) {
     ContainerEntry* c = EntryOf(container);
     if (!c) return;
-    if (c->kind == 0 && IsTabPage(container)) {
+    if (c->kind == ContainerKind::Other && IsTabPage(container)) {
         PaintTabPagePicture(container, out);
         return;
     }
     ComposeControlBackground(container, out, c->inset, c->inset > 0, 5 * c->inset, c->inset == 0);
     if (!out) return;
-    if (c->kind == 1) {
+    if (c->kind == ContainerKind::GroupBox) {
         BackBuffer ground;
         if (!ground.EnsureDib(out.Width(), out.Height())) return;
         BitBlt(ground.Dc(), 0, 0, out.Width(), out.Height(), out.Dc(), 0, 0, SRCCOPY);
         DrawGroupFrame(*c, container, out, ground);
-    } else if (c->kind == 2) {
+    } else if (c->kind == ContainerKind::TabControl) {
         DrawTabControl(container, *c, out);
-    } else if (c->kind == 0 && c->inset) {
+    } else if (c->kind == ContainerKind::Other && c->inset) {
         DrawInsetFrame(out);
     }
 }
@@ -187,11 +187,11 @@ void InstallContainer(SkinWindow& w, int entryIndex) {
     {
         ContainerEntry& c = w.customWindows[static_cast<size_t>(entryIndex - 1)];
         if (IsGroupBox(handle)) {
-            c.kind = 1;
+            c.kind = ContainerKind::GroupBox;
             c.drawPanel = true;
         } else if (c.tab || ClassNameOf(handle) == WC_TABCONTROLW) {
             c.tab = true;
-            c.kind = 2;
+            c.kind = ContainerKind::TabControl;
             c.drawPanel = true;
         } else if (IsTabPage(handle)) {
             c.drawPanel = true;
@@ -212,9 +212,10 @@ void InstallContainer(SkinWindow& w, int entryIndex) {
     InstallControlFamilies(w, handle);
     const ContainerEntry c = w.customWindows[static_cast<size_t>(entryIndex - 1)];
     // Under the container's procedure, which draws the whole tab control.
-    if (c.kind == 2) InstallTabEntry(handle, c.keyColor ? std::optional<COLORREF>(c.keyColor) : std::nullopt);
+    const bool tabControl = c.kind == ContainerKind::TabControl;
+    if (tabControl) InstallTabEntry(handle, c.keyColor ? std::optional<COLORREF>(c.keyColor) : std::nullopt);
     AddSubclass(handle, ContainerProc, kContainerSubclassId, 0);
-    if (c.kind == 2) RegisterTabPages(handle);
+    if (tabControl) RegisterTabPages(handle);
     // What the system drew before the registration goes.
     if (c.drawPanel) InvalidateRect(handle, nullptr, FALSE);
 }

@@ -63,6 +63,9 @@ void MarkContainerDirty(HWND control);
 // Rounded rectangles of the control painters, and the inner glow.
 void AddRoundRectInt(Gdiplus::GraphicsPath& path, int x, int y, int w, int h, int d);
 void InnerGlow(Gdiplus::Graphics& g, Gdiplus::GraphicsPath& path, int count, COLORREF color, int opacity);
+// The mark of the control that has the keyboard: a colour of its own, since the theme colour
+// may be black, and the program's panels are dark.
+inline constexpr COLORREF kFocusMarkColor = RGB(34, 202, 221);
 
 // Small class tests.
 std::wstring ClassNameOf(HWND window);

@@ -46,16 +46,28 @@ int FillEnd(const ProgressState& s, int length) {
     return kProgressInset + static_cast<int>(std::lround(share * inner));
 }
 
-// A white glow across its length, strongest in the middle, premultiplied for AlphaBlend.
-void MakeShineImage(ProgressRecord& r, int height) {
-    if (height <= 0 || !r.shineImage.EnsureDib(r.shineLength, height)) return;
+// The highlight for a bar of that client size: shineLength along the bar, the bar's thickness
+// across it.
+bool ShineImageFits(const ProgressRecord& r, bool vertical, int width, int height) {
+    return r.shineImage && r.shineImage.Width() == (vertical ? width : r.shineLength) &&
+           r.shineImage.Height() == (vertical ? r.shineLength : height);
+}
+
+// A white glow along the bar, strongest in the middle of its length, premultiplied for
+// AlphaBlend. The first half across the bar (the top of a horizontal bar, the left of a
+// vertical one) is brighter, like glass.
+void MakeShineImage(ProgressRecord& r, bool vertical, int width, int height) {
+    const int thickness = vertical ? width : height;
+    const int w = vertical ? thickness : r.shineLength, h = vertical ? r.shineLength : thickness;
+    if (thickness <= 0 || !r.shineImage.EnsureDib(w, h)) return;
     auto* pixels = static_cast<uint32_t*>(r.shineImage.Bits());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < r.shineLength; ++x) {
-            const double across = std::sin(kPi * (x + 0.5) / r.shineLength);
-            const double a = kShinePeak * across * across * (y < height / 2 ? 1.0 : kShineLowerHalf);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int along = vertical ? y : x, across = vertical ? x : y;
+            const double wave = std::sin(kPi * (along + 0.5) / r.shineLength);
+            const double a = kShinePeak * wave * wave * (across < thickness / 2 ? 1.0 : kShineLowerHalf);
             const auto v = static_cast<uint32_t>(std::lround(a));
-            pixels[static_cast<size_t>(y) * r.shineLength + x] = v << 24 | v << 16 | v << 8 | v;
+            pixels[static_cast<size_t>(y) * w + x] = v << 24 | v << 16 | v << 8 | v;
         }
 }
 
@@ -98,10 +110,26 @@ void DrawTrack(ProgressRecord& r, const ProgressState& s) {
     g.ResetClip();
 }
 
-// The highlight's columns that fall on the filled part; empty (first >= second) when none.
-std::pair<int, int> ShineSpan(const ProgressRecord& r, const ProgressState& s, int width) {
-    if (s.vertical) return {0, 0};
-    return {std::max(r.shineOffset, kProgressInset), std::min(r.shineOffset + r.shineLength, FillEnd(s, width))};
+// The part of the highlight on the filled part, counted along the bar from its start edge (the
+// left, or the bottom of a vertical bar); empty (first >= second) when none.
+std::pair<int, int> ShineSpan(const ProgressRecord& r, const ProgressState& s, int length) {
+    return {std::max(r.shineOffset, kProgressInset), std::min(r.shineOffset + r.shineLength, FillEnd(s, length))};
+}
+
+void DrawShine(ProgressRecord& r, const ProgressState& s, BackBuffer& picture, int from, int to) {
+    const int W = picture.Width(), H = picture.Height();
+    if (!ShineImageFits(r, s.vertical, W, H)) MakeShineImage(r, s.vertical, W, H);
+    const int thickness = (s.vertical ? W : H) - 2 * kProgressInset;
+    if (!r.shineImage || thickness <= 0) return;
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    if (!s.vertical) {
+        AlphaBlend(picture.Dc(), from, kProgressInset, to - from, thickness, r.shineImage.Dc(), from - r.shineOffset,
+                   kProgressInset, to - from, thickness, blend);
+        return;
+    }
+    // Upwards from the bottom edge; the glow is the same read either way along its length.
+    AlphaBlend(picture.Dc(), kProgressInset, H - to, thickness, to - from, r.shineImage.Dc(), kProgressInset,
+               r.shineOffset + r.shineLength - to, thickness, to - from, blend);
 }
 
 void Paint(ProgressRecord& r, HDC dc) {
@@ -111,21 +139,14 @@ void Paint(ProgressRecord& r, HDC dc) {
     if (trackFresh) DrawTrack(r, s);
     const BackBuffer& track = r.track.image;
     if (!track) return;
-    const auto [from, to] = ShineSpan(r, s, track.Width());
+    const auto [from, to] = ShineSpan(r, s, s.vertical ? track.Height() : track.Width());
     const std::vector<long> shown = to > from ? std::vector<long>{from, to} : std::vector<long>{};
     BackBuffer& picture = r.picture.image;
     const bool fresh = trackFresh || !picture || picture.Width() != track.Width() ||
                        picture.Height() != track.Height() || r.picture.drawnFrom != shown;
     if (fresh && picture.EnsureDib(track.Width(), track.Height())) {
         BitBlt(picture.Dc(), 0, 0, track.Width(), track.Height(), track.Dc(), 0, 0, SRCCOPY);
-        if (to > from) {
-            if (r.shineImage.Height() != track.Height()) MakeShineImage(r, track.Height());
-            const int top = kProgressInset, height = track.Height() - 2 * kProgressInset;
-            const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            if (r.shineImage && height > 0)
-                AlphaBlend(picture.Dc(), from, top, to - from, height, r.shineImage.Dc(), from - r.shineOffset, top,
-                           to - from, height, blend);
-        }
+        if (to > from) DrawShine(r, s, picture, from, to);
         r.picture.drawnFrom = shown;
     }
     ShowPicture(r, picture, dc, fresh);
@@ -151,6 +172,17 @@ bool OnTimer(ProgressRecord& r, WPARAM id) {
     return !(GetWindowLongW(r.handle, GWL_STYLE) & PBS_MARQUEE);
 }
 
+// The bar takes the colour asked for; CLR_DEFAULT gives it the skin's colour again. The control
+// keeps the colour too and answers with the one before.
+LRESULT OnSetBarColor(ProgressRecord& r, WPARAM wp, LPARAM lp) {
+    HWND hwnd = r.handle;
+    const LRESULT previous = ControlSubclassDefault(hwnd, PBM_SETBARCOLOR, wp, lp);
+    const auto asked = static_cast<COLORREF>(lp);
+    r.barColor = asked == CLR_DEFAULT ? GlassTheme() : asked;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return previous;
+}
+
 void OnDestroy(ProgressRecord& r) {
     if (r.shineTimer) KillTimer(r.handle, r.shineTimer);
     r.shineTimer = 0;
@@ -167,6 +199,7 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
     case WM_TIMER:
         if (OnTimer(r, wp)) return 0;
         break;
+    case PBM_SETBARCOLOR: return OnSetBarColor(r, wp, lp);
     case WM_DESTROY: OnDestroy(r); break;
     }
     return ControlSubclassDefault(hwnd, msg, wp, lp);
@@ -176,7 +209,7 @@ void StartShine(ProgressRecord& r) {
     RECT client;
     GetClientRect(r.handle, &client);
     r.shineOffset = -r.shineLength;
-    MakeShineImage(r, client.bottom);
+    MakeShineImage(r, ReadState(r.handle).vertical, client.right, client.bottom);
     const auto id = static_cast<UINT_PTR>(r.listIndex);
     r.shineTimer = SetTimer(r.handle, id, kShinePeriodMs, nullptr) ? id : 0;
 }
@@ -202,14 +235,15 @@ int ProgressFillEnd(HWND bar, int length) { return FillEnd(ReadState(bar), lengt
 void AdvanceShine(ProgressRecord& r) {
     RECT client;
     GetClientRect(r.handle, &client);
+    const ProgressState s = ReadState(r.handle);
+    const int length = s.vertical ? client.bottom : client.right;
     const int before = r.shineOffset;
     r.shineOffset += kShineStep;
-    if (r.shineOffset >= client.right) r.shineOffset = -r.shineLength;
+    if (r.shineOffset >= length) r.shineOffset = -r.shineLength;
     if (!IsWindowVisible(r.handle)) return;
     // Most ticks of a bar that is nearly empty move the highlight where nothing shows it.
-    const ProgressState s = ReadState(r.handle);
-    const int end = FillEnd(s, client.right);
-    auto shows = [&](int offset) { return !s.vertical && offset + r.shineLength > kProgressInset && offset < end; };
+    const int end = FillEnd(s, length);
+    auto shows = [&](int offset) { return offset + r.shineLength > kProgressInset && offset < end; };
     if (shows(before) || shows(r.shineOffset)) InvalidateRect(r.handle, nullptr, FALSE);
 }
 
@@ -218,7 +252,9 @@ void InstallProgressBars(SkinWindow&, HWND parent) {
         if (ClassNameOf(child) != PROGRESS_CLASSW || ControlRecordOf(child)) continue;
         ProgressRecord* r = RegisterControl<ProgressRecord>(child, ControlFamily::ProgressBars, ProgressProc);
         if (!r) continue;
-        r->barColor = GlassTheme();
+        // A colour the program gave the bar before the skin came stays.
+        const auto given = static_cast<COLORREF>(SendMessageW(child, PBM_GETBARCOLOR, 0, 0));
+        r->barColor = given == CLR_DEFAULT ? GlassTheme() : given;
         StartShine(*r);
         RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
     }

@@ -15,10 +15,12 @@ inline constexpr int kProgressInset = 2;
 struct ProgressRecord : SkinnedControl {
     ~ProgressRecord() override;
     bool squareCorners = false;
-    COLORREF barColor = 0;
-    int shineOffset = 0; // left edge of the highlight, client pixels
+    COLORREF barColor = 0; // the skin's theme colour, unless PBM_SETBARCOLOR gave another
+    // Where the highlight starts, in client pixels along the bar from the edge the bar fills
+    // from: the left, or the bottom of a vertical bar.
+    int shineOffset = 0;
     int shineLength = kShineLength;
-    BackBuffer shineImage; // premultiplied white glow, the bar's height
+    BackBuffer shineImage; // premultiplied white glow, the bar's thickness across
     UINT_PTR shineTimer = 0;
     KeptPicture track;   // background, track and filled part
     KeptPicture picture; // the track with the highlight, as shown
@@ -26,9 +28,9 @@ struct ProgressRecord : SkinnedControl {
 
 ProgressRecord* ProgressBarAt(int windowIndex, int entryIndex);
 void PaintProgressBar(int windowIndex, int entryIndex, HDC dc = nullptr);
-// The filled part's right edge for the bar's position, in client pixels (the left edge is
-// kProgressInset).
-int ProgressFillEnd(HWND bar, int width);
+// The filled part's far end for the bar's position, in client pixels along the bar from the
+// edge it fills from (where the filled part starts at kProgressInset).
+int ProgressFillEnd(HWND bar, int length);
 // One tick of the highlight: it moves on and the bar is repainted where it shows.
 void AdvanceShine(ProgressRecord& record);
 

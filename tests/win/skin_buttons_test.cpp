@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gui_counts.h"
 #include "main_window_fixture.h"
 #include "skin/controls/button_kind.h"
@@ -310,6 +312,61 @@ TEST_F(SkinButtonsTest, CaptionLineBreaksAndAmpersands) {
     EXPECT_GT(underline, 0);
     // The check box draws the ampersand as typed, which moves the whole word.
     EXPECT_GT(differing(checkPrefixed, checkPlain), underline);
+}
+
+// Pixels of the focus mark's cyan: green and blue well above red, which no grey, white or
+// black of the skin has.
+int FocusMarkPixels(const BackBuffer& image, Place p) {
+    int n = 0;
+    for (int y = p.y; y < p.y + p.h; ++y)
+        for (int x = p.x; x < p.x + p.w; ++x) {
+            const COLORREF c = PixelAt(image, x, y);
+            if (GetGValue(c) > GetRValue(c) + 50 && GetBValue(c) > GetRValue(c) + 50) ++n;
+        }
+    return n;
+}
+
+// The program's windows have a black theme colour: a mark in the theme colour would not show
+// on their dark panels. Every kind that takes the keyboard shows the same cyan mark while it
+// has the focus, and its plain look again once the focus has gone on.
+TEST_F(SkinButtonsTest, TheControlWithTheFocusShowsAClearMarkUntilTheFocusMovesOn) {
+    SkinBackground ground;
+    ground.color = RGB(90, 90, 90);
+    ground.theme = 0;
+    ApplyBackground(ground);
+    HWND combo = Child(L"ComboBox", L"", CBS_DROPDOWNLIST | WS_VSCROLL, 220, 40, 120, 200);
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"左对齐"));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    HWND editable = Child(L"ComboBox", L"", CBS_DROPDOWN | WS_VSCROLL, 220, 90, 120, 200);
+    const struct {
+        const char* name;
+        HWND control;
+    } controls[] = {
+        {"push button", Child(L"Button", L"确定", BS_PUSHBUTTON, 20, 40)},
+        {"check box", Child(L"Button", L"自动保存", BS_AUTOCHECKBOX, 20, 90, 120, 20)},
+        {"radio button", Child(L"Button", L"单选", BS_AUTORADIOBUTTON, 20, 130, 120, 20)},
+        {"drop-down list", combo},
+        {"editable combo", editable},
+    };
+    HWND elsewhere = Child(L"Static", L"", SS_LEFT, 20, 200, 10, 10);
+    Skin();
+    SetFocus(elsewhere);
+    Pump(20);
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        const Place p = PlaceOf(c.control, window);
+        BackBuffer plain, focused, left;
+        Snapshot(plain);
+        ASSERT_EQ(FocusMarkPixels(plain, p), 0);
+        SetFocus(c.control);
+        Pump(20);
+        Snapshot(focused);
+        EXPECT_GE(FocusMarkPixels(focused, p), std::min(p.w, p.h)) << "a mark all can see";
+        SetFocus(elsewhere);
+        Pump(20);
+        Snapshot(left);
+        EXPECT_EQ(Differences(plain, left, p), 0) << "the plain look again";
+    }
 }
 
 TEST_F(SkinButtonsTest, DoubleClickOnAPushButtonIsOneClick) {

@@ -598,6 +598,9 @@ TEST_F(SkinEngineTest, GroupBoxContainerPaintsTheSkinInsideItsFrame) {
     Pump(30);
     SkinWindow* w = RecordOf(hwnd);
     ASSERT_NE(w, nullptr);
+    const int index = ContainerIndexOf(*w, group);
+    ASSERT_GE(index, 1);
+    EXPECT_EQ(w->customWindows[static_cast<size_t>(index - 1)].kind, ContainerKind::GroupBox);
     const COLORREF ground = PixelAt(w->backgroundSnapshot, 190, 150);
     BackBuffer picture;
     PaintContainerPicture(group, picture);

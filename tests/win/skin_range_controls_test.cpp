@@ -289,6 +289,70 @@ TEST_F(SkinRangeControlsTest, ShineCrossesTheFilledPartAndEndsWithTheBar) {
     EXPECT_EQ(LiveControlRecords(), records - 1);
 }
 
+// A vertical bar fills upwards: its highlight runs up the filled part as a horizontal one's runs
+// across, and starts again below once past the top, not past the bar's width.
+TEST_F(SkinRangeControlsTest, ShineRunsUpAVerticalBar) {
+    PlainGround();
+    HWND bar = Child(PROGRESS_CLASSW, PBS_SMOOTH | PBS_VERTICAL, 300, 40, 20, 220);
+    SendMessageW(bar, PBM_SETPOS, 80, 0);
+    Skin();
+    auto* r = ControlRecordAs<ProgressRecord>(bar);
+    ASSERT_NE(r, nullptr);
+    ParkShine(bar);
+    const Place p = PlaceOf(bar, window);
+    Repaint(bar);
+    BackBuffer plain, shining;
+    Snapshot(plain);
+
+    r->shineOffset = 50 - kShineStep;
+    AdvanceShine(*r);
+    ASSERT_EQ(r->shineOffset, 50);
+    UpdateWindow(bar);
+    Snapshot(shining);
+    const int bottom = p.y + p.h - 1; // along the bar from here, upwards
+    const int x = p.x + p.w / 4;
+    EXPECT_GT(GetGValue(PixelAt(shining, x, bottom - (50 + r->shineLength / 2))),
+              GetGValue(PixelAt(plain, x, bottom - (50 + r->shineLength / 2))) + 20);
+    EXPECT_EQ(Differences(plain, shining, {p.x, bottom - 49, p.w, 50}), 0) << "below the highlight";
+    EXPECT_EQ(Differences(plain, shining, {p.x, p.y, p.w, p.h - 50 - r->shineLength}), 0) << "above it";
+
+    r->shineOffset = p.w + 10;
+    AdvanceShine(*r);
+    EXPECT_EQ(r->shineOffset, p.w + 10 + kShineStep) << "still on its way up";
+    r->shineOffset = p.h - 1;
+    AdvanceShine(*r);
+    EXPECT_EQ(r->shineOffset, -r->shineLength);
+}
+
+// A colour given with PBM_SETBARCOLOR, before the skin came or after, fills the bar; CLR_DEFAULT
+// gives it the skin's colour back. The control answers with the colour before, as it would unskinned.
+TEST_F(SkinRangeControlsTest, BarColourAskedForFillsTheBarUntilTheDefaultIsAskedAgain) {
+    PlainGround();
+    constexpr COLORREF kGreen = RGB(20, 160, 40), kBlue = RGB(30, 60, 200);
+    HWND bar = Child(PROGRESS_CLASSW, PBS_SMOOTH, 20, 40, 240, 18);
+    HWND early = Child(PROGRESS_CLASSW, PBS_SMOOTH, 20, 80, 240, 18);
+    for (HWND b : {bar, early})
+        SendMessageW(b, PBM_SETPOS, 100, 0);
+    SendMessageW(early, PBM_SETBARCOLOR, 0, kBlue);
+    Skin();
+    ParkShine(bar);
+    ParkShine(early);
+    const Place p = PlaceOf(bar, window), q = PlaceOf(early, window);
+    const struct {
+        COLORREF asked, previous, filled;
+    } steps[] = {{kGreen, CLR_DEFAULT, kGreen}, {CLR_DEFAULT, kGreen, kTheme}};
+    BackBuffer image;
+    for (const auto& step : steps) {
+        EXPECT_EQ(static_cast<COLORREF>(SendMessageW(bar, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(step.asked))),
+                  step.previous);
+        UpdateWindow(bar);
+        Snapshot(image);
+        EXPECT_TRUE(Near(PixelAt(image, p.x + p.w / 2, p.y + p.h / 2), FillColor(step.filled)))
+            << std::hex << step.asked;
+    }
+    EXPECT_TRUE(Near(PixelAt(image, q.x + q.w / 2, q.y + q.h / 2), FillColor(kBlue))) << "given before the skin came";
+}
+
 TEST_F(SkinRangeControlsTest, FramedTrackbarNeverShowsTheSystemFrame) {
     PlainGround();
     const struct {
@@ -535,6 +599,10 @@ TEST_P(RangeControlsLook, EveryControlIsDrawnOverTheBackground) {
     SendMessageW(flat, UDM_SETBUDDY, 0, 0);
     SetWindowPos(flat, nullptr, 214, 201, 40, 20, SWP_NOZORDER);
     controls.push_back(flat);
+    HWND upright = Child(PROGRESS_CLASSW, PBS_SMOOTH | PBS_VERTICAL, 340, 40, 20, 240);
+    SendMessageW(upright, PBM_SETPOS, 70, 0);
+    SendMessageW(upright, PBM_SETBARCOLOR, 0, RGB(40, 170, 90));
+    controls.push_back(upright);
     Skin();
     for (HWND c : controls)
         Repaint(c);

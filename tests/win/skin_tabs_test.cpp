@@ -164,10 +164,11 @@ TEST_F(SkinTabsTest, RegisteringATabControlReachesThePageAndItsControls) {
     RegisterTabControl(tab);
     EXPECT_NE(ControlRecordAs<TabControlRecord>(tab), nullptr) << "the tab entry";
     ASSERT_TRUE(IsRegisteredContainer(tab));
-    EXPECT_EQ(Entry(tab).kind, 2);
+    EXPECT_EQ(Entry(tab).kind, ContainerKind::TabControl);
     EXPECT_TRUE(Entry(tab).drawPanel);
     ASSERT_TRUE(IsRegisteredContainer(page));
     EXPECT_TRUE(Entry(page).drawPanel);
+    EXPECT_EQ(Entry(page).kind, ContainerKind::Other) << "a page paints as a page, not as a tab control";
     EXPECT_NE(EditRecordOf(edit), nullptr);
     EXPECT_NE(ButtonRecordOf(button), nullptr);
     // Registering again adds nothing.
