@@ -23,7 +23,7 @@ constexpr std::size_t kChapterBytes = 5000;
 struct BenchBook {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "moban-bench-export";
     BookToExport book;
-    GbkString out;    // beside the chapters: the crash-safe write flushes it to the disk
+    GbkString out;    // beside the chapters: the export flushes it to the disk before it takes its name
     GbkString outShm; // in memory (/dev/shm): the export's own work, without the disk's flush
     BenchBook() {
         std::filesystem::remove_all(dir);
@@ -69,8 +69,8 @@ void BM_ReadAllChapterFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAllChapterFiles)->Unit(benchmark::kMillisecond);
 
-// The crash-safe write of a book-sized file alone (in memory), the part of the export that
-// is neither reading nor joining: the checksum in its temporary name, the write, the flush.
+// The crash-safe write of a book-sized file held whole in memory (the checksum in its temporary
+// name, the write, the flush), for comparison: the export writes its file a piece at a time.
 void BM_WriteBookSizedFile(benchmark::State& state) {
     const std::string bytes(static_cast<std::size_t>(kChapters) * kChapterBytes, 'x');
     for (auto _ : state)

@@ -96,20 +96,11 @@ void OnMouseLeave(ButtonRecord& b) {
 
 // The system draws its own focus cue on a check box or radio button: the skin's look, with
 // its focus mark, goes over it.
-LRESULT OnSetFocus(ButtonRecord& b, WPARAM wp, LPARAM lp) {
-    if (!SkinnedWindowOf(b)) return ControlSubclassDefault(b.handle, WM_SETFOCUS, wp, lp);
-    b.focused = true;
+LRESULT OnFocusChange(ButtonRecord& b, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!SkinnedWindowOf(b)) return ControlSubclassDefault(b.handle, msg, wp, lp);
+    b.focused = msg == WM_SETFOCUS;
     HWND hwnd = b.handle;
-    const LRESULT result = ControlSubclassDefault(hwnd, WM_SETFOCUS, wp, lp);
-    if (IsWindow(hwnd) && SkinnedWindowOf(b)) RepaintRadioOrCheckBox(b.handle, b.kind, 0);
-    return result;
-}
-
-LRESULT OnKillFocus(ButtonRecord& b, WPARAM wp, LPARAM lp) {
-    if (!SkinnedWindowOf(b)) return ControlSubclassDefault(b.handle, WM_KILLFOCUS, wp, lp);
-    b.focused = false;
-    HWND hwnd = b.handle;
-    const LRESULT result = ControlSubclassDefault(hwnd, WM_KILLFOCUS, wp, lp);
+    const LRESULT result = ControlSubclassDefault(hwnd, msg, wp, lp);
     if (IsWindow(hwnd) && SkinnedWindowOf(b)) RepaintRadioOrCheckBox(b.handle, b.kind, 0);
     return result;
 }
@@ -169,8 +160,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
     if (!b) return ControlSubclassDefault(hwnd, msg, wp, lp);
     switch (msg) {
     case WM_MOVE: InvalidateRect(hwnd, nullptr, TRUE); break;
-    case WM_SETFOCUS: return OnSetFocus(*b, wp, lp);
-    case WM_KILLFOCUS: return OnKillFocus(*b, wp, lp);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: return OnFocusChange(*b, msg, wp, lp);
     case WM_SETTEXT: OnSetText(*b, lp); break;
     case WM_PAINT:
         if (OnPaint(*b)) return 0;

@@ -323,7 +323,10 @@ HBRUSH PatternBrushOf(const BackBuffer& picture) {
 void CommitPartToWindowCache(HWND control, HDC picture, const RECT& part) {
     int index = GetPropValue<int>(control, kPropFuId);
     if (!index) index = GetPropValue<int>(control, kPropLbId);
-    SkinWindow* w = RecordAt(index);
+    CommitPartToWindowCache(RecordAt(index), control, picture, part);
+}
+
+void CommitPartToWindowCache(SkinWindow* w, HWND control, HDC picture, const RECT& part) {
     if (!w || !w->composite) return;
     RECT client;
     GetClientRect(control, &client);

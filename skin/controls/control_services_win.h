@@ -46,6 +46,9 @@ void CommitToWindowCache(HWND control, HDC picture, bool tabIndex = false, bool 
 // The same for one part of the control's client area (client coordinates): a paint of a
 // few lines commits those lines.
 void CommitPartToWindowCache(HWND control, HDC picture, const RECT& part);
+// The same for a control whose window is known (no property look-ups: each is a round trip to
+// the window system under Wine, and an edit box commits at every keystroke).
+void CommitPartToWindowCache(SkinWindow* w, HWND control, HDC picture, const RECT& part);
 
 // Hover fade-in: at most one runs; ten 20 ms ticks at opacity 25, 50 ... 250.
 void StartFadeIn(HWND window, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,

@@ -102,7 +102,7 @@ LRESULT OnEditPaint(EditRecord& e, WPARAM wp, LPARAM lp) {
     const bool some = GetUpdateRect(hwnd, &part, FALSE) != FALSE;
     LRESULT result = CallNextSubclass(hwnd, WM_PAINT, wp, lp);
     WindowDc dc(hwnd);
-    if (some && !GetWindow(hwnd, GW_CHILD)) CommitPartToWindowCache(hwnd, dc.Get(), part);
+    if (some && !GetWindow(hwnd, GW_CHILD)) CommitPartToWindowCache(WindowOf(e), hwnd, dc.Get(), part);
     else CommitToWindowCache(hwnd, dc.Get());
     return result;
 }

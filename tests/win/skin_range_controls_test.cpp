@@ -137,6 +137,26 @@ protected:
         r->shineOffset = -r->shineLength;
     }
     int IndexOf(HWND control) { return GetPropValue<int>(control, kPropLbId); }
+    // A full bar of the given style on the skinned window, its highlight parked, and its look
+    // before any tick.
+    struct ShiningBar {
+        HWND bar = nullptr;
+        ProgressRecord* r = nullptr;
+        Place p;
+        BackBuffer plain;
+    };
+    void MakeShiningBar(ShiningBar& s, DWORD style, int x, int y, int w, int h, int position) {
+        PlainGround();
+        s.bar = Child(PROGRESS_CLASSW, PBS_SMOOTH | style, x, y, w, h);
+        SendMessageW(s.bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+        Skin();
+        s.r = ControlRecordAs<ProgressRecord>(s.bar);
+        ASSERT_NE(s.r, nullptr);
+        ParkShine(s.bar);
+        s.p = PlaceOf(s.bar, window);
+        Repaint(s.bar);
+        Snapshot(s.plain);
+    }
 
     HWND window = nullptr;
     HFONT font = nullptr;
@@ -241,17 +261,13 @@ LRESULT CALLBACK AfterDestroy(int code, WPARAM wp, LPARAM lp) {
 }
 
 TEST_F(SkinRangeControlsTest, ShineCrossesTheFilledPartAndEndsWithTheBar) {
-    PlainGround();
-    HWND bar = Child(PROGRESS_CLASSW, PBS_SMOOTH, 20, 40, 240, 18);
-    SendMessageW(bar, PBM_SETPOS, 100, 0);
-    Skin();
-    auto* r = ControlRecordAs<ProgressRecord>(bar);
-    ASSERT_NE(r, nullptr);
-    ParkShine(bar);
-    const Place p = PlaceOf(bar, window);
-    Repaint(bar);
-    BackBuffer plain, shining;
-    Snapshot(plain);
+    ShiningBar s;
+    ASSERT_NO_FATAL_FAILURE(MakeShiningBar(s, 0, 20, 40, 240, 18, 100));
+    HWND bar = s.bar;
+    ProgressRecord* r = s.r;
+    const Place& p = s.p;
+    const BackBuffer& plain = s.plain;
+    BackBuffer shining;
 
     // Ticks move the highlight onto the bar; it lightens the filled part where it is.
     r->shineOffset = 80 - kShineStep;
@@ -292,17 +308,13 @@ TEST_F(SkinRangeControlsTest, ShineCrossesTheFilledPartAndEndsWithTheBar) {
 // A vertical bar fills upwards: its highlight runs up the filled part as a horizontal one's runs
 // across, and starts again below once past the top, not past the bar's width.
 TEST_F(SkinRangeControlsTest, ShineRunsUpAVerticalBar) {
-    PlainGround();
-    HWND bar = Child(PROGRESS_CLASSW, PBS_SMOOTH | PBS_VERTICAL, 300, 40, 20, 220);
-    SendMessageW(bar, PBM_SETPOS, 80, 0);
-    Skin();
-    auto* r = ControlRecordAs<ProgressRecord>(bar);
-    ASSERT_NE(r, nullptr);
-    ParkShine(bar);
-    const Place p = PlaceOf(bar, window);
-    Repaint(bar);
-    BackBuffer plain, shining;
-    Snapshot(plain);
+    ShiningBar s;
+    ASSERT_NO_FATAL_FAILURE(MakeShiningBar(s, PBS_VERTICAL, 300, 40, 20, 220, 80));
+    HWND bar = s.bar;
+    ProgressRecord* r = s.r;
+    const Place& p = s.p;
+    const BackBuffer& plain = s.plain;
+    BackBuffer shining;
 
     r->shineOffset = 50 - kShineStep;
     AdvanceShine(*r);
