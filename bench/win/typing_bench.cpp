@@ -182,6 +182,13 @@ void BenchSize(MainWindow& w, const Size& size) {
             ValidateRect(e.标签当前数字, nullptr);
             GdiFlush();
         });
+        int distance = 0;
+        const Timing distanceBox = Measure(20, [&] {
+            const std::wstring text = L"还差" + std::to_wstring(2000 + (++distance % 2)) + L"字";
+            SetWindowTextW(e.编辑框已有字数, text.c_str());
+            UpdateWindow(e.编辑框已有字数);
+            GdiFlush();
+        });
         HDC memory = CreateCompatibleDC(nullptr);
         const Timing picture = Measure(20, [&] {
             SendMessageW(w.hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(memory),
@@ -189,8 +196,9 @@ void BenchSize(MainWindow& w, const Size& size) {
         });
         DeleteDC(memory);
         std::printf("         one line painted: chapter box %.2f ms, bare box %.2f ms; count label %.2f ms "
-                    "(drawn at once %.2f ms; its colour reply %.2f ms)\n",
-                    subjectLine.medianMs, floorLine.medianMs, label.medianMs, printed.medianMs, picture.medianMs);
+                    "(drawn at once %.2f ms; its colour reply %.2f ms); distance box %.2f ms\n",
+                    subjectLine.medianMs, floorLine.medianMs, label.medianMs, printed.medianMs, picture.medianMs,
+                    distanceBox.medianMs);
     }
     ShowWindow(bare.host, SW_HIDE);
     const double subject = MedianOf(subjectRounds), floor = MedianOf(floorRounds);
