@@ -578,8 +578,11 @@ void ShowChapterStatus(ChapterEditor& e) {
     e.chapterStatusPending = false;
     // Only a text that differs is set: each set repaints through the window system, and
     // many keystrokes (punctuation, line breaks) leave the count as it was.
-    if (!e.pendingDistanceText.empty() && WindowText(e.编辑框已有字数) != e.pendingDistanceText)
+    if (!e.pendingDistanceText.empty() && WindowText(e.编辑框已有字数) != e.pendingDistanceText) {
         SetWindowTextW(e.编辑框已有字数, e.pendingDistanceText.c_str());
+        // Drawn now with the count, not in a paint cycle of its own after it.
+        SkinPaintEditNow(e.编辑框已有字数);
+    }
     e.pendingDistanceText.clear();
     if (!e.pendingCountLabel.empty() && WindowText(e.标签当前数字) != e.pendingCountLabel) {
         const SkinGlobalState& skin = SkinGlobals();

@@ -196,7 +196,7 @@ void BenchSize(MainWindow& w, const Size& size) {
         });
         DeleteDC(memory);
         std::printf("         one line painted: chapter box %.2f ms, bare box %.2f ms; count label %.2f ms "
-                    "(drawn at once %.2f ms; its colour reply %.2f ms); distance box %.2f ms\n",
+                    "(drawn at once %.2f ms; its colour reply %.2f ms); distance box in a paint of its own %.2f ms\n",
                     subjectLine.medianMs, floorLine.medianMs, label.medianMs, printed.medianMs, picture.medianMs,
                     distanceBox.medianMs);
     }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "services/subclass_win.h"
+#include "skin/skin_api_win.h"
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/combos_win.h"
 #include "skin/controls/control_services_win.h"
@@ -264,3 +265,24 @@ void InstallEditsAndComboBoxes(SkinWindow& w, HWND parent) {
 }
 
 } // namespace moban::skin
+
+namespace moban {
+
+bool SkinPaintEditNow(HWND edit) {
+    using namespace skin;
+    EditRecord* e = EditRecordOf(edit);
+    if (!e || !SkinOn() || !IsWindowVisible(edit) || GetWindow(edit, GW_CHILD)) return false;
+    PaintEditFrame(*e, {}, {}, true);
+    WindowDc dc(edit);
+    if (!dc.Get()) return false;
+    // The edit fills what it paints with its colour reply and draws its text over it, whether
+    // the DC comes from its paint or is handed to it.
+    SendMessageW(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
+    RECT client;
+    GetClientRect(edit, &client);
+    CommitPartToWindowCache(WindowOf(*e), edit, dc.Get(), client);
+    ValidateRect(edit, nullptr);
+    return true;
+}
+
+} // namespace moban

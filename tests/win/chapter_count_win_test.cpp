@@ -8,6 +8,8 @@
 #include "editor/chapter_editor_win.h"
 #include "editor/word_count_utf16.h"
 #include "main_window_fixture.h"
+#include "services/window_text_win.h"
+#include "skin/skin_engine_win.h"
 
 namespace moban::test {
 namespace {
@@ -122,6 +124,73 @@ TEST_F(ChapterCountWinTest, ReadsTheBoxsOwnBufferThroughAnAlignmentChange) {
     EXPECT_EQ(BoxWideText(box), L"第一章好\U00020087a\r\n他说：OK。\r\n");
     EXPECT_EQ(Show(e.chapterCount.Counts()), Show(WholeCount(box)));
     EXPECT_EQ(e.currentWordCount, 10);
+}
+
+// What a window shows of one control, as 32-bit pixels.
+std::vector<std::uint32_t> Pixels(HDC from, int x, int y, int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, from, x, y, SRCCOPY);
+    GdiFlush();
+    std::vector<std::uint32_t> out(static_cast<const std::uint32_t*>(bits),
+                                   static_cast<const std::uint32_t*>(bits) + static_cast<std::size_t>(width) * height);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    return out;
+}
+
+std::vector<std::uint32_t> Shown(HWND control) {
+    RECT client;
+    GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    std::vector<std::uint32_t> out = Pixels(dc, 0, 0, client.right, client.bottom);
+    ReleaseDC(control, dc);
+    return out;
+}
+
+// The count label and the distance box are drawn with the count, not in paint cycles of their
+// own: nothing of theirs is left to paint, what they show is what their own paint draws, and
+// the window's kept image holds it too.
+TEST_F(ChapterCountWinTest, StatusTextsAreDrawnAtOnceAsTheirOwnPaintWouldDrawThem) {
+    MainWindow& w = Open();
+    ChapterEditor& e = *w.editor;
+    HWND box = e.编辑框文本;
+    EnableWindow(box, TRUE);
+    SetWindowTextW(e.编辑框预计字数, L"3000");
+    SetChapterText(e, std::wstring(L"第一章"));
+    Pump();
+    for (const wchar_t* typed : {L"好", L"a", L"。"}) {
+        SCOPED_TRACE(static_cast<int>(typed[0]));
+        SendMessageW(box, EM_SETSEL, 0, 0);
+        SendMessageW(box, WM_CHAR, typed[0], 1);
+        ShowChapterStatus(e);
+        for (HWND status : {e.编辑框已有字数, e.标签当前数字}) {
+            RECT pending;
+            EXPECT_FALSE(GetUpdateRect(status, &pending, FALSE)) << "nothing left for a paint of its own";
+            const std::vector<std::uint32_t> atOnce = Shown(status);
+            RedrawWindow(status, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            EXPECT_EQ(atOnce, Shown(status));
+        }
+        const skin::SkinWindow* record = skin::RecordOf(w.hwnd);
+        ASSERT_NE(record, nullptr);
+        RECT place;
+        GetClientRect(e.编辑框已有字数, &place);
+        MapWindowPoints(e.编辑框已有字数, w.hwnd, reinterpret_cast<POINT*>(&place), 2);
+        EXPECT_EQ(
+            Pixels(record->composite.Dc(), place.left, place.top, place.right - place.left, place.bottom - place.top),
+            Shown(e.编辑框已有字数))
+            << "the kept image follows";
+    }
+    EXPECT_NE(WindowText(e.编辑框已有字数).find(L"2"), std::wstring::npos);
 }
 
 } // namespace
