@@ -126,26 +126,14 @@ TEST_F(ChapterCountWinTest, ReadsTheBoxsOwnBufferThroughAnAlignmentChange) {
     EXPECT_EQ(e.currentWordCount, 10);
 }
 
-// What a window shows of one control, as 32-bit pixels.
+// A rectangle of what a DC shows, as 32-bit pixels.
 std::vector<std::uint32_t> Pixels(HDC from, int x, int y, int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, from, x, y, SRCCOPY);
+    BackBuffer copy;
+    if (!copy.EnsureDib(width, height)) return {};
+    BitBlt(copy.Dc(), 0, 0, width, height, from, x, y, SRCCOPY);
     GdiFlush();
-    std::vector<std::uint32_t> out(static_cast<const std::uint32_t*>(bits),
-                                   static_cast<const std::uint32_t*>(bits) + static_cast<std::size_t>(width) * height);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
-    return out;
+    const auto* pixels = static_cast<const std::uint32_t*>(copy.Bits());
+    return {pixels, pixels + static_cast<std::size_t>(width) * height};
 }
 
 std::vector<std::uint32_t> Shown(HWND control) {
