@@ -169,10 +169,26 @@ void BenchSize(MainWindow& w, const Size& size) {
                 UpdateWindow(target);
             });
         };
+        // A letter and a backspace handed straight to the box, without the input queue.
+        auto straight = [&](HWND target) {
+            const int end = GetWindowTextLengthW(target);
+            SendMessageW(target, EM_SETSEL, end, end);
+            return Measure(20, [&] {
+                SendMessageW(target, WM_CHAR, L'a', 1);
+                Drain();
+                SendMessageW(target, WM_CHAR, VK_BACK, 1);
+                Drain();
+            });
+        };
         const Timing floorLine = paint(bare.edit);
+        const Timing floorStraight = straight(bare.edit);
         ShowWindow(bare.host, SW_HIDE);
         Pump(30);
         const Timing subjectLine = paint(box);
+        const Timing subjectStraight = straight(box);
+        std::printf(
+            "         a letter and a backspace sent straight to the box: chapter box %.2f ms, bare box %.2f ms\n",
+            subjectStraight.medianMs, floorStraight.medianMs);
         const Timing label = Measure(
             20, [&] { RedrawWindow(e.标签当前数字, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); });
         const Timing printed = Measure(20, [&] {
