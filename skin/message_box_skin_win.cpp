@@ -410,17 +410,7 @@ void OnWindowPosChanging(SkinWindow& w, const MessageBoxState& state, const WIND
         PlayShrinkAndFade(hwnd);
         return;
     }
-    if (!(pos.flags & SWP_NOSIZE) && (pos.cx < 1 || pos.cy < 1)) return;
-    if (!(pos.flags & SWP_NOMOVE) || !(pos.flags & SWP_NOSIZE)) {
-        RECT now;
-        GetWindowRect(hwnd, &now);
-        if (!(pos.flags & SWP_NOMOVE)) OffsetRect(&now, pos.x - now.left, pos.y - now.top);
-        if (!(pos.flags & SWP_NOSIZE)) {
-            now.right = now.left + pos.cx;
-            now.bottom = now.top + pos.cy;
-        }
-        MoveShadow(w, false, &now);
-    }
+    MoveShadowWith(w, hwnd, pos);
 }
 
 // The region handle belongs to the system unless it is a real one handed over.

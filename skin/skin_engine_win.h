@@ -336,6 +336,9 @@ SkinWindow* ApplySkinWithProcedure(HWND window, const SkinOptions& options, Chai
 // Drop shadow.
 bool RegisterShadowClass();
 void MoveShadow(SkinWindow& w, bool repaint, const RECT* rect = nullptr);
+// Moves the shadow to where a WM_WINDOWPOSCHANGING takes the window, when it changes its
+// place or size to a rectangle that is not empty.
+void MoveShadowWith(SkinWindow& w, HWND window, const WINDOWPOS& pos);
 void PaintShadow(HWND shadow);
 // The shadow's picture (premultiplied BGRA) as PaintShadow pushes it.
 bool RenderShadowPicture(HWND shadow, BackBuffer& dib);

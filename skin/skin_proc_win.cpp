@@ -368,23 +368,6 @@ void OnQueryOpen(SkinWindow& w) {
     ShowShadow(w, !w.maximized);
 }
 
-// The shadow moves with the window to where it is going.
-void OnWindowPosChanging(SkinWindow& w, HWND hwnd, const WINDOWPOS& pos) {
-    if (!(pos.flags & SWP_NOSIZE) && !(pos.flags & SWP_NOMOVE) && pos.cx >= 1 && pos.cy >= 1) {
-        RECT target = {pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
-        MoveShadow(w, false, &target);
-    } else if (!(pos.flags & SWP_NOMOVE) || !(pos.flags & SWP_NOSIZE)) {
-        RECT now;
-        GetWindowRect(hwnd, &now);
-        if (!(pos.flags & SWP_NOMOVE)) OffsetRect(&now, pos.x - now.left, pos.y - now.top);
-        if (!(pos.flags & SWP_NOSIZE)) {
-            now.right = now.left + pos.cx;
-            now.bottom = now.top + pos.cy;
-        }
-        if (now.right - now.left >= 1 && now.bottom - now.top >= 1) MoveShadow(w, false, &now);
-    }
-}
-
 void OnMouseMove(SkinWindow& w, HWND hwnd, WPARAM wp, LPARAM lp) {
     w.tooltip.Relay(hwnd, WM_MOUSEMOVE, wp, lp);
     OnCaptionMouseMove(w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
@@ -457,7 +440,8 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
     case WM_QUERYOPEN: OnQueryOpen(*w); break;
     case WM_SYSCOMMAND: OnSysCommand(*w, wp); break;
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(*w, reinterpret_cast<MINMAXINFO*>(lp)); break;
-    case WM_WINDOWPOSCHANGING: OnWindowPosChanging(*w, hwnd, *reinterpret_cast<const WINDOWPOS*>(lp)); break;
+    // The shadow moves with the window to where it is going.
+    case WM_WINDOWPOSCHANGING: MoveShadowWith(*w, hwnd, *reinterpret_cast<const WINDOWPOS*>(lp)); break;
     case WM_WINDOWPOSCHANGED: OnWindowPosChanged(*w); break;
     case WM_TIMER:
         if (wp == reinterpret_cast<WPARAM>(hwnd)) OnCaptionTimer(*w);

@@ -143,6 +143,23 @@ void PaintShadow(HWND shadow) {
     UpdateLayeredWindow(shadow, nullptr, &position, &size, dib.Dc(), &source, 0, &blend, ULW_ALPHA);
 }
 
+void MoveShadowWith(SkinWindow& w, HWND window, const WINDOWPOS& pos) {
+    const bool moves = !(pos.flags & SWP_NOMOVE), sizes = !(pos.flags & SWP_NOSIZE);
+    if (!moves && !sizes) return;
+    RECT to;
+    if (moves && sizes) {
+        to = {pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
+    } else {
+        GetWindowRect(window, &to);
+        if (moves) OffsetRect(&to, pos.x - to.left, pos.y - to.top);
+        if (sizes) {
+            to.right = to.left + pos.cx;
+            to.bottom = to.top + pos.cy;
+        }
+    }
+    if (to.right - to.left >= 1 && to.bottom - to.top >= 1) MoveShadow(w, false, &to);
+}
+
 void MoveShadow(SkinWindow& w, bool repaint, const RECT* rect) {
     if (!w.shadow || !IsWindowVisible(w.shadow)) return;
     RECT r;

@@ -75,4 +75,13 @@ template <class Record, class Painter> LRESULT AnswerGlassNcPaint(Record& r, Pai
     return 1;
 }
 
+// The record of entry `entryIndex` (counted from 1) of a window's family list, when it is a
+// `Record`; null otherwise.
+template <class Record>
+Record* GlassRecordAt(int windowIndex, std::vector<ControlEntry> SkinWindow::*family, int entryIndex) {
+    SkinWindow* w = RecordAt(windowIndex);
+    if (!w || entryIndex < 1 || entryIndex > static_cast<int>((w->*family).size())) return nullptr;
+    return dynamic_cast<Record*>((w->*family)[static_cast<size_t>(entryIndex - 1)].record);
+}
+
 } // namespace moban::skin

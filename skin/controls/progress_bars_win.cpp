@@ -221,9 +221,7 @@ ProgressRecord::~ProgressRecord() {
 }
 
 ProgressRecord* ProgressBarAt(int windowIndex, int entryIndex) {
-    SkinWindow* w = RecordAt(windowIndex);
-    if (!w || entryIndex < 1 || entryIndex > static_cast<int>(w->progressBars.size())) return nullptr;
-    return dynamic_cast<ProgressRecord*>(w->progressBars[static_cast<size_t>(entryIndex - 1)].record);
+    return GlassRecordAt<ProgressRecord>(windowIndex, &SkinWindow::progressBars, entryIndex);
 }
 
 void PaintProgressBar(int windowIndex, int entryIndex, HDC dc) {

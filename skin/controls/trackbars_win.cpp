@@ -236,9 +236,7 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
 } // namespace
 
 TrackbarRecord* TrackbarAt(int windowIndex, int entryIndex) {
-    SkinWindow* w = RecordAt(windowIndex);
-    if (!w || entryIndex < 1 || entryIndex > static_cast<int>(w->trackbars.size())) return nullptr;
-    return dynamic_cast<TrackbarRecord*>(w->trackbars[static_cast<size_t>(entryIndex - 1)].record);
+    return GlassRecordAt<TrackbarRecord>(windowIndex, &SkinWindow::trackbars, entryIndex);
 }
 
 void PaintTrackbar(int windowIndex, int entryIndex, HDC dc) {

@@ -139,9 +139,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
 } // namespace
 
 UpDownRecord* UpDownAt(int windowIndex, int entryIndex) {
-    SkinWindow* w = RecordAt(windowIndex);
-    if (!w || entryIndex < 1 || entryIndex > static_cast<int>(w->upDowns.size())) return nullptr;
-    return dynamic_cast<UpDownRecord*>(w->upDowns[static_cast<size_t>(entryIndex - 1)].record);
+    return GlassRecordAt<UpDownRecord>(windowIndex, &SkinWindow::upDowns, entryIndex);
 }
 
 void PaintUpDown(int windowIndex, int entryIndex, HDC dc) {
