@@ -6,6 +6,7 @@
 
 #include "base/civil_days.h"
 #include "base/codepage.h"
+#include "base/staged_file.h"
 
 namespace moban {
 
@@ -73,9 +74,7 @@ std::optional<BackupDate> ParseBackupArchiveName(GbkView fileName) {
 }
 
 GbkString TemporaryArchivePath(GbkView archivePath, std::uint32_t process) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".~%x.tmp", static_cast<unsigned>(process));
-    return GbkString(archivePath) + suffix;
+    return StagedPathFor(archivePath, process);
 }
 
 std::optional<GbkString> TemporaryArchiveTarget(GbkView fileName) {

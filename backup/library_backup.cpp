@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
-#include <random>
 #include <set>
 
 #include "backup/zip_writer.h"
@@ -15,6 +14,7 @@
 #include "base/files_backend.h"
 #include "base/leftovers.h"
 #include "base/settings_paths.h"
+#include "base/staged_file.h"
 #include "library/library_paths.h"
 #include "library/tree_file.h"
 
@@ -85,12 +85,6 @@ std::string FolderOf(GbkView path) { return GbkToUtf8(ParentFolder(path)); }
 void RemoveTemporary(StreamFile& out, const GbkString& temp) {
     out.Close();
     DeleteFileAt(temp);
-}
-
-std::uint32_t TemporaryId() {
-    static const std::uint32_t base = std::random_device{}();
-    static std::atomic<std::uint32_t> sequence{0};
-    return base + sequence++;
 }
 
 std::optional<std::uint32_t> FileCrc(GbkView path, const std::atomic<bool>* cancel) {
@@ -173,7 +167,7 @@ BackupOutcome WriteBackupArchive(GbkView run, GbkView archivePath, GbkView exclu
     StreamFile out;
     GbkString temp;
     for (int attempt = 0; attempt < 16 && !out.IsOpen(); ++attempt) {
-        temp = TemporaryArchivePath(archivePath, TemporaryId());
+        temp = TemporaryArchivePath(archivePath, NextStagedNumber());
         out.CreateNew(temp);
     }
     if (!out.IsOpen()) {

@@ -8,16 +8,11 @@
 
 namespace moban {
 
-namespace {
-
-std::uint32_t NextNumber() {
-    // Random per process, so two copies of the program writing beside each other do not meet.
+std::uint32_t NextStagedNumber() {
     static const std::uint32_t base = std::random_device{}();
     static std::atomic<std::uint32_t> sequence{0};
     return base + sequence++;
 }
-
-} // namespace
 
 GbkString StagedPathFor(GbkView target, std::uint32_t number) {
     char suffix[24];
@@ -30,7 +25,7 @@ bool StagedFile::Open(GbkView target) {
     if (target.empty() || FolderExists(target)) return false;
     target_ = GbkString(target);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temp_ = StagedPathFor(target, NextNumber());
+        temp_ = StagedPathFor(target, NextStagedNumber());
         if (file_.CreateNew(temp_)) {
             failed_ = false;
             return true;

@@ -40,5 +40,8 @@ private:
 
 // The temporary name StagedFile uses for target with the given number.
 GbkString StagedPathFor(GbkView target, std::uint32_t number);
+// A number for the next temporary name: random per process, so two copies of the program
+// writing beside each other do not meet, then counting up.
+std::uint32_t NextStagedNumber();
 
 } // namespace moban
