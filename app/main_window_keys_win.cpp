@@ -17,9 +17,10 @@ bool IsMainWindow(HWND hwnd) {
 } // namespace
 
 bool PreTranslateMainWindowKeys(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || !msg.hwnd) return false;
+    if (msg.message != WM_KEYDOWN || (msg.wParam != VK_TAB && msg.wParam != VK_RETURN) || !msg.hwnd) return false;
     HWND root = GetAncestor(msg.hwnd, GA_ROOT);
-    return IsMainWindow(root) && MoveFocusOnTab(root, msg);
+    if (!IsMainWindow(root)) return false;
+    return msg.wParam == VK_TAB ? MoveFocusOnTab(root, msg) : PressFocusedButtonOnEnter(msg);
 }
 
 } // namespace moban

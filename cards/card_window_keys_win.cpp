@@ -6,9 +6,10 @@
 namespace moban {
 
 bool PreTranslateCardWindowKeys(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+    if (msg.message != WM_KEYDOWN || (msg.wParam != VK_TAB && msg.wParam != VK_RETURN)) return false;
     HWND window = OpenedCardWindow();
     if (!window || (msg.hwnd != window && !IsChild(window, msg.hwnd))) return false;
+    if (msg.wParam == VK_RETURN) return PressFocusedButtonOnEnter(msg);
     // Before the focused control is asked: the content box keeps Tab, not Ctrl+Tab.
     if (GetKeyState(VK_CONTROL) < 0) {
         CardWindow* w = CardWindowFromHwnd(window);

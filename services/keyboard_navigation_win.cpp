@@ -76,6 +76,20 @@ bool MoveFocusOnTab(HWND window, const MSG& msg) {
     return true;
 }
 
+bool PressFocusedButtonOnEnter(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN || !msg.hwnd || msg.hwnd != GetFocus()) return false;
+    wchar_t name[16] = {};
+    if (!GetClassNameW(msg.hwnd, name, 16) || lstrcmpiW(name, L"Button") != 0) return false;
+    const LONG type = GetWindowLongW(msg.hwnd, GWL_STYLE) & BS_TYPEMASK;
+    // A push button the skin draws is owner-drawn.
+    if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON && type != BS_OWNERDRAW) return false;
+    // As a dialog box does: the button's parent is told of the click (BM_CLICK would fake a
+    // mouse click, which a skinned button judges by where the mouse really is).
+    SendMessageW(GetParent(msg.hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(msg.hwnd), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(msg.hwnd));
+    return true;
+}
+
 bool StepTabPage(HWND tab, bool backward) {
     const auto count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
     if (count < 2) return false;

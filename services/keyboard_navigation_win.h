@@ -18,6 +18,10 @@ std::vector<HWND> TabStopsOf(HWND window);
 // Ctrl or Alt with it is left alone. True when the key was used.
 bool MoveFocusOnTab(HWND window, const MSG& msg);
 
+// A key press `msg` (WM_KEYDOWN of VK_RETURN) on a push button that has the focus presses the
+// button, as Enter does in a dialog box (Space already does it everywhere). True when it did.
+bool PressFocusedButtonOnEnter(const MSG& msg);
+
 // The next (or previous) page of `tab`, wrapping, chosen as a click on its tab chooses it: the
 // parent is told TCN_SELCHANGING (and may refuse), then TCN_SELCHANGE. A focus that was on a
 // control of the pages goes to the tab control. False when there is no other page.

@@ -12,6 +12,7 @@
 #include "app/main_window_keys_win.h"
 #include "card_window_fixture.h"
 #include "cards/card_window_keys_win.h"
+#include "cards/card_window_win.h"
 #include "editor/chapter_editor_win.h"
 #include "library/chapter_tree_win.h"
 #include "main_window_fixture.h"
@@ -176,6 +177,22 @@ TEST_F(MainWindowKeysTest, TabLeavesTheTreeAndTheChapterBoxKeepsIt) {
     ASSERT_EQ(GetFocus(), box);
     Press({}, VK_TAB);
     EXPECT_EQ(GetFocus(), box);
+}
+
+// Enter presses the push button that has the focus, as in a dialog box: Tab to 信息 and Enter
+// opens the card window.
+TEST_F(MainWindowKeysTest, EnterPressesTheFocusedButton) {
+    MainWindow& m = Open();
+    SetForegroundWindow(hwnd);
+    SetFocus(m.按钮人物);
+    RunProgramLoop(30);
+    ASSERT_EQ(GetFocus(), m.按钮人物);
+    EXPECT_EQ(OpenedCardWindow(), nullptr);
+    Press({}, VK_RETURN);
+    RunProgramLoop(200);
+    HWND cards = OpenedCardWindow();
+    EXPECT_NE(cards, nullptr);
+    if (cards) DestroyWindow(cards);
 }
 
 } // namespace
