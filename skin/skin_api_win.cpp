@@ -33,10 +33,11 @@ SkinWindow* RecordAt(int index) {
     return table[static_cast<size_t>(index - 1)].get();
 }
 
+// Found in the table, not through Hw_lbID: reading a window property is a round trip to the
+// window server under Wine, and the procedures look their window up at every message.
 SkinWindow* RecordOf(HWND window) {
     if (!window) return nullptr;
-    SkinWindow* w = RecordAt(GetPropValue<int>(window, kPropLbId));
-    return w && w->window == window ? w : nullptr;
+    return RecordAt(FindSkinWindow(window));
 }
 
 int IndexOf(const SkinWindow& record) {
@@ -588,10 +589,24 @@ void SkinAddControl(HWND control) {
 void SetSkinTextColor(HWND control, COLORREF color) {
     if (!control || !IsWindow(control)) return;
     SetPropValue(control, kPropTextColor, color);
+    if (SkinnedControl* r = ControlRecordOf(control)) r->textColor = color;
+    if (SkinWindow* w = RecordOf(GetParent(control)))
+        std::erase_if(w->labelReplies, [control](const KeptLabelReply& k) { return k.control == control; });
     InvalidateRect(control, nullptr, TRUE);
 }
 
-COLORREF SkinTextColorOf(HWND control) { return GetPropValue<COLORREF>(control, kPropTextColor); }
+void SetSkinControlBackground(HWND control, COLORREF color, int opacity) {
+    if (!control || !IsWindow(control)) return;
+    SetPropValue(control, kPropBackColor, color);
+    SetPropValue(control, kPropBackOpacity, opacity);
+    if (SkinnedControl* r = ControlRecordOf(control)) {
+        r->backColor = color;
+        r->backOpacity = opacity;
+    }
+    InvalidateRect(control, nullptr, TRUE);
+}
+
+COLORREF SkinTextColorOf(HWND control) { return ControlTextColor(control); }
 
 LRESULT SkinTransparentLabelColors(HDC dc, HWND label) {
     SetBkMode(dc, TRANSPARENT);

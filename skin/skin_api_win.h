@@ -113,6 +113,9 @@ bool SkinPaintEditNow(HWND edit);
 // The colour a skinned control's text is drawn in (black until set); the next paint uses it.
 void SetSkinTextColor(HWND control, COLORREF color);
 COLORREF SkinTextColorOf(HWND control);
+// A skinned control's own background colour and opacity (Kj_bjys, Kj_bjystmd) in place of the
+// white veil; the program itself sets none.
+void SetSkinControlBackground(HWND control, COLORREF color, int opacity);
 // WM_CTLCOLORSTATIC for a label that shows the skin through it: a transparent background and
 // near-black text, or light text where what lies under the label is dark (a dark colour or
 // picture the author chose). Returns the hollow brush to answer with.

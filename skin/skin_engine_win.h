@@ -100,7 +100,8 @@ struct KeptLabelReply {
     unsigned generation = 0;
     RECT place{}; // the label's client area in the window's client coordinates
     HBRUSH brush = nullptr;
-    Rgb under{255, 255, 255}; // the background's average colour, for a readable text colour
+    bool disabled = false;
+    COLORREF ink = 0; // the text colour that reads over the label's background
 };
 
 // What a skinned message box keeps beside the rest of its window record.

@@ -402,6 +402,7 @@ ChildlessDc::~ChildlessDc() {
 void ReleaseControlBrushes(HWND window, bool keepDropLists) {
     auto drop = [](HWND control) { ReleaseControlBrush(control); };
     if (SkinWindow* w = RecordOf(window)) {
+        w->labelReplies.clear();
         for (ControlEntry& c : w->listControls)
             drop(c.handle);
         for (ControlEntry& c : w->edits)

@@ -44,22 +44,41 @@ HBRUSH PatternBrushBehind(HWND control, Rgb* average = nullptr) {
     return brush ? brush : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
 }
 
-// A label's brush, made once for its place in the window's current image (a label straight
-// on the window; one inside a container is answered as before).
-HBRUSH LabelBrushBehind(HWND control, Rgb* under) {
+// The text colour a label is drawn in over `under`: its own where it reads, light over a
+// dark colour or picture.
+COLORREF ReadableInk(HWND control, bool disabled, const Rgb& under) {
+    const COLORREF wanted = ControlTextColor(control, disabled);
+    const Rgb ink = ReadableTextColor({GetRValue(wanted), GetGValue(wanted), GetBValue(wanted)}, under);
+    return RGB(ink.r, ink.g, ink.b);
+}
+
+// A label's colour reply: its brush made once for its place in the window's current image,
+// with the text colour that reads over it (a label straight on the window; one inside a
+// container is answered anew each time).
+HBRUSH AnswerLabelColor(HWND control, HDC dc) {
+    SetBkMode(dc, TRANSPARENT);
+    const bool disabled = !IsWindowEnabled(control);
     SkinWindow* w = RecordOf(GetParent(control));
-    if (!w || !w->backgroundSnapshot || ContainerIndexOf(*w, control)) return PatternBrushBehind(control, under);
+    if (!w || !w->backgroundSnapshot || ContainerIndexOf(*w, control)) {
+        Rgb under{255, 255, 255};
+        const HBRUSH brush = PatternBrushBehind(control, &under);
+        SetTextColor(dc, ReadableInk(control, disabled, under));
+        return brush;
+    }
     RECT place;
     GetClientRect(control, &place);
     MapWindowPoints(control, w->window, reinterpret_cast<POINT*>(&place), 2);
-    auto same = [&](const KeptLabelReply& k) {
-        return k.generation == w->backgroundGeneration && EqualRect(&k.place, &place);
-    };
     auto kept = std::find_if(w->labelReplies.begin(), w->labelReplies.end(),
                              [control](const KeptLabelReply& k) { return k.control == control; });
-    // The published brush tells whether the kept one is still the label's (and not deleted).
-    if (kept != w->labelReplies.end() && same(*kept) && kept->brush && GetPropW(control, kPropBrush) == kept->brush) {
-        *under = kept->under;
+    // Whatever lets the label's brush go (a new background, the window's release, a new text
+    // colour) forgets the kept reply; a label with a record also shows which brush it holds.
+    auto stillHeld = [&](const KeptLabelReply& k) {
+        const SkinnedControl* r = ControlRecordOf(control);
+        return k.brush && (!r || r->Brush() == k.brush);
+    };
+    if (kept != w->labelReplies.end() && kept->generation == w->backgroundGeneration &&
+        EqualRect(&kept->place, &place) && kept->disabled == disabled && stillHeld(*kept)) {
+        SetTextColor(dc, kept->ink);
         return kept->brush;
     }
     if (kept == w->labelReplies.end()) {
@@ -68,18 +87,19 @@ HBRUSH LabelBrushBehind(HWND control, Rgb* under) {
         kept = w->labelReplies.emplace(w->labelReplies.end());
         kept->control = control;
     }
-    kept->under = Rgb{255, 255, 255};
-    const HBRUSH brush = PatternBrushBehind(control, &kept->under);
+    Rgb under{255, 255, 255};
+    const HBRUSH brush = PatternBrushBehind(control, &under);
     kept->brush = brush == GetStockObject(NULL_BRUSH) ? nullptr : brush;
     kept->generation = w->backgroundGeneration;
     kept->place = place;
-    *under = kept->under;
+    kept->disabled = disabled;
+    kept->ink = ReadableInk(control, disabled, under);
+    SetTextColor(dc, kept->ink);
     return brush;
 }
 
 void SetControlTextColors(HWND control, HDC dc) {
-    COLORREF color = IsWindowEnabled(control) ? GetPropValue<COLORREF>(control, kPropTextColor)
-                                              : GetPropValue<COLORREF>(control, kPropDisabledTextColor);
+    COLORREF color = ControlTextColorNow(control);
     SetTextColor(dc, color);
     SetBkMode(dc, TRANSPARENT);
 }
@@ -315,14 +335,8 @@ LRESULT OnColorMessage(UINT msg, WPARAM wp, LPARAM lp, bool* answered) {
         if (!g.controlTransparency) return 0;
         // Labels keep their colour where it reads; on a dark colour or picture under them
         // they turn light, so the author can read every label whatever background is chosen.
-        Rgb under{255, 255, 255};
-        const HBRUSH brush = LabelBrushBehind(control, &under);
-        SetControlTextColors(control, dc);
-        const COLORREF wanted = GetTextColor(dc);
-        const Rgb ink = ReadableTextColor({GetRValue(wanted), GetGValue(wanted), GetBValue(wanted)}, under);
-        SetTextColor(dc, RGB(ink.r, ink.g, ink.b));
         *answered = true;
-        return reinterpret_cast<LRESULT>(brush);
+        return reinterpret_cast<LRESULT>(AnswerLabelColor(control, dc));
     }
     default: return 0;
     }

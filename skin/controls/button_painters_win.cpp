@@ -206,7 +206,7 @@ void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& client) {
         g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);
         DrawPushPlate(g, state, w, h);
         const COLORREF textColor =
-            GetPropValue<COLORREF>(button, (state & kButtonDisabled) ? kPropDisabledTextColor : kPropTextColor);
+            ControlTextColor(button, (state & kButtonDisabled) != 0);
         Gdiplus::SolidBrush brush(Argb(textColor));
         EntryFont font(*e, Gdiplus::UnitWorld);
         Gdiplus::StringFormat format;
@@ -261,7 +261,7 @@ void PaintCheckBox(HWND button, UINT state, bool animating, int frame) {
             const Gdiplus::SizeF tickSize = StripPictureSize(tick);
             DrawStripPicture(g, tick, Gdiplus::RectF(0, (h - tickSize.Height) / 2, tickSize.Width, tickSize.Height));
         }
-        Gdiplus::SolidBrush brush(Argb(GetPropValue<COLORREF>(button, kPropTextColor), 254));
+        Gdiplus::SolidBrush brush(Argb(ControlTextColor(button), 254));
         EntryFont font(*e, Gdiplus::UnitPixel);
         Gdiplus::StringFormat format(Gdiplus::StringFormatFlagsNoWrap);
         format.SetAlignment(Gdiplus::StringAlignmentNear);
@@ -322,7 +322,7 @@ void PaintRadioButton(HWND button, UINT state) {
             Outline(g, dot, theme, 150);
             FillRadial(g, dot, Argb(kWhite, 80), Argb(disabled ? kDisabledText : theme, 254));
         }
-        const COLORREF textColor = disabled ? kDisabledText : GetPropValue<COLORREF>(button, kPropTextColor);
+        const COLORREF textColor = disabled ? kDisabledText : ControlTextColor(button);
         Gdiplus::SolidBrush brush(Argb(textColor, 254));
         EntryFont font(*e, Gdiplus::UnitPixel);
         Gdiplus::StringFormat format(Gdiplus::StringFormatFlagsNoWrap);

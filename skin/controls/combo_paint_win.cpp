@@ -205,13 +205,13 @@ void PaintCombo(HWND combo, std::optional<bool> hot, std::optional<bool> focused
 HBRUSH ComboChildColorBrush(HWND combo, HWND child, HDC dc) {
     // The edit field asks at every paint, every keystroke: a skinned edit box keeps its veiled
     // background and the brush made from it while they still hold.
-    if (EditRecordOf(child) && GetPropW(child, kPropBackColor) == nullptr &&
-        GetPropW(child, kPropOverrideOn) == nullptr) {
+    const EditRecord* field = EditRecordOf(child);
+    if (field && field->backColor == 0 && field->backOpacity == 0 && !field->overrideOn) {
         HBRUSH kept = EditColorBrush(child, dc);
-        SetTextColor(dc, GetPropValue<COLORREF>(child, kPropTextColor));
+        SetTextColor(dc, field->textColor);
         return kept;
     }
-    SetTextColor(dc, GetPropValue<COLORREF>(child, kPropTextColor));
+    SetTextColor(dc, ControlTextColor(child));
     SetBkMode(dc, TRANSPARENT);
     HBRUSH brush = ChildBackgroundBrush(child);
     if (ControlRecordOf(child)) {

@@ -41,8 +41,7 @@ LRESULT OnComboSetText(HWND hwnd, const ComboRecord& r, WPARAM wp, LPARAM lp) {
     return result;
 }
 
-LRESULT OnComboPaint(HWND hwnd, ComboRecord& r) {
-    r.textColor = GetPropValue<COLORREF>(hwnd, kPropTextColor);
+LRESULT OnComboPaint(HWND hwnd) {
     PaintDc paint(hwnd);
     PaintCombo(hwnd);
     return 0;
@@ -106,7 +105,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
     case WM_SETFOCUS: OnComboSetFocus(hwnd, *r); break;
     case WM_KILLFOCUS: return OnComboKillFocus(hwnd, *r, wp, lp);
     case WM_SETTEXT: return OnComboSetText(hwnd, *r, wp, lp);
-    case WM_PAINT: return OnComboPaint(hwnd, *r);
+    case WM_PAINT: return OnComboPaint(hwnd);
     case WM_ERASEBKGND: SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT); return 1;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:

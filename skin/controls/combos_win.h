@@ -37,9 +37,6 @@ struct ComboRecord : SkinnedControl {
     };
     Picture pictures[2];
     unsigned uses = 0;
-    // Kj_Ztys as last read: SetSkinTextColor repaints the control, and its WM_PAINT reads it
-    // again, so the other paints need no property look-up.
-    COLORREF textColor = 0;
     HWND editField = nullptr; // of an editable combo
     // The colour reply for a child the skin does not otherwise know (none of its own record).
     HBRUSH strayChildBrush = nullptr;

@@ -15,15 +15,12 @@ namespace {
 
 constexpr UINT_PTR kContainerSubclassId = 0x534B4354 + 1;
 
-// The entry of a container through its properties; null once it was let go.
+// The entry of a container; null once it was let go.
 ContainerEntry* EntryOf(HWND container, SkinWindow** window = nullptr) {
-    SkinWindow* w = RecordAt(GetPropValue<int>(container, kPropFuId));
-    const int index = GetPropValue<int>(container, kPropLbId);
-    if (!w || index < 1 || index > static_cast<int>(w->customWindows.size())) return nullptr;
-    ContainerEntry& c = w->customWindows[static_cast<size_t>(index - 1)];
-    if (c.handle != container) return nullptr;
-    if (window) *window = w;
-    return &c;
+    int index = 0;
+    ContainerEntry* c = FindContainerEntry(container, &index);
+    if (c && window) *window = RecordAt(index);
+    return c;
 }
 
 bool IsGroupBox(HWND control) {
@@ -54,7 +51,7 @@ void DrawGroupFrame(const ContainerEntry& c, HWND container, BackBuffer& picture
     const int boxHeight = c.fontSize + 3;
     // The frame line must not run through the caption.
     BitBlt(picture.Dc(), x, 1, textWidth, boxHeight, ground.Dc(), x, 1, SRCCOPY);
-    Gdiplus::SolidBrush brush(Gdiplus::Color(ArgbFromColorref(GetPropValue<COLORREF>(container, kPropTextColor))));
+    Gdiplus::SolidBrush brush(Gdiplus::Color(ArgbFromColorref(ControlTextColor(container))));
     g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, Gdiplus::PointF(float(x), 1), &brush);
 }
 

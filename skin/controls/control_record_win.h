@@ -31,6 +31,16 @@ struct SkinnedControl {
     bool mouseDown = false;
     // The glass covers over the control's scroll bars, when it has them: destroyed with it.
     std::unique_ptr<ScrollCovers> covers;
+    // What the Kj_Ztys / Kj_Jzzts and Kj_bjys / Kj_bjystmd / Zqk_ properties say, set with them
+    // by the skin's own setters. The painters read these: under Wine each reading of a window
+    // property is a round trip to the window server, and a keystroke's paints read dozens.
+    COLORREF textColor = 0;
+    COLORREF disabledTextColor = RGB(96, 96, 96);
+    COLORREF backColor = 0;
+    int backOpacity = 0;
+    bool overrideOn = false;
+    COLORREF overrideColor = 0;
+    int overrideOpacity = 0;
 
     // The colour reply's pattern brush and the picture it was made from: the previous pair is
     // deleted, and both are published as Kj_dxjb / Kj_wtjb for readers outside the skin.
@@ -72,6 +82,12 @@ Record* RegisterControl(HWND control, ControlFamily family, ChainedProc proc, in
 void KeepControlBrush(HWND control, HBRUSH brush, HBITMAP picture = nullptr);
 // Deletes the kept pair, wherever it is kept.
 void ReleaseControlBrush(HWND control);
+
+// The text colour the painters use for `control`: Kj_Jzzts when `disabled`, else Kj_Ztys;
+// from its record when it has one.
+COLORREF ControlTextColor(HWND control, bool disabled = false);
+// The same, disabled when the control is.
+COLORREF ControlTextColorNow(HWND control);
 
 // The skinned window holding the control, when it is still skinned.
 SkinWindow* WindowOf(const SkinnedControl& control);

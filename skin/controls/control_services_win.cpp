@@ -142,6 +142,13 @@ void KeepControlBrush(HWND control, HBRUSH brush, HBITMAP picture) {
     if (brush || picture) AddSubclass(control, BrushKeeperProc, kBrushKeeperId, 0);
 }
 
+COLORREF ControlTextColor(HWND control, bool disabled) {
+    if (const SkinnedControl* r = ControlRecordOf(control)) return disabled ? r->disabledTextColor : r->textColor;
+    return GetPropValue<COLORREF>(control, disabled ? kPropDisabledTextColor : kPropTextColor);
+}
+
+COLORREF ControlTextColorNow(HWND control) { return ControlTextColor(control, !IsWindowEnabled(control)); }
+
 void ReleaseControlBrush(HWND control) {
     if (control && IsWindow(control)) KeepControlBrush(control, nullptr, nullptr);
 }
@@ -224,6 +231,22 @@ int ContainerIndexOf(const SkinWindow& w, HWND control) {
     for (size_t i = 0; i < w.customWindows.size(); ++i)
         if (w.customWindows[i].handle == control) return static_cast<int>(i) + 1;
     return 0;
+}
+
+ContainerEntry* FindContainerEntry(HWND container, int* windowIndex) {
+    if (!container) return nullptr;
+    auto& table = Engine().skinWindows;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (int entry = ContainerIndexOf(*table[i], container)) {
+            if (windowIndex) *windowIndex = static_cast<int>(i) + 1;
+            return &table[i]->customWindows[static_cast<size_t>(entry - 1)];
+        }
+    return nullptr;
+}
+
+int ContainerOwnerIndex(HWND container) {
+    int index = 0;
+    return FindContainerEntry(container, &index) ? index : 0;
 }
 
 void MarkContainerDirty(HWND control) {
@@ -320,10 +343,26 @@ HBRUSH PatternBrushOf(const BackBuffer& picture) {
     return PatternBrushOfPixels(picture.Bits(), picture.Width(), picture.Height());
 }
 
-void CommitPartToWindowCache(HWND control, HDC picture, const RECT& part) {
-    int index = GetPropValue<int>(control, kPropFuId);
+namespace {
+
+// The skinned window whose image holds `control`: a control's record or a container's entry
+// knows it without reading Hw_FuID (a round trip to the window server under Wine); a skinned
+// window is its own; other children go by their properties.
+int ImageOwnerIndex(HWND control, bool toolbar) {
+    if (const SkinnedControl* r = ControlRecordOf(control))
+        if ((r->family == ControlFamily::ToolbarItems) == toolbar && r->windowIndex) return r->windowIndex;
+    if (!toolbar)
+        if (int container = ContainerOwnerIndex(control)) return container;
+    if (int window = FindSkinWindow(control)) return window;
+    int index = GetPropValue<int>(control, toolbar ? kPropToolbarFuId : kPropFuId);
     if (!index) index = GetPropValue<int>(control, kPropLbId);
-    CommitPartToWindowCache(RecordAt(index), control, picture, part);
+    return index;
+}
+
+} // namespace
+
+void CommitPartToWindowCache(HWND control, HDC picture, const RECT& part) {
+    CommitPartToWindowCache(RecordAt(ImageOwnerIndex(control, false)), control, picture, part);
 }
 
 void CommitPartToWindowCache(SkinWindow* w, HWND control, HDC picture, const RECT& part) {
@@ -338,9 +377,7 @@ void CommitPartToWindowCache(SkinWindow* w, HWND control, HDC picture, const REC
 }
 
 void CommitToWindowCache(HWND control, HDC picture, bool tabIndex, bool wholeWindow) {
-    int index = GetPropValue<int>(control, tabIndex ? kPropToolbarFuId : kPropFuId);
-    if (!index) index = GetPropValue<int>(control, kPropLbId);
-    SkinWindow* w = RecordAt(index);
+    SkinWindow* w = RecordAt(ImageOwnerIndex(control, tabIndex));
     if (!w || !w->composite) return;
     HDC composite = w->composite.Dc();
     RECT rc;

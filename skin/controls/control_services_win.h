@@ -77,5 +77,9 @@ bool HasHScroll(HWND window);
 bool IsVisibleStyle(HWND window);
 bool IsTransparentEx(HWND window);
 int ContainerIndexOf(const SkinWindow& w, HWND control);
+// A registered container's entry in whichever skinned window holds it (and that window's
+// index); null when it is none.
+ContainerEntry* FindContainerEntry(HWND container, int* windowIndex = nullptr);
+int ContainerOwnerIndex(HWND container);
 
 } // namespace moban::skin

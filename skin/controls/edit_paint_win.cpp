@@ -118,9 +118,19 @@ void ExcludeInside(HDC dc, HWND edit, const RECT& client, POINT at) {
 } // namespace
 
 VeilColor ControlVeil(HWND control, bool useOverride, std::optional<int> opacity) {
-    VeilColor v{GetPropValue<COLORREF>(control, kPropBackColor), GetPropValue<int>(control, kPropBackOpacity)};
-    if (useOverride && GetPropValue<int>(control, kPropOverrideOn) == 1)
-        v = {GetPropValue<COLORREF>(control, kPropOverrideColor), GetPropValue<int>(control, kPropOverrideOpacity)};
+    VeilColor v{}, over{};
+    bool overridden = false;
+    if (const SkinnedControl* r = ControlRecordOf(control)) {
+        v = {r->backColor, r->backOpacity};
+        overridden = useOverride && r->overrideOn;
+        over = {r->overrideColor, r->overrideOpacity};
+    } else {
+        v = {GetPropValue<COLORREF>(control, kPropBackColor), GetPropValue<int>(control, kPropBackOpacity)};
+        overridden = useOverride && GetPropValue<int>(control, kPropOverrideOn) == 1;
+        if (overridden)
+            over = {GetPropValue<COLORREF>(control, kPropOverrideColor), GetPropValue<int>(control, kPropOverrideOpacity)};
+    }
+    if (overridden) v = over;
     else if (v.color == 0 && v.opacity == 0) v = {RGB(255, 255, 255), Engine().globals.controlAlpha};
     if (opacity) v.opacity = *opacity;
     return v;
@@ -207,8 +217,7 @@ void EraseEditBackground(EditRecord& edit, HDC dc, std::optional<int> opacity) {
 HBRUSH EditColorBrush(HWND edit, HDC dc) {
     EditRecord* e = EditRecordOf(edit);
     if (!e) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    const COLORREF text = IsWindowEnabled(edit) ? GetPropValue<COLORREF>(edit, kPropTextColor)
-                                                : GetPropValue<COLORREF>(edit, kPropDisabledTextColor);
+    const COLORREF text = IsWindowEnabled(edit) ? e->textColor : e->disabledTextColor;
     SetTextColor(dc, text);
     SetBkMode(dc, TRANSPARENT);
     // The box asks at every paint; its brush holds a copy of the whole veil, so it is kept

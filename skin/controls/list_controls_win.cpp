@@ -152,7 +152,7 @@ COLORREF ItemTextColor(const ListRecord& r) {
         const COLORREF color = TreeView_GetTextColor(r.handle);
         return color == CLR_NONE ? GetSysColor(COLOR_WINDOWTEXT) : color;
     }
-    return GetPropValue<COLORREF>(r.handle, kPropTextColor);
+    return r.textColor;
 }
 
 // The IP-address control's fields each end in a dot the control's own drawing leaves out.
@@ -568,7 +568,7 @@ bool AnswerListColor(HWND control, HDC dc, LRESULT* brush) {
     } else if (r->kind != ListKind::ListBox) {
         return false;
     }
-    SetTextColor(dc, GetPropValue<COLORREF>(control, kPropTextColor));
+    SetTextColor(dc, ControlTextColor(control));
     SetBkMode(dc, TRANSPARENT);
     // The rows take the background colour: the key inside the skin's own paint; the ground's
     // average when the list draws an item straight to the screen (a click), until the repaint

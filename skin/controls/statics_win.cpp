@@ -117,8 +117,7 @@ LRESULT OnSetText(HWND hwnd, WPARAM wp, LPARAM lp) {
 
 LRESULT OnEraseBackground(HWND hwnd, HDC dc) {
     SetBkMode(dc, TRANSPARENT);
-    COLORREF color = IsWindowEnabled(hwnd) ? GetPropValue<COLORREF>(hwnd, kPropTextColor)
-                                           : GetPropValue<COLORREF>(hwnd, kPropDisabledTextColor);
+    COLORREF color = ControlTextColorNow(hwnd);
     return static_cast<LRESULT>(SetTextColor(dc, color));
 }
 

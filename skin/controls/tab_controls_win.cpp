@@ -142,8 +142,7 @@ Rgb AverageIn(const BackBuffer& picture, RECT rc) {
 void DrawTabText(Gdiplus::Graphics& g, HWND tab, const ContainerEntry& c, const BackBuffer& picture, const RECT& rc,
                  TabSide side, const std::wstring& text) {
     if (text.empty()) return;
-    const COLORREF wanted = IsWindowEnabled(tab) ? GetPropValue<COLORREF>(tab, kPropTextColor)
-                                                 : GetPropValue<COLORREF>(tab, kPropDisabledTextColor);
+    const COLORREF wanted = ControlTextColorNow(tab);
     // The tabs are pale over most pictures; over a dark colour they stay dark enough that
     // black text would vanish.
     const Rgb ink =

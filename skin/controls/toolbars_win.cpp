@@ -98,8 +98,7 @@ void DrawFace(HWND toolbar, HDC dc, const TBBUTTON& b, RECT rc, bool pressed) {
     RECT box = rc;
     if (ih && list) box.left += iw + 6;
     else if (ih) box.top += ih + 3;
-    const COLORREF color = enabled ? GetPropValue<COLORREF>(toolbar, kPropTextColor)
-                                   : GetPropValue<COLORREF>(toolbar, kPropDisabledTextColor);
+    const COLORREF color = ControlTextColor(toolbar, !enabled);
     auto font = reinterpret_cast<HFONT>(SendMessageW(toolbar, WM_GETFONT, 0, 0));
     Selection selected(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);

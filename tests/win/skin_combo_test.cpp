@@ -368,8 +368,7 @@ TEST_F(SkinComboTest, ChildBackgroundIsTheSkinUnderTheChildsColourOrAPaleVeilOut
         {"outside every skinned window", loose, 0, 0, Over(RGB(255, 255, 255), kGround, 30)},
     };
     for (const Case& c : cases) {
-        SetPropValue(c.child, kPropBackColor, c.color);
-        SetPropValue(c.child, kPropBackOpacity, c.opacity);
+        SetSkinControlBackground(c.child, c.color, c.opacity);
         HBITMAP bitmap = ChildBackgroundBitmap(c.child);
         ASSERT_NE(bitmap, nullptr) << c.what;
         BITMAP info{};
@@ -386,8 +385,7 @@ TEST_F(SkinComboTest, ChildBackgroundIsTheSkinUnderTheChildsColourOrAPaleVeilOut
         HBRUSH brush = ChildBackgroundBrush(c.child);
         EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH)) << c.what;
         DeleteObject(brush);
-        RemovePropW(c.child, kPropBackColor);
-        RemovePropW(c.child, kPropBackOpacity);
+        SetSkinControlBackground(c.child, 0, 0);
     }
     DestroyWindow(loose);
 }
