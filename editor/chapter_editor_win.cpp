@@ -162,13 +162,15 @@ template <typename Use> void WithChapterText(ChapterEditor& e, Use use) {
 // and Delete take at most a CR LF or a surrogate pair beside it. Undo, word-wise deleting and
 // whatever else is not listed leave the change unannounced, and the whole text is counted.
 bool ChangeRangeOf(HWND box, UINT msg, WPARAM wp, std::size_t& first, std::size_t& last) {
-    const bool control = GetKeyState(VK_CONTROL) < 0;
+    // Asked only where it decides: every message to the box passes here, and under Wine each
+    // asking is a round trip to the window server.
+    auto control = [] { return GetKeyState(VK_CONTROL) < 0; };
     switch (msg) {
     case WM_CHAR:
-        if (wp == 0x1A || wp == 0x7F || (wp == VK_BACK && control)) return false; // undo, word-wise deleting
+        if (wp == 0x1A || wp == 0x7F || (wp == VK_BACK && control())) return false; // undo, word-wise deleting
         break;
     case WM_KEYDOWN:
-        if ((wp != VK_DELETE && wp != VK_INSERT) || control) return false;
+        if ((wp != VK_DELETE && wp != VK_INSERT) || control()) return false;
         break;
     case WM_IME_CHAR:
     case WM_PASTE:
@@ -593,10 +595,10 @@ void ShowChapterStatus(ChapterEditor& e) {
             // the window system as much again as the drawing, on every keystroke.
             HWND label = e.标签当前数字;
             DefWindowProcW(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.pendingCountLabel.c_str()));
+            // Setting the text past the label's own procedure leaves it valid: nothing to validate.
             if (HDC dc = IsWindowVisible(label) ? GetDC(label) : nullptr) {
                 SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
                 ReleaseDC(label, dc);
-                ValidateRect(label, nullptr);
             } else {
                 InvalidateRect(label, nullptr, TRUE);
             }

@@ -262,7 +262,7 @@ void OnCommand(SkinWindow& w, WPARAM wp, LPARAM lp) {
         // draw the lines it touched; drawing every visible line again on each keystroke
         // made typing in a long chapter two to three times slower.
         const bool multiline = (GetWindowLongW(control, GWL_STYLE) & ES_MULTILINE) != 0;
-        if (code == EN_VSCROLL || code == EN_HSCROLL || ((code == EN_CHANGE || code == EN_UPDATE) && !multiline))
+        if (code == EN_VSCROLL || code == EN_HSCROLL || (code == EN_CHANGE && !multiline))
             InvalidateRect(control, nullptr, TRUE);
         // A scroll the program asked for (a chapter loaded, a found text shown) reaches the
         // covers only here.

@@ -98,13 +98,22 @@ void OnEditKillFocus(EditRecord& e) {
 LRESULT OnEditPaint(EditRecord& e, WPARAM wp, LPARAM lp) {
     HWND hwnd = e.handle;
     PaintEditFrame(e, {}, {}, true);
-    // What this paint draws: a keystroke repaints a line or two, not the whole box.
-    RECT part{};
-    const bool some = GetUpdateRect(hwnd, &part, FALSE) != FALSE;
-    LRESULT result = CallNextSubclass(hwnd, WM_PAINT, wp, lp);
-    WindowDc dc(hwnd);
-    if (some && !GetWindow(hwnd, GW_CHILD)) CommitPartToWindowCache(WindowOf(e), hwnd, dc.Get(), part);
-    else CommitToWindowCache(hwnd, dc.Get());
+    if (wp) {
+        const LRESULT result = CallNextSubclass(hwnd, WM_PAINT, wp, lp);
+        WindowDc dc(hwnd);
+        CommitToWindowCache(hwnd, dc.Get());
+        return result;
+    }
+    // The paint cycle is begun here and its DC handed to the box, which then draws into it
+    // as into its own: the update rectangle comes with it, where asking for it and for a DC
+    // of the box's own would each be another round trip to the window server under Wine.
+    // A keystroke repaints a line or two, and only those go into the window's image.
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    const LRESULT result = CallNextSubclass(hwnd, WM_PAINT, reinterpret_cast<WPARAM>(dc), lp);
+    if (!GetWindow(hwnd, GW_CHILD)) CommitPartToWindowCache(WindowOf(e), hwnd, dc, ps.rcPaint);
+    else CommitToWindowCache(hwnd, dc);
+    EndPaint(hwnd, &ps);
     return result;
 }
 
