@@ -390,7 +390,11 @@ void ExcludeChildren(HWND window, HDC dc) {
 ChildlessDc::ChildlessDc(HWND window, HDC given) : window_(window), dc_(given), owned_(given == nullptr) {
     if (owned_) dc_ = GetDC(window);
     else saved_ = SaveDC(dc_);
-    if (dc_) ExcludeChildren(window, dc_);
+    // A window that clips its children has them out of every DC it gets, see-through ones
+    // too; where see-through children are to be painted under, they are left in by hand.
+    // Walking the children asks the window server once per child under Wine.
+    const bool clipped = (GetWindowLongW(window, GWL_STYLE) & WS_CLIPCHILDREN) != 0;
+    if (dc_ && !(clipped && Engine().globals.controlTransparency)) ExcludeChildren(window, dc_);
 }
 
 ChildlessDc::~ChildlessDc() {

@@ -80,6 +80,7 @@ void BenchSkin(MainWindow& w);
 void BenchRangeControls();
 // A skinned tab control of its own, in the skin group.
 void BenchTabRepaint();
+void BenchSkinnedLists(MainWindow& m); // list_paint_bench.cpp
 // The card window over its own program folder, owned by `owner`.
 void BenchCards(HWND owner);
 void ShowCardsForLook(HWND owner, int seconds);

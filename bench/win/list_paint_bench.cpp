@@ -60,6 +60,16 @@ void BenchOne(SkinWindow& w, HWND control, const char* name) {
         BitBlt(paint.Get(), 0, 0, rc.right, rc.bottom, w.composite.Dc(), at.x, at.y, SRCCOPY);
         GdiFlush();
     });
+    Timing painter = Measure(200, [&] {
+        WindowDc dc(control);
+        PaintListFromWindowImage(control, w, dc.Get());
+        GdiFlush();
+    });
+    Timing system = Measure(200, [&] {
+        InvalidateRect(control, nullptr, FALSE);
+        PaintDc paint(control);
+        GdiFlush();
+    });
     BackBuffer own;
     own.EnsureDib(rc.right, rc.bottom);
     Timing drawing = Measure(100, [&] {
@@ -86,13 +96,19 @@ void BenchOne(SkinWindow& w, HWND control, const char* name) {
     PrintRow(line, cycle);
     std::snprintf(line, sizeof line, "%s: the control's own drawing into a memory picture", name);
     PrintRow(line, drawing);
+    std::snprintf(line, sizeof line, "%s: invalidate, BeginPaint and EndPaint alone", name);
+    PrintRow(line, system);
+    std::snprintf(line, sizeof line, "%s clean repaint by the painter (window dragged)", name);
+    PrintRow(line, painter);
     std::snprintf(line, sizeof line, "%s repainted while the window is dragged", name);
     PrintRow(line, dragged);
     std::snprintf(line, sizeof line, "%s repainted in full (its items drawn again)", name);
     PrintRow(line, full);
-    std::snprintf(line, sizeof line, "%s clean repaint / blit", name);
+    std::snprintf(line, sizeof line, "%s clean repaint by the painter / blit", name);
+    PrintRatio(line, painter, floor, 2.0);
+    std::snprintf(line, sizeof line, "%s clean WM_PAINT / blit", name);
     PrintRatio(line, dragged, floor, 2.0);
-    std::snprintf(line, sizeof line, "%s clean repaint / paint cycle with that blit", name);
+    std::snprintf(line, sizeof line, "%s clean WM_PAINT / paint cycle with that blit", name);
     PrintRatio(line, dragged, cycle, 2.0);
     std::snprintf(line, sizeof line, "%s full repaint / paint cycle + own drawing", name);
     const Timing both{cycle.medianMs + drawing.medianMs, cycle.minMs + drawing.minMs};

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "bench_support.h"
+#include "skin/controls/container_win.h"
 #include "skin/skin_engine_win.h"
 
 namespace moban::bench {
@@ -67,16 +68,16 @@ void BenchTabRepaint() {
     });
     Timing clean = Measure(300, [&] {
         InvalidateRect(tab, nullptr, FALSE);
-        UpdateWindow(tab);
+        SendMessageW(tab, WM_PAINT, 0, 0);
         GdiFlush();
     });
     Timing cycle = Measure(300, [&] {
         InvalidateRect(tab, nullptr, FALSE);
         PaintDc dc(tab);
     });
-    Timing clipped = Measure(300, [&] {
-        ChildlessDc dc(tab);
-        BitBlt(dc.Get(), 0, 0, rc.right, rc.bottom, w->composite.Dc(), origin.x, origin.y, SRCCOPY);
+    Timing painter = Measure(300, [&] {
+        WindowDc dc(tab);
+        PaintContainerFromWindowImage(tab, *w, dc.Get());
         GdiFlush();
     });
     int next = 0;
@@ -87,14 +88,16 @@ void BenchTabRepaint() {
         GdiFlush();
     });
     PrintRow("tab control's rectangle blitted from the window image (floor)", blit);
-    PrintRow("clean repaint of the tab control", clean);
+    PrintRow("clean repaint by the painter (the page left out)", painter);
+    PrintRow("clean repaint through WM_PAINT", clean);
     PrintRow("  part: invalidate, BeginPaint and EndPaint alone", cycle);
-    PrintRow("  part: the blit with the page left out of the clip", clipped);
     PrintRow("tab change: tabs and page drawn again", change);
-    PrintRatio("clean tab repaint / rectangle blit", clean, blit, 2.0);
-    // As for the whole window, the system's part of a WM_PAINT under Wine costs more than
-    // the floor; the engine's own part is the blit through the clip.
-    PrintRatio("the engine's blit alone / rectangle blit", clipped, blit, 2.0);
+    PrintRatio("clean repaint by the painter / blit", painter, blit, 2.0);
+    PrintRatio("clean WM_PAINT / blit", clean, blit, 2.0);
+    // Invalidating and the paint cycle are round trips to the window server under Wine, for
+    // any window whoever paints it: they are held apart from the painter's own work.
+    const Timing systemAndBlit = {cycle.medianMs + blit.medianMs, cycle.minMs + blit.minMs};
+    PrintRatio("clean WM_PAINT / (the system's part and the blit)", clean, systemAndBlit, 2.0);
     DestroyWindow(window);
     Pump(20);
 }

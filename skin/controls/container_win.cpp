@@ -92,16 +92,13 @@ void Paint(HWND container, ContainerEntry& c, SkinWindow& w) {
         return;
     }
     // Clean: the window's image already holds the finished panel.
-    POINT origin = {0, 0};
-    MapWindowPoints(container, w.window, &origin, 1);
-    RECT rc;
-    GetClientRect(container, &rc);
-    {
-        ChildlessDc target(container, dc);
-        BitBlt(target.Get(), 0, 0, rc.right, rc.bottom, w.composite.Dc(), origin.x, origin.y, SRCCOPY);
-    }
+    PaintContainerFromWindowImage(container, w, dc);
     EndPaint(container, &ps);
-    RepaintSeeThroughChildren(container);
+    // Only see-through children the blit went over need drawing again: with transparency on
+    // every shown child is left out of it, and a container that clips its children never
+    // draws over one.
+    const bool clipped = (GetWindowLongW(container, GWL_STYLE) & WS_CLIPCHILDREN) != 0;
+    if (!clipped && !Engine().globals.controlTransparency) RepaintSeeThroughChildren(container);
 }
 
 LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
@@ -156,6 +153,16 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
 }
 
 } // namespace
+
+void PaintContainerFromWindowImage(HWND container, SkinWindow& w, HDC dc) {
+    if (!w.composite) return;
+    POINT origin = {0, 0};
+    MapWindowPoints(container, w.window, &origin, 1);
+    RECT rc;
+    GetClientRect(container, &rc);
+    ChildlessDc target(container, dc);
+    BitBlt(target.Get(), 0, 0, rc.right, rc.bottom, w.composite.Dc(), origin.x, origin.y, SRCCOPY);
+}
 
 void PaintContainerPicture(HWND container, BackBuffer& out) {
     ContainerEntry* c = EntryOf(container);

@@ -12,5 +12,8 @@ void InstallContainer(SkinWindow& w, int entryIndex);
 // The picture of the container over the window's image, frame and caption included, as
 // the next paint shows it.
 void PaintContainerPicture(HWND container, BackBuffer& out);
+// A clean repaint of a registered container (nothing in its picture changed): its rectangle of
+// the window's image into `dc`, its shown children left out.
+void PaintContainerFromWindowImage(HWND container, SkinWindow& w, HDC dc);
 
 } // namespace moban::skin

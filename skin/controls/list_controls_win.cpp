@@ -167,9 +167,16 @@ void DrawFieldDots(HWND control, HDC dc) {
 
 // The control's visible children, left out of a DC's clip; `keepSkinned`: except those that draw
 // over the skin themselves (edit boxes and see-through windows), whose pixels the window's image holds.
-void ExcludeVisibleChildren(HWND control, HDC dc, bool keepSkinned) {
-    for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsVisibleStyle(child)) continue;
+std::vector<HWND> ChildrenOfControl(HWND control) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+void ExcludeVisibleChildren(HWND control, HDC dc, bool keepSkinned, const std::vector<HWND>& children) {
+    for (HWND child : children) {
+        if (!IsWindow(child) || !IsVisibleStyle(child)) continue;
         if (keepSkinned && (IsTransparentEx(child) || EditRecordOf(child))) continue;
         RECT rc;
         GetWindowRect(child, &rc);
@@ -206,13 +213,22 @@ bool RenderImage(ListRecord& r) {
 // While the window is dragged nothing in the list changes: its pixels come from the window's image.
 void PaintFromWindowImage(HWND hwnd, SkinWindow& w) {
     PaintDc paint(hwnd);
+    PaintListFromWindowImage(hwnd, w, paint.Get());
+}
+
+} // namespace
+
+void PaintListFromWindowImage(HWND control, SkinWindow& w, HDC dc) {
     if (!w.composite) return;
     RECT client;
-    GetClientRect(hwnd, &client);
-    const RECT place = PlaceIn(w.window, hwnd, false);
-    ExcludeVisibleChildren(hwnd, paint.Get(), true);
-    BitBlt(paint.Get(), 0, 0, client.right, client.bottom, w.composite.Dc(), place.left, place.top, SRCCOPY);
+    GetClientRect(control, &client);
+    const RECT place = PlaceIn(w.window, control, false);
+    const ListRecord* r = ListRecordOf(control);
+    ExcludeVisibleChildren(control, dc, true, r ? r->children : ChildrenOfControl(control));
+    BitBlt(dc, 0, 0, client.right, client.bottom, w.composite.Dc(), place.left, place.top, SRCCOPY);
 }
+
+namespace {
 
 LRESULT OnPaint(HWND hwnd, WPARAM wp, ListRecord& r) {
     // A paint into a caller's DC is the control's own business.
@@ -231,16 +247,17 @@ LRESULT OnPaint(HWND hwnd, WPARAM wp, ListRecord& r) {
         return 0;
     }
     if (!RenderImage(r)) return CallNextSubclass(hwnd, WM_PAINT, wp, 0);
+    r.children = ChildrenOfControl(hwnd);
     {
         PaintDc paint(hwnd);
-        ExcludeVisibleChildren(hwnd, paint.Get(), false);
+        ExcludeVisibleChildren(hwnd, paint.Get(), false, r.children);
         BitBlt(paint.Get(), 0, 0, r.image.Width(), r.image.Height(), r.image.Dc(), 0, 0, SRCCOPY);
     }
     CommitToWindowCache(hwnd, r.image.Dc());
     r.needsRedraw = false;
     if (r.kind != ListKind::TreeView)
-        for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (IsWindowVisible(child)) InvalidateRect(child, nullptr, TRUE);
+        for (HWND child : r.children)
+            if (IsWindow(child) && IsWindowVisible(child)) InvalidateRect(child, nullptr, TRUE);
     // Items added or a selection made by the program scroll the list without a scroll message.
     RepaintCovers(hwnd, r.verticalHot, r.horizontalHot);
     return 0;

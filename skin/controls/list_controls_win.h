@@ -6,6 +6,8 @@
 // scroll covers.
 #include <windows.h>
 
+#include <vector>
+
 #include <optional>
 
 #include "services/gdi_win.h"
@@ -43,9 +45,16 @@ struct ListRecord : SkinnedControl {
     RECT framePlace{};
     // The frame on screen is the kept one; cleared whenever the control shows, moves or changes.
     bool frameShown = false;
+    // The control's own children (a list view's header, a label being edited) as found at its
+    // last full paint: a paint while the window is dragged leaves them out without walking
+    // them again, each step of a walk being a round trip to the window server under Wine.
+    std::vector<HWND> children;
 };
 
 ListRecord* ListRecordOf(HWND control);
+// A clean repaint of a list while nothing in it can change (its window being dragged): its
+// rectangle of the window's image into `dc`, its shown children left out.
+void PaintListFromWindowImage(HWND control, SkinWindow& w, HDC dc);
 
 // Registers one list-type control with its covers (list boxes, list views and tree views).
 // Returns its record; the existing one when registered before; null when it is not skinned.
