@@ -124,6 +124,8 @@ LRESULT OnChapterTreeNotify(ChapterTreeView& t, NMHDR* header) {
     if (header->hwndFrom != t.树型框1) return 0;
     switch (header->code) {
     case NM_DBLCLK: On树型框1DoubleClicked(t); return 0;
+    // Enter opens the chosen chapter as a double click does: the keyboard alone reaches it.
+    case NM_RETURN: On树型框1DoubleClicked(t); return TRUE;
     case TVN_BEGINLABELEDITW: return OnBeginLabelEdit(t);
     case TVN_ENDLABELEDITW: return On树型框1LabelEdited(t, reinterpret_cast<NMTVDISPINFOW*>(header));
     case NM_RCLICK:

@@ -195,5 +195,23 @@ TEST_F(MainWindowKeysTest, EnterPressesTheFocusedButton) {
     if (cards) DestroyWindow(cards);
 }
 
+// Enter on a chapter of the tree opens it, as a double click does; the keyboard alone gets
+// from the start to the text.
+TEST_F(MainWindowKeysTest, EnterOnAChapterOfTheTreeOpensIt) {
+    PutLibrary();
+    MainWindow& m = Open();
+    SetForegroundWindow(hwnd);
+    SetFocus(m.tree->树型框1);
+    RunProgramLoop(30);
+    ASSERT_EQ(GetFocus(), m.tree->树型框1);
+    Press({}, VK_RETURN); // on the book: a book opens no chapter
+    EXPECT_EQ(Caption(), W("青灯墨伴 v1.7 测试版"));
+    SelectChapterTreeItem(*m.tree, 1);
+    Press({}, VK_RETURN);
+    RunProgramLoop(200);
+    EXPECT_EQ(Caption().rfind(OpenCaption("序章"), 0), 0u) << "the chapter 序章 is open";
+    EXPECT_EQ(Text(ChapterBox(*m.editor)), W("序章的正文\r\n第二行"));
+}
+
 } // namespace
 } // namespace moban::test
