@@ -79,7 +79,6 @@ void PrintLevel(const char* what, long before, long after) {
 
 } // namespace
 
-
 void BenchSkin(MainWindow& m) {
     SkinWindow* w = RecordOf(m.hwnd);
     if (!w) {

@@ -205,8 +205,7 @@ void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& client) {
         g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);
         DrawPushPlate(g, state, w, h);
-        const COLORREF textColor =
-            ControlTextColor(button, (state & kButtonDisabled) != 0);
+        const COLORREF textColor = ControlTextColor(button, (state & kButtonDisabled) != 0);
         Gdiplus::SolidBrush brush(Argb(textColor));
         EntryFont font(*e, Gdiplus::UnitWorld);
         Gdiplus::StringFormat format;

@@ -128,7 +128,8 @@ VeilColor ControlVeil(HWND control, bool useOverride, std::optional<int> opacity
         v = {GetPropValue<COLORREF>(control, kPropBackColor), GetPropValue<int>(control, kPropBackOpacity)};
         overridden = useOverride && GetPropValue<int>(control, kPropOverrideOn) == 1;
         if (overridden)
-            over = {GetPropValue<COLORREF>(control, kPropOverrideColor), GetPropValue<int>(control, kPropOverrideOpacity)};
+            over = {GetPropValue<COLORREF>(control, kPropOverrideColor),
+                    GetPropValue<int>(control, kPropOverrideOpacity)};
     }
     if (overridden) v = over;
     else if (v.color == 0 && v.opacity == 0) v = {RGB(255, 255, 255), Engine().globals.controlAlpha};
