@@ -60,9 +60,12 @@ std::vector<HWND> TabStopsOf(HWND window) {
 
 bool MoveFocusOnTab(HWND window, const MSG& msg) {
     if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
-    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    if (GetKeyState(VK_MENU) < 0) return false;
     HWND focus = GetFocus();
-    if (focus && focus != window && WantsTab(focus, msg)) return false;
+    const bool keeps = focus && focus != window && WantsTab(focus, msg);
+    // As in a dialog box, Ctrl+Tab leaves a box that takes Tab into its text; elsewhere Ctrl
+    // with Tab is not a move of the focus.
+    if (keeps != (GetKeyState(VK_CONTROL) < 0)) return false;
     const std::vector<HWND> stops = TabStopsOf(window);
     if (stops.empty()) return false;
     const bool backward = GetKeyState(VK_SHIFT) < 0;

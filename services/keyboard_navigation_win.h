@@ -14,8 +14,9 @@ std::vector<HWND> TabStopsOf(HWND window);
 
 // A key press `msg` (WM_KEYDOWN of VK_TAB) inside `window`: the focus goes on to the next tab
 // stop, or back with Shift, wrapping at the ends; from the window itself it goes to the first
-// (or last). A control that asks for the Tab key itself (a multi-line edit box) keeps it, and
-// Ctrl or Alt with it is left alone. True when the key was used.
+// (or last). A control that asks for the Tab key itself (a multi-line edit box) keeps it and
+// is left with Ctrl+Tab, as in a dialog box; Ctrl+Tab elsewhere and Alt with Tab are left
+// alone. True when the key was used.
 bool MoveFocusOnTab(HWND window, const MSG& msg);
 
 // A key press `msg` (WM_KEYDOWN of VK_RETURN) on a push button that has the focus presses the

@@ -177,6 +177,20 @@ TEST_F(MainWindowKeysTest, TabLeavesTheTreeAndTheChapterBoxKeepsIt) {
     ASSERT_EQ(GetFocus(), box);
     Press({}, VK_TAB);
     EXPECT_EQ(GetFocus(), box);
+    // Ctrl+Tab leaves it as in a dialog box, both ways; Ctrl+Tab elsewhere moves nothing.
+    Press({VK_CONTROL}, VK_TAB);
+    HWND next = GetFocus();
+    EXPECT_NE(next, box);
+    EXPECT_TRUE(IsChild(hwnd, next));
+    SetFocus(m.tree->树型框1);
+    RunProgramLoop(30);
+    Press({VK_CONTROL}, VK_TAB);
+    EXPECT_EQ(GetFocus(), m.tree->树型框1);
+    SetFocus(box);
+    RunProgramLoop(30);
+    Press({VK_CONTROL, VK_SHIFT}, VK_TAB);
+    EXPECT_NE(GetFocus(), box);
+    EXPECT_NE(GetFocus(), next) << "backward goes the other way";
 }
 
 // Enter presses the push button that has the focus, as in a dialog box: Tab to 信息 and Enter
