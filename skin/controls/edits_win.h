@@ -47,6 +47,11 @@ struct EditRecord : SkinnedControl {
     // The frame on screen is the kept one: a paint of the text alone (every keystroke) leaves
     // it. Cleared whenever the box shows, moves or changes its look.
     bool frameShown = false;
+    // Whether the box has child windows of its own, as found when it was skinned and kept
+    // by the notices of children made and destroyed: a box's paint asks at every keystroke,
+    // and walking the children is a round trip to the window server under Wine.
+    bool hasChildren = false;
+    bool childrenStale = false; // a child went: asked again at the next paint
 };
 EditRecord* EditRecordOf(HWND edit);
 
