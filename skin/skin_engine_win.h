@@ -303,6 +303,9 @@ private:
     int saved_ = 0;
 };
 void ExcludeChildren(HWND window, HDC dc);
+// A window's direct children in their order, walked now (each step a round trip to the window
+// server under Wine).
+std::vector<HWND> DirectChildren(HWND window);
 // The window's direct children from its kept list, walked again only when it went stale.
 const std::vector<HWND>& ChildrenOf(SkinWindow& w);
 

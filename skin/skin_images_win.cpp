@@ -309,16 +309,12 @@ void BlitComposite(SkinWindow& w, HDC given, const RECT* dirty) {
            area.top, SRCCOPY);
 }
 
-namespace {
-
 std::vector<HWND> DirectChildren(HWND window) {
     std::vector<HWND> children;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         children.push_back(child);
     return children;
 }
-
-} // namespace
 
 // A kept list is trusted only while every handle in it is still a child of the window;
 // one that is gone or was moved elsewhere sends us back to the window server.

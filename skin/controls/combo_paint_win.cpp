@@ -206,7 +206,7 @@ HBRUSH ComboChildColorBrush(HWND combo, HWND child, HDC dc) {
     // The edit field asks at every paint, every keystroke: a skinned edit box keeps its veiled
     // background and the brush made from it while they still hold.
     const EditRecord* field = EditRecordOf(child);
-    if (field && field->backColor == 0 && field->backOpacity == 0 && !field->overrideOn) {
+    if (field && field->backColor == 0 && field->backOpacity == 0) {
         HBRUSH kept = EditColorBrush(child, dc);
         SetTextColor(dc, field->textColor);
         return kept;

@@ -31,16 +31,14 @@ struct SkinnedControl {
     bool mouseDown = false;
     // The glass covers over the control's scroll bars, when it has them: destroyed with it.
     std::unique_ptr<ScrollCovers> covers;
-    // What the Kj_Ztys / Kj_Jzzts and Kj_bjys / Kj_bjystmd / Zqk_ properties say, set with them
-    // by the skin's own setters. The painters read these: under Wine each reading of a window
-    // property is a round trip to the window server, and a keystroke's paints read dozens.
+    // What the Kj_Ztys / Kj_Jzzts and Kj_bjys / Kj_bjystmd properties say, set with them by the
+    // skin's own setters (nothing sets the Zqk_ override pair of a skinned control). The
+    // painters read these: under Wine each reading of a window property is a round trip to the
+    // window server, and a keystroke's paints read dozens.
     COLORREF textColor = 0;
     COLORREF disabledTextColor = RGB(96, 96, 96);
     COLORREF backColor = 0;
     int backOpacity = 0;
-    bool overrideOn = false;
-    COLORREF overrideColor = 0;
-    int overrideOpacity = 0;
 
     // The colour reply's pattern brush and the picture it was made from: the previous pair is
     // deleted, and both are published as Kj_dxjb / Kj_wtjb for readers outside the skin.

@@ -244,11 +244,6 @@ ContainerEntry* FindContainerEntry(HWND container, int* windowIndex) {
     return nullptr;
 }
 
-int ContainerOwnerIndex(HWND container) {
-    int index = 0;
-    return FindContainerEntry(container, &index) ? index : 0;
-}
-
 void MarkContainerDirty(HWND control) {
     HWND parent = GetParent(control);
     SkinWindow* w = RecordAt(FindOwnerSkinWindow(parent));
@@ -351,8 +346,7 @@ namespace {
 int ImageOwnerIndex(HWND control, bool toolbar) {
     if (const SkinnedControl* r = ControlRecordOf(control))
         if ((r->family == ControlFamily::ToolbarItems) == toolbar && r->windowIndex) return r->windowIndex;
-    if (!toolbar)
-        if (int container = ContainerOwnerIndex(control)) return container;
+    if (int container = 0; !toolbar && FindContainerEntry(control, &container)) return container;
     if (int window = FindSkinWindow(control)) return window;
     int index = GetPropValue<int>(control, toolbar ? kPropToolbarFuId : kPropFuId);
     if (!index) index = GetPropValue<int>(control, kPropLbId);

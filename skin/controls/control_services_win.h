@@ -80,6 +80,5 @@ int ContainerIndexOf(const SkinWindow& w, HWND control);
 // A registered container's entry in whichever skinned window holds it (and that window's
 // index); null when it is none.
 ContainerEntry* FindContainerEntry(HWND container, int* windowIndex = nullptr);
-int ContainerOwnerIndex(HWND container);
 
 } // namespace moban::skin

@@ -118,20 +118,12 @@ void ExcludeInside(HDC dc, HWND edit, const RECT& client, POINT at) {
 } // namespace
 
 VeilColor ControlVeil(HWND control, bool useOverride, std::optional<int> opacity) {
-    VeilColor v{}, over{};
-    bool overridden = false;
-    if (const SkinnedControl* r = ControlRecordOf(control)) {
-        v = {r->backColor, r->backOpacity};
-        overridden = useOverride && r->overrideOn;
-        over = {r->overrideColor, r->overrideOpacity};
-    } else {
-        v = {GetPropValue<COLORREF>(control, kPropBackColor), GetPropValue<int>(control, kPropBackOpacity)};
-        overridden = useOverride && GetPropValue<int>(control, kPropOverrideOn) == 1;
-        if (overridden)
-            over = {GetPropValue<COLORREF>(control, kPropOverrideColor),
-                    GetPropValue<int>(control, kPropOverrideOpacity)};
-    }
-    if (overridden) v = over;
+    const SkinnedControl* r = ControlRecordOf(control);
+    VeilColor v =
+        r ? VeilColor{r->backColor, r->backOpacity}
+          : VeilColor{GetPropValue<COLORREF>(control, kPropBackColor), GetPropValue<int>(control, kPropBackOpacity)};
+    if (!r && useOverride && GetPropValue<int>(control, kPropOverrideOn) == 1)
+        v = {GetPropValue<COLORREF>(control, kPropOverrideColor), GetPropValue<int>(control, kPropOverrideOpacity)};
     else if (v.color == 0 && v.opacity == 0) v = {RGB(255, 255, 255), Engine().globals.controlAlpha};
     if (opacity) v.opacity = *opacity;
     return v;

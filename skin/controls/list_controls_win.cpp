@@ -167,13 +167,6 @@ void DrawFieldDots(HWND control, HDC dc) {
 
 // The control's visible children, left out of a DC's clip; `keepSkinned`: except those that draw
 // over the skin themselves (edit boxes and see-through windows), whose pixels the window's image holds.
-std::vector<HWND> ChildrenOfControl(HWND control) {
-    std::vector<HWND> children;
-    for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        children.push_back(child);
-    return children;
-}
-
 void ExcludeVisibleChildren(HWND control, HDC dc, bool keepSkinned, const std::vector<HWND>& children) {
     for (HWND child : children) {
         if (!IsWindow(child) || !IsVisibleStyle(child)) continue;
@@ -224,7 +217,7 @@ void PaintListFromWindowImage(HWND control, SkinWindow& w, HDC dc) {
     GetClientRect(control, &client);
     const RECT place = PlaceIn(w.window, control, false);
     const ListRecord* r = ListRecordOf(control);
-    ExcludeVisibleChildren(control, dc, true, r ? r->children : ChildrenOfControl(control));
+    ExcludeVisibleChildren(control, dc, true, r ? r->children : DirectChildren(control));
     BitBlt(dc, 0, 0, client.right, client.bottom, w.composite.Dc(), place.left, place.top, SRCCOPY);
 }
 
@@ -247,7 +240,7 @@ LRESULT OnPaint(HWND hwnd, WPARAM wp, ListRecord& r) {
         return 0;
     }
     if (!RenderImage(r)) return CallNextSubclass(hwnd, WM_PAINT, wp, 0);
-    r.children = ChildrenOfControl(hwnd);
+    r.children = DirectChildren(hwnd);
     {
         PaintDc paint(hwnd);
         ExcludeVisibleChildren(hwnd, paint.Get(), false, r.children);
