@@ -581,17 +581,8 @@ void ShowChapterStatus(ChapterEditor& e) {
     // Only a text that differs is set: each set repaints through the window system, and
     // many keystrokes (punctuation, line breaks) leave the count as it was.
     if (!e.pendingDistanceText.empty() && WindowText(e.编辑框已有字数) != e.pendingDistanceText) {
-        HWND box = e.编辑框已有字数;
-        // Drawn now with the count, not in a paint cycle of its own after it; the box's own
-        // invalidations of the old and new text are left out, each a round trip to the
-        // window server under Wine.
-        const bool drawNow = IsWindowVisible(box) && SkinGlobals().skinControlsEnabled == 1;
-        if (drawNow) SendMessageW(box, WM_SETREDRAW, FALSE, 0);
-        SetWindowTextW(box, e.pendingDistanceText.c_str());
-        if (drawNow) {
-            SendMessageW(box, WM_SETREDRAW, TRUE, 0);
-            if (!SkinPaintEditNow(box)) InvalidateRect(box, nullptr, TRUE);
-        }
+        // Drawn now with the count, not in a paint cycle of its own after it.
+        SkinSetEditTextNow(e.编辑框已有字数, e.pendingDistanceText.c_str());
     }
     e.pendingDistanceText.clear();
     if (!e.pendingCountLabel.empty() && WindowText(e.标签当前数字) != e.pendingCountLabel) {

@@ -105,11 +105,11 @@ bool IsRegisteredContainer(HWND control);
 // A control made after its window was skinned (the chapter box made again for another
 // alignment) takes the skin its family gives.
 void SkinAddControl(HWND control);
-// Draws a skinned edit box's client area at once, as its next paint would, and takes that paint
-// off its queue: for a box the program sets often (a status box at every keystroke), where a
-// paint cycle of its own would cost the window system as much again. False when the box is no
-// skinned edit box or is not shown; its paint then comes as usual.
-bool SkinPaintEditNow(HWND edit);
+// Sets an edit box's text and, for a skinned box that is shown, draws its client area at once
+// as its next paint would and takes that paint off its queue: for a box the program sets often
+// (a status box at every keystroke), where a paint cycle of its own would cost the window
+// system as much again. Any other box is set as usual and paints when its turn comes.
+void SkinSetEditTextNow(HWND edit, const wchar_t* text);
 // The colour a skinned control's text is drawn in (black until set); the next paint uses it.
 void SetSkinTextColor(HWND control, COLORREF color);
 COLORREF SkinTextColorOf(HWND control);

@@ -6,6 +6,7 @@
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_record_win.h"
 #include "skin/controls/control_services_win.h"
+#include "skin/controls/edits_win.h"
 #include "skin/controls/list_controls_win.h"
 #include "skin/controls/scroll_cover_win.h"
 #include "skin/controls/tab_controls_win.h"
@@ -262,7 +263,9 @@ void OnCommand(SkinWindow& w, WPARAM wp, LPARAM lp) {
         // draw the lines it touched; drawing every visible line again on each keystroke
         // made typing in a long chapter two to three times slower.
         const bool multiline = (GetWindowLongW(control, GWL_STYLE) & ES_MULTILINE) != 0;
-        if (code == EN_VSCROLL || code == EN_HSCROLL || (code == EN_CHANGE && !multiline))
+        const EditRecord* record = EditRecordOf(control);
+        const bool drawnByCaller = record && record->settingNow;
+        if (code == EN_VSCROLL || code == EN_HSCROLL || (code == EN_CHANGE && !multiline && !drawnByCaller))
             InvalidateRect(control, nullptr, TRUE);
         // A scroll the program asked for (a chapter loaded, a found text shown) reaches the
         // covers only here.

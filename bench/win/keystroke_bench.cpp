@@ -68,7 +68,8 @@ void BenchSize(MainWindow& w, const Size& size) {
     PrintRatio("handler / WM_GETTEXT", handler, getText, 2.0);
     // The writing record's share of the handler: the handler as the author's change (recorded)
     // and as the program's (not recorded), and the recording step alone over many calls.
-    w.editor->chapterFilePath = Gbk("bench.txt");
+    // An auto-save that comes while typing writes into the benchmark's own program folder.
+    w.editor->chapterFilePath = w.run + "\\bench.txt";
     w.editor->writing.book = Gbk("书");
     const Timing recorded = Measure(size.runs, [&] { On编辑框文本Changed(*w.editor); });
     w.editor->programText = true;

@@ -1,8 +1,9 @@
 // A keystroke as the author feels it: real keys through the system's input queue into the
 // main window's chapter box, from the key until the count label shows the new count and
 // nothing is left to handle or paint; beside the same keys into a bare multi-line edit box
-// of the same place, size, styles and font holding the same text. The two take turns, four
-// rounds, and each side's figure is the median of its rounds' medians.
+// of the same place, size, styles and font holding the same text. The two take turns, eight
+// rounds after one unmeasured turn each, and each side's figure is the median of its rounds'
+// medians.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace moban::bench {
 
 namespace {
 
-constexpr int kRounds = 4;
+constexpr int kRounds = 8;
 constexpr wchar_t kBareHostClass[] = L"MobanBenchBareEditHost";
 
 struct Size {
@@ -148,6 +149,12 @@ void BenchSize(MainWindow& w, const Size& size) {
         floorRounds.push_back(TypeKeys(
             bare.edit, size.keys, [] { return true; }, failures));
     };
+    // The first turns after the bare box is made run in a state no later turn sees again
+    // (under Wine the first is up to twice as fast as every other): one turn each, unmeasured.
+    floorTurn();
+    subjectTurn();
+    subjectRounds.clear();
+    floorRounds.clear();
     for (int round = 0; round < kRounds; ++round) {
         if (round % 2 == 0) {
             floorTurn();
@@ -169,15 +176,20 @@ void BenchSize(MainWindow& w, const Size& size) {
                 UpdateWindow(target);
             });
         };
-        // A letter and a backspace handed straight to the box, without the input queue.
+        // A letter and a backspace handed straight to the box, without the input queue: the
+        // key going down, its character and the key coming up, as a real key brings them.
         auto straight = [&](HWND target) {
             const int end = GetWindowTextLengthW(target);
             SendMessageW(target, EM_SETSEL, end, end);
+            auto key = [&](WORD vk, wchar_t ch) {
+                SendMessageW(target, WM_KEYDOWN, vk, 1);
+                SendMessageW(target, WM_CHAR, ch, 1);
+                SendMessageW(target, WM_KEYUP, vk, 0xC0000001);
+                Drain();
+            };
             return Measure(20, [&] {
-                SendMessageW(target, WM_CHAR, L'a', 1);
-                Drain();
-                SendMessageW(target, WM_CHAR, VK_BACK, 1);
-                Drain();
+                key('A', L'a');
+                key(VK_BACK, VK_BACK);
             });
         };
         const Timing floorLine = paint(bare.edit);
@@ -217,6 +229,15 @@ void BenchSize(MainWindow& w, const Size& size) {
                     distanceBox.medianMs);
     }
     ShowWindow(bare.host, SW_HIDE);
+    // Each round's two turns run back to back, under the same load of the machine and of the
+    // window server: their ratio is the figure least moved by what else the machine does.
+    std::vector<double> roundRatios;
+    std::printf("         rounds (chapter box / bare box):");
+    for (std::size_t i = 0; i < subjectRounds.size(); ++i) {
+        std::printf(" %.2f/%.2f", subjectRounds[i], floorRounds[i]);
+        roundRatios.push_back(subjectRounds[i] / floorRounds[i]);
+    }
+    std::printf(" ms; median of the rounds' ratios %.2fx\n", MedianOf(roundRatios));
     const double subject = MedianOf(subjectRounds), floor = MedianOf(floorRounds);
     std::printf("  %-6s %9d units  keystroke -> count label %8.2f ms   bare edit %8.2f ms   %5.2fx  %s\n", size.name,
                 GetWindowTextLengthW(box), subject, floor, subject / floor,
@@ -231,9 +252,10 @@ void BenchTyping(MainWindow& w) {
     // An author with a daily target, writing in an open chapter: the whole handler runs.
     SetWindowTextW(e.编辑框预计字数, L"3000");
     const GbkString chapterPath = e.chapterFilePath;
-    e.chapterFilePath = Gbk("bench.txt");
+    // An auto-save that comes while typing writes into the benchmark's own program folder.
+    e.chapterFilePath = w.run + "\\bench.txt";
     e.writing.book = Gbk("书");
-    PrintHeading("Typing, real keys: the chapter box against a bare edit box (median of 4 rounds, target <= 1.3x)");
+    PrintHeading("Typing, real keys: the chapter box against a bare edit box (median of 8 rounds, target <= 1.3x)");
     for (const Size& size : {Size{"10 KB", 10 << 10, 40}, Size{"1 MB", 1 << 20, 20}, Size{"5 MB", 5 << 20, 12},
                              Size{"10 MB", 10 << 20, 10}})
         BenchSize(w, size);

@@ -291,21 +291,30 @@ void InstallEditsAndComboBoxes(SkinWindow& w, HWND parent) {
 
 namespace moban {
 
-bool SkinPaintEditNow(HWND edit) {
+void SkinSetEditTextNow(HWND edit, const wchar_t* text) {
     using namespace skin;
     EditRecord* e = EditRecordOf(edit);
-    if (!e || !SkinOn() || !IsWindowVisible(edit) || HasChildren(*e)) return false;
+    if (!e || !SkinOn() || !IsWindowVisible(edit) || HasChildren(*e)) {
+        SetWindowTextW(edit, text);
+        return;
+    }
+    e->settingNow = true;
+    SetWindowTextW(edit, text);
+    e->settingNow = false;
     PaintEditFrame(*e, {}, {}, true);
     WindowDc dc(edit);
-    if (!dc.Get()) return false;
+    if (!dc.Get()) {
+        InvalidateRect(edit, nullptr, TRUE);
+        return;
+    }
     // The edit fills what it paints with its colour reply and draws its text over it, whether
     // the DC comes from its paint or is handed to it.
     SendMessageW(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
     RECT client;
     GetClientRect(edit, &client);
     CommitPartToWindowCache(WindowOf(*e), edit, dc.Get(), client);
+    // The box's own invalidations of its old and new text would bring the same paint again.
     ValidateRect(edit, nullptr);
-    return true;
 }
 
 } // namespace moban

@@ -52,6 +52,9 @@ struct EditRecord : SkinnedControl {
     // and walking the children is a round trip to the window server under Wine.
     bool hasChildren = false;
     bool childrenStale = false; // a child went: asked again at the next paint
+    // The program is setting the box's text and draws it at once after: the window's own
+    // invalidation of the changed box is left out.
+    bool settingNow = false;
 };
 EditRecord* EditRecordOf(HWND edit);
 
