@@ -3,6 +3,8 @@
 // of these, so an early return or a failed step never leaks a handle; none can be copied.
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace moban {
@@ -167,6 +169,22 @@ public:
 
     HDC Dc() const { return dc_; }
     HBITMAP Bitmap() const { return bitmap_; }
+    // Whether this picture already holds all of `picture` with its top left corner at (x, y):
+    // both must be DIB sections (false otherwise, as for a place outside this picture). A
+    // copy that would change nothing can then be left out.
+    bool Holds(int x, int y, const BackBuffer& picture) const {
+        if (!bits_ || !picture.bits_ || x < 0 || y < 0 || x + picture.width_ > width_ || y + picture.height_ > height_)
+            return false;
+        GdiFlush(); // drawing still queued by GDI must reach the bits first
+        const auto* mine = static_cast<const std::uint32_t*>(bits_);
+        const auto* theirs = static_cast<const std::uint32_t*>(picture.bits_);
+        const std::size_t row = static_cast<std::size_t>(picture.width_) * 4;
+        for (int r = 0; r < picture.height_; ++r)
+            if (std::memcmp(mine + static_cast<std::size_t>(y + r) * width_ + x,
+                            theirs + static_cast<std::size_t>(r) * picture.width_, row) != 0)
+                return false;
+        return true;
+    }
     void* Bits() const { return bits_; }
     int Width() const { return width_; }
     int Height() const { return height_; }

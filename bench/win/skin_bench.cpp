@@ -266,10 +266,17 @@ void BenchSkin(MainWindow& m) {
 
     // Object levels after long runs.
     PrintHeading("GDI and USER objects (Wine: GDI level is minus the free handle slots)");
-    long gdi = GdiLevel(), user = test::UserObjectsInUse();
+    // Counted each time after one full render: a render makes the objects the current
+    // background lends its controls (let go at the next background change) if they are not
+    // made yet, and those are no leak.
+    auto settledLevel = [&] {
+        RenderWindow(*w, nullptr, true);
+        return GdiLevel();
+    };
+    long gdi = settledLevel(), user = test::UserObjectsInUse();
     for (int i = 0; i < 1000; ++i)
         RenderWindow(*w, nullptr, true);
-    long after = GdiLevel();
+    long after = settledLevel();
     PrintLevel("GDI after 1000 full renders", gdi, after);
     gdi = after;
     std::string small = standard.picture.value();
@@ -281,7 +288,7 @@ void BenchSkin(MainWindow& m) {
         ApplyBackground(bg);
     }
     ApplyBackground(standard);
-    after = GdiLevel();
+    after = settledLevel();
     PrintLevel("GDI after 200 ApplyBackground (colour and picture)", gdi, after);
     gdi = after;
     for (int i = 0; i < 1000; ++i) {

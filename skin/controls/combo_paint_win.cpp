@@ -138,6 +138,9 @@ void Show(HWND combo, SkinWindow& w, const ComboRecord& r, const ComboRecord::Pi
     if (!w.composite) return;
     HDC composite = w.composite.Dc();
     const POINT at{p.look.place.left, p.look.place.top};
+    // A clean repaint finds the picture in the window's image already, unless something drawn
+    // since went over its place. A combo with a child showing holds the child's pixels there.
+    if (!count && w.composite.Holds(at.x, at.y, p.image)) return;
     for (int i = 0; i < count; ++i)
         ExcludeClipRect(composite, at.x + children[i].left, at.y + children[i].top, at.x + children[i].right,
                         at.y + children[i].bottom);
@@ -198,7 +201,13 @@ void PaintCombo(HWND combo, std::optional<bool> hot, std::optional<bool> focused
     look.style = GetWindowLongW(combo, GWL_STYLE) & 3;
     look.textColor = r->textColor;
     look.veil = Engine().globals.controlTransparency ? Engine().globals.controlAlpha : 255;
-    if (HasTextField(look.style)) look.text = WindowText(combo);
+    if (HasTextField(look.style)) {
+        if (!r->textKnown) {
+            r->text = WindowText(combo);
+            r->textKnown = true;
+        }
+        look.text = r->text;
+    }
     if (const ComboRecord::Picture* p = PictureFor(combo, *r, *entry, std::move(look))) Show(combo, *w, *r, *p);
 }
 

@@ -97,8 +97,43 @@ void OnComboMouseLeave(HWND hwnd, ComboRecord& r) {
     if (SkinWindow* w = RecordAt(r.windowIndex)) w->controlHover2 = 0;
 }
 
-LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-    auto* r = RecordFromRef<ComboRecord>(ref);
+// Messages after which the combo shows the text it showed before: they only ask or draw.
+// Any other may select another item, set the text or type into the edit field.
+bool LeavesTextAlone(UINT msg) {
+    switch (msg) {
+    case WM_PAINT:
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT:
+    case WM_NCHITTEST:
+    case WM_SETCURSOR:
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORLISTBOX:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_GETFONT:
+    case WM_GETDLGCODE:
+    case WM_GETOBJECT:
+    case CB_GETCOUNT:
+    case CB_GETCURSEL:
+    case CB_GETLBTEXT:
+    case CB_GETLBTEXTLEN:
+    case CB_GETITEMDATA:
+    case CB_GETITEMHEIGHT:
+    case CB_GETDROPPEDSTATE:
+    case CB_GETDROPPEDCONTROLRECT:
+    case CB_GETEDITSEL:
+    case CB_GETEXTENDEDUI:
+    case CB_GETTOPINDEX:
+    case CB_GETCOMBOBOXINFO: return true;
+    }
+    return false;
+}
+
+LRESULT ComboMessage(HWND hwnd, ComboRecord* r, UINT msg, WPARAM wp, LPARAM lp) {
     if (!r || !SkinOn()) return CallNextSubclass(hwnd, msg, wp, lp);
     switch (msg) {
     case WM_MOVE: PaintCombo(hwnd); break;
@@ -123,6 +158,17 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
     case WM_MOUSELEAVE: OnComboMouseLeave(hwnd, *r); break;
     }
     return CallNextSubclass(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    auto* r = RecordFromRef<ComboRecord>(ref);
+    if (!r || LeavesTextAlone(msg) || msg == WM_NCDESTROY) return ComboMessage(hwnd, r, msg, wp, lp);
+    // Forgotten before and after: a paint that comes while the message is handled may read
+    // the text before the change.
+    r->textKnown = false;
+    const LRESULT result = ComboMessage(hwnd, r, msg, wp, lp);
+    r->textKnown = false;
+    return result;
 }
 
 // The text of the selection a program made before the skin came is shown at once.

@@ -38,6 +38,10 @@ struct ComboRecord : SkinnedControl {
     Picture pictures[2];
     unsigned uses = 0;
     HWND editField = nullptr; // of an editable combo
+    // The text the combo showed when last asked, until a message that may change it comes:
+    // a clean repaint then asks nothing of the combo.
+    std::wstring text;
+    bool textKnown = false;
     // The colour reply for a child the skin does not otherwise know (none of its own record).
     HBRUSH strayChildBrush = nullptr;
 };

@@ -36,9 +36,9 @@ ControlEntry* EntryOfRecord(const SkinnedControl& record);
 // or the control moved; the picture then holds the background behind the control, ready to
 // be drawn on. False leaves the picture as it is. Either way the picture is the client size.
 bool StartPicture(SkinnedControl& record, KeptPicture& kept, std::vector<long> state);
-// Copies the picture into `dc` (the control's own DC when null) and, when it was drawn anew,
-// into the window's image.
-void ShowPicture(const SkinnedControl& record, const BackBuffer& picture, HDC dc, bool drawnAnew);
+// Copies the picture into `dc` (the control's own DC when null) and into the window's image
+// where that does not hold it already.
+void ShowPicture(const SkinnedControl& record, const BackBuffer& picture, HDC dc);
 // The frame the system would draw around the client area (WS_BORDER, the edges) is covered
 // with the window's background, and the client picture is shown inside it again. A control
 // without a frame is left alone.

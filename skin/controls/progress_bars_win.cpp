@@ -149,7 +149,7 @@ void Paint(ProgressRecord& r, HDC dc) {
         if (to > from) DrawShine(r, s, picture, from, to);
         r.picture.drawnFrom = shown;
     }
-    ShowPicture(r, picture, dc, fresh);
+    ShowPicture(r, picture, dc);
 }
 
 LRESULT OnPaint(ProgressRecord& r, WPARAM wp) {

@@ -21,15 +21,41 @@ constexpr float kTickWidth = 3;
 constexpr float kTickCorner = 1;
 constexpr COLORREF kThumbOutline = RGB(128, 128, 128);
 
-// What the control reports of itself; everything the picture depends on.
-struct TrackbarState {
-    RECT channel{}, thumb{};
-    long low = 0, high = 0, position = 0;
-    LONG style = 0;
-    bool vertical = false;
-    bool enabled = true;
-    std::vector<long> tickValues; // the interior ticks; the ends are the range's ends
-};
+// Messages after which the bar reports what it reported before: they only ask or draw. Any
+// other message may move the thumb, change the range, the ticks, the style or the size.
+bool LeavesStateAlone(UINT msg) {
+    switch (msg) {
+    case WM_PAINT:
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT:
+    case WM_NCHITTEST:
+    case WM_SETCURSOR:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_GETFONT:
+    case WM_GETDLGCODE:
+    case WM_GETOBJECT:
+    case TBM_GETPOS:
+    case TBM_GETRANGEMIN:
+    case TBM_GETRANGEMAX:
+    case TBM_GETTIC:
+    case TBM_GETTICPOS:
+    case TBM_GETPTICS:
+    case TBM_GETNUMTICS:
+    case TBM_GETSELSTART:
+    case TBM_GETSELEND:
+    case TBM_GETPAGESIZE:
+    case TBM_GETLINESIZE:
+    case TBM_GETTHUMBRECT:
+    case TBM_GETCHANNELRECT:
+    case TBM_GETTHUMBLENGTH:
+    case TBM_GETTOOLTIPS:
+    case TBM_GETBUDDY:
+    case TBM_GETUNICODEFORMAT: return true;
+    }
+    return false;
+}
 
 TrackbarState ReadState(HWND bar) {
     TrackbarState s;
@@ -172,7 +198,13 @@ void DrawThumb(Gdiplus::Graphics& g, const TrackbarState& s, bool hot) {
 }
 
 void Paint(TrackbarRecord& r, HDC dc) {
-    const TrackbarState s = ReadState(r.handle);
+    // Asked again only after a message that may have changed it: a clean repaint (the window
+    // dragged over, an exposure) then costs little more than the copy of the picture.
+    if (!r.stateKnown) {
+        r.state = ReadState(r.handle);
+        r.stateKnown = true;
+    }
+    const TrackbarState& s = r.state;
     const bool fresh = StartPicture(r, r.picture, StateKey(s, r.hotPart));
     if (fresh && r.picture.image) {
         std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(r.picture.image);
@@ -182,7 +214,7 @@ void Paint(TrackbarRecord& r, HDC dc) {
         DrawTicks(g, s);
         if (!(s.style & TBS_NOTHUMB)) DrawThumb(g, s, r.hotPart == kTrackbarThumb);
     }
-    ShowPicture(r, r.picture.image, dc, fresh);
+    ShowPicture(r, r.picture.image, dc);
 }
 
 LRESULT OnPaint(TrackbarRecord& r, WPARAM wp) {
@@ -220,7 +252,7 @@ void OnMouseLeave(TrackbarRecord& r) {
     Paint(r, nullptr);
 }
 
-LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+LRESULT TrackbarMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR ref) {
     TrackbarRecord& r = *RecordFromRef<TrackbarRecord>(ref);
     switch (msg) {
     case WM_PAINT: return OnPaint(r, wp);
@@ -231,6 +263,16 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
     case WM_MOUSELEAVE: OnMouseLeave(r); break;
     }
     return ControlSubclassDefault(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    if (LeavesStateAlone(msg) || msg == WM_NCDESTROY) return TrackbarMessage(hwnd, msg, wp, lp, ref);
+    // Forgotten before and after: a paint that comes while the message is handled may ask
+    // before the change.
+    RecordFromRef<TrackbarRecord>(ref)->stateKnown = false;
+    const LRESULT result = TrackbarMessage(hwnd, msg, wp, lp, ref);
+    RecordFromRef<TrackbarRecord>(ref)->stateKnown = false;
+    return result;
 }
 
 } // namespace

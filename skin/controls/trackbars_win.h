@@ -10,9 +10,22 @@ namespace moban::skin {
 inline constexpr int kTrackbarThumb = 1;
 inline constexpr int kTrackbarChannel = 2;
 
+// What the control reports of itself; everything the picture depends on.
+struct TrackbarState {
+    RECT channel{}, thumb{};
+    long low = 0, high = 0, position = 0;
+    LONG style = 0;
+    bool vertical = false;
+    bool enabled = true;
+    std::vector<long> tickValues; // the interior ticks; the ends are the range's ends
+};
+
 struct TrackbarRecord : SkinnedControl {
     int hotPart = 0; // 0 none, kTrackbarThumb, kTrackbarChannel
     KeptPicture picture;
+    // The state as last asked, until a message that may change it reaches the bar.
+    TrackbarState state;
+    bool stateKnown = false;
 };
 
 // The trackbar of a window's list (1-based entry index); null when there is none.

@@ -61,7 +61,7 @@ void Paint(UpDownRecord& r, HDC dc) {
             DrawButton(g, ButtonRect(image.Width(), image.Height(), horizontal, button), horizontal, button,
                        r.hotButton == button, r.pressedButton == button, enabled);
     }
-    ShowPicture(r, image, dc, fresh);
+    ShowPicture(r, image, dc);
 }
 
 LRESULT OnPaint(UpDownRecord& r, WPARAM wp) {

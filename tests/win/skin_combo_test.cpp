@@ -146,6 +146,57 @@ TEST_F(SkinComboTest, DropDownListShowsItsSelectionInTheSkinsOwnTextWhateverFont
     DeleteObject(big);
 }
 
+// The combo's text is asked again only after a message that may change it: every way of
+// changing the selection still reaches the next repaint, which shows what a picture drawn
+// from nothing shows; and the repaint puts the combo back into the window's image where
+// something else drew over its place.
+TEST_F(SkinComboTest, RepaintShowsEveryNewSelectionAndMendsTheWindowImage) {
+    HWND combo = Combo(CBS_DROPDOWNLIST, 20, 40, {L"一", L"第二项很长", L"三三"}, 0);
+    Skin();
+    auto* r = ControlRecordAs<ComboRecord>(combo);
+    ASSERT_NE(r, nullptr);
+    const RECT at = PlaceOf(combo);
+    const int W = at.right - at.left, H = at.bottom - at.top;
+    auto picture = [&] {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                pixels.push_back(Shown(combo, x, y));
+        return pixels;
+    };
+    const struct {
+        const char* what;
+        void (*change)(HWND);
+    } changes[] = {
+        {"selection set", [](HWND c) { SendMessageW(c, CB_SETCURSEL, 1, 0); }},
+        {"key down", [](HWND c) { SendMessageW(c, WM_KEYDOWN, VK_DOWN, 0); }},
+        {"string selected",
+         [](HWND c) { SendMessageW(c, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"一")); }},
+        {"selection deleted", [](HWND c) { SendMessageW(c, CB_DELETESTRING, 0, 0); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        Repaint(combo);
+        const std::vector<COLORREF> before = picture();
+        c.change(combo);
+        Repaint(combo);
+        const std::vector<COLORREF> repainted = picture();
+        EXPECT_NE(before, repainted) << "the new text shows";
+        for (ComboRecord::Picture& kept : r->pictures)
+            kept.valid = false;
+        r->textKnown = false;
+        Repaint(combo);
+        EXPECT_EQ(repainted, picture()) << "as drawn from nothing";
+    }
+
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    Repaint(combo);
+    const std::vector<COLORREF> before = picture();
+    FillRect(Record().composite.Dc(), &at, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    Repaint(combo);
+    EXPECT_EQ(before, picture()) << "the window's image holds the combo again";
+}
+
 TEST_F(SkinComboTest, InstallerRegistersEachComboOnceAndSkinsItsEditField) {
     HWND editable = Combo(CBS_DROPDOWN, 20, 40, {L"一", L"第二项"}, 1);
     // The field was emptied after the selection: the skin shows the selection's text again.

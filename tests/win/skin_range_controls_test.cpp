@@ -463,6 +463,57 @@ TEST_F(SkinRangeControlsTest, TrackbarFollowsKeysAndHover) {
     EXPECT_EQ(Differences(plain, after, p), 0) << "plain again";
 }
 
+// The bar's state is asked again only after a message that may change it: every kind of
+// change still reaches the next repaint, which then shows what a picture drawn from nothing
+// shows. And where something else drew over the bar's place in the window's image, the
+// repaint puts the bar back there.
+TEST_F(SkinRangeControlsTest, TrackbarRepaintShowsEveryChangeAndMendsTheWindowImage) {
+    PlainGround();
+    HWND track = Child(TRACKBAR_CLASSW, TBS_AUTOTICKS, 20, 40, 240, 34);
+    SendMessageW(track, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+    SendMessageW(track, TBM_SETPOS, TRUE, 2);
+    Skin();
+    auto* r = ControlRecordAs<TrackbarRecord>(track);
+    ASSERT_NE(r, nullptr);
+    const Place p = PlaceOf(track, window);
+    const struct {
+        const char* what;
+        void (*change)(HWND);
+    } changes[] = {
+        {"position set", [](HWND t) { SendMessageW(t, TBM_SETPOS, TRUE, 7); }},
+        {"range set", [](HWND t) { SendMessageW(t, TBM_SETRANGE, TRUE, MAKELPARAM(0, 40)); }},
+        {"tick frequency", [](HWND t) { SendMessageW(t, TBM_SETTICFREQ, 10, 0); }},
+        {"disabled", [](HWND t) { EnableWindow(t, FALSE); }},
+        {"enabled", [](HWND t) { EnableWindow(t, TRUE); }},
+        {"ticks on both sides", [](HWND t) { SetWindowLongW(t, GWL_STYLE, GetWindowLongW(t, GWL_STYLE) | TBS_BOTH); }},
+        {"narrower", [](HWND t) { SetWindowPos(t, nullptr, 0, 0, 180, 34, SWP_NOMOVE | SWP_NOZORDER); }},
+    };
+    BackBuffer before, repainted, fresh;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        Repaint(track);
+        Snapshot(before);
+        c.change(track);
+        Repaint(track);
+        Snapshot(repainted);
+        EXPECT_GT(Differences(before, repainted, p), 0) << "the change shows";
+        r->picture.moved = true; // the next paint draws the picture from nothing
+        r->stateKnown = false;
+        Repaint(track);
+        Snapshot(fresh);
+        EXPECT_EQ(Differences(repainted, fresh, p), 0);
+    }
+
+    const Place now = PlaceOf(track, window);
+    Repaint(track);
+    Snapshot(before);
+    RECT over{now.x, now.y, now.x + now.w, now.y + now.h};
+    FillRect(record->composite.Dc(), &over, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    Repaint(track);
+    Snapshot(repainted);
+    EXPECT_EQ(Differences(before, repainted, now), 0) << "the window's image holds the bar again";
+}
+
 TEST_F(SkinRangeControlsTest, UpDownButtonsLightUpAndStillChangeTheBuddy) {
     PlainGround();
     const struct {
