@@ -9,6 +9,7 @@
 #include "bench_support.h"
 #include "editor/format_bar_win.h"
 #include "skin/controls/combos_win.h"
+#include "skin/controls/menu_items_win.h"
 #include "skin/picture_win.h"
 #include "skin/skin_engine_win.h"
 #include "win/gui_counts.h"
@@ -125,8 +126,13 @@ void BenchSkin(MainWindow& m) {
     PrintRow("  part: the blit with the children left out of the clip", clipped);
     PrintRatio("clean paint / bare blit", paint, floor, 1.5);
     // Under Wine the system's part of any WM_PAINT (update region, visible region and
-    // validation, each a round trip to the window server) costs more than the floor alone.
+    // validation, each a round trip to the window server) costs more than the floor alone,
+    // and as much for a window without the skin: the skin's part is held against the blit,
+    // and the whole paint against the system's part with the blit.
     PrintRatio("the engine's blit alone / bare blit", clipped, floor, 1.5);
+    Timing systemAndBlit;
+    systemAndBlit.medianMs = cycle.medianMs + floor.medianMs;
+    PrintRatio("clean paint / (the system's part and the bare blit)", paint, systemAndBlit, 1.5);
 
     // A full render against one GDI+ DrawImage of the picture scaled to the client size.
     std::unique_ptr<Gdiplus::Bitmap> picture = DecodePicture(standard.picture.value());
@@ -188,8 +194,15 @@ void BenchSkin(MainWindow& m) {
             BitBlt(row.Dc(), 0, 0, rw, rh, w->composite.Dc(), 40, 40, SRCCOPY);
             GdiFlush();
         });
+        // The painter alone, as the other families' painters are timed, and through the
+        // owner's WM_DRAWITEM as the menu asks for it.
         int hot = 0;
         Timing rowPaint = Measure(300, [&] {
+            item.itemState = hot++ % 2 ? ODS_SELECTED : 0;
+            PaintSkinnedMenuItem(hwnd, item);
+            GdiFlush();
+        });
+        Timing rowMessage = Measure(300, [&] {
             item.itemState = hot++ % 2 ? ODS_SELECTED : 0;
             SendMessageW(hwnd, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
             GdiFlush();
@@ -199,6 +212,7 @@ void BenchSkin(MainWindow& m) {
         std::printf("  menu row %d x %d\n", rw, rh);
         PrintRow("row rectangle blitted from the window image (floor)", blit);
         PrintRow("skinned menu row painted (plain and hot in turn)", rowPaint);
+        PrintRow("the same through the owner's WM_DRAWITEM", rowMessage);
         PrintRow("skinned menu row measured", rowMeasure);
         PrintRatio("menu row paint / row blit", rowPaint, blit, 2.0);
     }

@@ -1,8 +1,10 @@
 #include "skin/controls/menu_items_win.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/gdi_win.h"
 #include "skin/font_face_win.h"
@@ -70,26 +72,65 @@ SIZE TextSize(HDC dc, const std::wstring& text) {
     return size;
 }
 
+// Where a row lies over its owner and what of the owner's background it shows: a row drawn
+// again with the same facts comes out the same.
+struct RowKey {
+    HMENU menu = nullptr;
+    UINT id = 0, state = 0;
+    int w = 0, h = 0;
+    bool separator = false, submenu = false;
+    std::wstring text;
+    HWND owner = nullptr;
+    unsigned generation = 0; // of the owner's background snapshot
+    bool overOwner = false;  // the row's place lies over the owner's background
+    int atX = 0, atY = 0;    // that place, in the owner's client coordinates
+    COLORREF colour = 0, ink = 0;
+    bool picture = false;
+    bool operator==(const RowKey&) const = default;
+};
+
+// Rows as last drawn, as pixels rather than GDI pictures: the highlight moving up and down a
+// menu draws each row again, plain and hot, and a kept row is only copied.
+struct KeptRow {
+    RowKey key;
+    std::vector<std::uint32_t> pixels;
+    unsigned lastUse = 0;
+};
+constexpr std::size_t kKeptRows = 64;
+
+std::vector<KeptRow>& KeptRows() {
+    static std::vector<KeptRow> rows;
+    return rows;
+}
+
+void ShowPixels(HDC target, const RECT& at, const std::vector<std::uint32_t>& pixels) {
+    const int w = at.right - at.left, h = at.bottom - at.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(target, at.left, at.top, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0,
+                      static_cast<UINT>(h), pixels.data(), &info, DIB_RGB_COLORS);
+}
+
 // The picture behind the menu: the part of the owner's background the row lies over on the
 // screen, so the veil takes the picture's tint like frosted glass; where the row lies beyond
 // the window, the plain colour.
-void DrawItemBackground(HWND owner, HDC target, BackBuffer& picture, const RECT& item) {
+void DrawItemBackground(const RowKey& key, BackBuffer& picture) {
     const int w = picture.Width(), h = picture.Height();
-    const SkinGlobalState& globals = Engine().globals;
-    const COLORREF colour = globals.backgroundColor.value_or(RGB(240, 240, 240));
     {
-        HBRUSH plain = CreateSolidBrush(colour);
+        HBRUSH plain = CreateSolidBrush(key.colour);
         RECT all = {0, 0, w, h};
         FillRect(picture.Dc(), &all, plain);
         DeleteObject(plain);
     }
-    SkinWindow* record = owner ? RecordOf(owner) : nullptr;
-    HWND popup = WindowFromDC(target);
+    SkinWindow* record = key.overOwner ? RecordOf(key.owner) : nullptr;
     bool copied = false;
-    if (record && record->backgroundSnapshot && popup && popup != owner) {
-        POINT at = {item.left, item.top};
-        MapWindowPoints(popup, owner, &at, 1);
-        RECT wanted = {at.x, at.y, at.x + w, at.y + h};
+    if (record && record->backgroundSnapshot) {
+        RECT wanted = {key.atX, key.atY, key.atX + w, key.atY + h};
         RECT snapshot = {0, 0, record->backgroundSnapshot.Width(), record->backgroundSnapshot.Height()};
         RECT overlap;
         if (IntersectRect(&overlap, &wanted, &snapshot))
@@ -99,7 +140,7 @@ void DrawItemBackground(HWND owner, HDC target, BackBuffer& picture, const RECT&
     }
     std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
     Gdiplus::Graphics g(surface.get());
-    Gdiplus::SolidBrush tint(Argb(colour, copied && !globals.backgroundPicture.empty() ? 150 : 255));
+    Gdiplus::SolidBrush tint(Argb(key.colour, copied && key.picture ? 150 : 255));
     g.FillRectangle(&tint, 0, 0, w, h);
     Gdiplus::SolidBrush veil(Argb(kWhite, 230));
     g.FillRectangle(&veil, 0, 0, w, h);
@@ -192,6 +233,72 @@ bool Holds(HMENU root, HMENU menu) {
     return false;
 }
 
+RowKey KeyOf(HWND owner, const DRAWITEMSTRUCT& item, ItemFacts&& facts) {
+    RowKey key;
+    key.menu = reinterpret_cast<HMENU>(item.hwndItem);
+    key.id = item.itemID;
+    key.state = item.itemState & (ODS_SELECTED | ODS_CHECKED | ODS_GRAYED | ODS_DISABLED | ODS_NOACCEL);
+    key.w = item.rcItem.right - item.rcItem.left;
+    key.h = item.rcItem.bottom - item.rcItem.top;
+    key.separator = facts.separator;
+    key.submenu = facts.submenu;
+    key.text = std::move(facts.text);
+    key.owner = owner;
+    const SkinGlobalState& globals = Engine().globals;
+    key.colour = globals.backgroundColor.value_or(RGB(240, 240, 240));
+    key.picture = !globals.backgroundPicture.empty();
+    key.ink = GetSysColor(COLOR_MENUTEXT);
+    if (SkinWindow* record = owner ? RecordOf(owner) : nullptr; record && record->backgroundSnapshot) {
+        HWND popup = WindowFromDC(item.hDC);
+        if (popup && popup != owner) {
+            key.overOwner = true;
+            key.generation = record->backgroundGeneration;
+            POINT at{item.rcItem.left, item.rcItem.top};
+            MapWindowPoints(popup, owner, &at, 1);
+            key.atX = at.x;
+            key.atY = at.y;
+        }
+    }
+    return key;
+}
+
+void DrawRow(const RowKey& key, BackBuffer& picture) {
+    const int w = key.w, h = key.h;
+    DrawItemBackground(key, picture);
+    const bool disabled = (key.state & (ODS_GRAYED | ODS_DISABLED)) != 0;
+    {
+        std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
+        Gdiplus::Graphics g(surface.get());
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        if (key.separator) {
+            Gdiplus::Pen line(Argb(RGB(160, 160, 160), 200), 1);
+            g.DrawLine(&line, kMenuIconColumn, h / 2, w - 4, h / 2);
+        } else {
+            if (key.state & ODS_SELECTED) DrawHighlight(g, w, h);
+            if (key.state & ODS_CHECKED) DrawTick(g, h);
+            if (key.submenu) DrawArrow(g, w, h);
+        }
+    }
+    if (key.separator) return;
+    FontOwner font = MakeMenuFont();
+    Selection chosen(picture.Dc(), font.Get());
+    SetBkMode(picture.Dc(), TRANSPARENT);
+    SetTextColor(picture.Dc(), disabled ? kGreyText : key.ink);
+    const UINT prefix = (key.state & ODS_NOACCEL) ? DT_HIDEPREFIX : 0;
+    MenuCaptionParts parts = SplitMenuCaption(key.text);
+    RECT text = {kMenuIconColumn + 4, 0, w - 22, h};
+    DrawTextW(picture.Dc(), parts.caption.c_str(), static_cast<int>(parts.caption.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
+    if (!parts.shortcut.empty())
+        DrawTextW(picture.Dc(), parts.shortcut.c_str(), static_cast<int>(parts.shortcut.size()), &text,
+                  DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+}
+
+// A menu that goes takes its kept rows with it: its handle may be given to another menu.
+void ForgetRowsOf(HMENU menu) {
+    std::erase_if(KeptRows(), [menu](const KeptRow& r) { return r.key.menu == menu; });
+}
+
 } // namespace
 
 void SkinPopupMenu(HMENU menu) {
@@ -202,6 +309,7 @@ void SkinPopupMenu(HMENU menu) {
 }
 
 void UnskinPopupMenu(HMENU menu) {
+    ForgetRowsOf(menu);
     auto& menus = Engine().skinnedMenus;
     // Only the menus skinned here; those registered with a command routine keep their place,
     // since their index is part of their commands.
@@ -267,38 +375,29 @@ bool PaintSkinnedMenuItem(HWND owner, const DRAWITEMSTRUCT& item) {
         for (int i = 0; i < count; ++i)
             if (reinterpret_cast<UINT_PTR>(GetSubMenu(menu, i)) == item.itemID) facts = FactsOf(menu, i, true);
     }
+    RowKey key = KeyOf(owner, item, std::move(facts));
+    std::vector<KeptRow>& rows = KeptRows();
+    static unsigned uses = 0;
+    for (KeptRow& kept : rows)
+        if (kept.key == key) {
+            kept.lastUse = ++uses;
+            ShowPixels(item.hDC, item.rcItem, kept.pixels);
+            return true;
+        }
     BackBuffer picture;
     if (!picture.EnsureDib(w, h)) return true;
-    DrawItemBackground(owner, item.hDC, picture, item.rcItem);
-    const bool disabled = (item.itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
-    {
-        std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
-        Gdiplus::Graphics g(surface.get());
-        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-        if (facts.separator) {
-            Gdiplus::Pen line(Argb(RGB(160, 160, 160), 200), 1);
-            g.DrawLine(&line, kMenuIconColumn, h / 2, w - 4, h / 2);
-        } else {
-            if (item.itemState & ODS_SELECTED) DrawHighlight(g, w, h);
-            if (item.itemState & ODS_CHECKED) DrawTick(g, h);
-            if (facts.submenu) DrawArrow(g, w, h);
-        }
-    }
-    if (!facts.separator) {
-        FontOwner font = MakeMenuFont();
-        Selection chosen(picture.Dc(), font.Get());
-        SetBkMode(picture.Dc(), TRANSPARENT);
-        SetTextColor(picture.Dc(), disabled ? kGreyText : GetSysColor(COLOR_MENUTEXT));
-        const UINT prefix = (item.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0;
-        MenuCaptionParts parts = SplitMenuCaption(facts.text);
-        RECT text = {kMenuIconColumn + 4, 0, w - 22, h};
-        DrawTextW(picture.Dc(), parts.caption.c_str(), static_cast<int>(parts.caption.size()), &text,
-                  DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
-        if (!parts.shortcut.empty())
-            DrawTextW(picture.Dc(), parts.shortcut.c_str(), static_cast<int>(parts.shortcut.size()), &text,
-                      DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
-    }
+    DrawRow(key, picture);
     BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, w, h, picture.Dc(), 0, 0, SRCCOPY);
+    GdiFlush();
+    KeptRow* slot = nullptr;
+    if (rows.size() < kKeptRows) slot = &rows.emplace_back();
+    else
+        slot = &*std::min_element(rows.begin(), rows.end(),
+                                  [](const KeptRow& a, const KeptRow& b) { return a.lastUse < b.lastUse; });
+    const auto* bits = static_cast<const std::uint32_t*>(picture.Bits());
+    slot->pixels.assign(bits, bits + static_cast<std::size_t>(w) * h);
+    slot->key = std::move(key);
+    slot->lastUse = ++uses;
     return true;
 }
 

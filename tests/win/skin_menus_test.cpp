@@ -240,6 +240,41 @@ TEST_F(SkinnedMainMenusTest, TheOwnerMeasuresAndPaintsRowsReadableOnLightAndDark
     DestroyMenu(menu);
 }
 
+// Rows are kept as drawn, so the highlight moving over a menu only copies them; a kept row is
+// what drawing it anew gives, and a new caption or state is drawn anew.
+TEST_F(SkinnedMainMenusTest, KeptRowsAreThoseDrawnAnewAndFollowTheirCaption) {
+    MainWindow& w = Open();
+    auto makeMenu = [](const wchar_t* caption) {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, 101, caption);
+        skin::SkinPopupMenu(menu);
+        return menu;
+    };
+    HMENU menu = makeMenu(L"保存版本");
+    const int width = 140, height = 22;
+    const PaintedRow plain = PaintRow(w.hwnd, menu, 101, 0, width, height);
+    const PaintedRow hot = PaintRow(w.hwnd, menu, 101, ODS_SELECTED, width, height);
+    EXPECT_EQ(PaintRow(w.hwnd, menu, 101, 0, width, height).pixels, plain.pixels);
+    EXPECT_EQ(PaintRow(w.hwnd, menu, 101, ODS_SELECTED, width, height).pixels, hot.pixels);
+    EXPECT_NE(PaintRow(w.hwnd, menu, 101, ODS_CHECKED, width, height).pixels, plain.pixels);
+
+    ModifyMenuW(menu, 101, MF_BYCOMMAND | MF_OWNERDRAW, 101, nullptr);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING;
+    wchar_t caption[] = L"历史版本";
+    info.dwTypeData = caption;
+    SetMenuItemInfoW(menu, 101, FALSE, &info);
+    const PaintedRow renamed = PaintRow(w.hwnd, menu, 101, 0, width, height);
+    EXPECT_NE(renamed.pixels, plain.pixels);
+    HMENU fresh = makeMenu(L"历史版本");
+    EXPECT_EQ(PaintRow(w.hwnd, fresh, 101, 0, width, height).pixels, renamed.pixels);
+    for (HMENU m : {menu, fresh}) {
+        skin::UnskinPopupMenu(m);
+        DestroyMenu(m);
+    }
+}
+
 // Counts the rows the owner painted while a menu was open: a subclass over the skin's, so it
 // sees what the skin answered.
 int g_menuRowsPainted = 0;
