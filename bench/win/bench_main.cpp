@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     std::printf("main window with %d tree items ready after %.0f ms\n", w.library.Count(), bench::NowMs() - start);
 
     // MOBAN_BENCH_ONLY=<group> runs that group alone; so do group names on the command line
-    // (keystroke, typing, files, find, checks, skin, range, paints, cards, stats, backup, findall,
+    // (keystroke, typing, files, find, checks, skin, range, families, paints, cards, stats, backup, findall,
     // startup).
     wchar_t only[16] = {};
     GetEnvironmentVariableW(L"MOBAN_BENCH_ONLY", only, 16);
@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     if (wanted("checks")) bench::BenchOnlineChecksResponsiveness(w);
     if (wanted("skin")) bench::BenchSkin(w);
     if (wanted("skin") || wanted("range")) bench::BenchRangeControls();
+    if (wanted("skin") || wanted("families")) bench::BenchControlFamilies();
     if (wanted("paints")) {
         bench::BenchTabRepaint();
         bench::BenchSkinnedLists(w);

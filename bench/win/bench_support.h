@@ -78,6 +78,7 @@ void BenchOnlineChecksResponsiveness(MainWindow& w);
 void BenchSkin(MainWindow& w);
 // Over a skinned window of its own.
 void BenchRangeControls();
+void BenchControlFamilies();
 // A skinned tab control of its own, in the skin group.
 void BenchTabRepaint();
 void BenchSkinnedLists(MainWindow& m); // list_paint_bench.cpp

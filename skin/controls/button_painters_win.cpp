@@ -4,6 +4,7 @@
 #include "skin/font_face_win.h"
 #include "skin/controls/buttons_win.h"
 #include "skin/controls/control_services_win.h"
+#include "skin/controls/glass_controls_win.h"
 
 namespace moban::skin {
 
@@ -192,29 +193,81 @@ void DrawPushPlate(Gdiplus::Graphics& g, UINT state, float w, float h) {
 
 } // namespace
 
-void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& client) {
-    ButtonRecord* e = ButtonRecordOf(button);
-    if (!e) return;
-    BackBuffer picture;
+namespace {
+
+void DrawPushButton(HWND button, ButtonRecord& e, BackBuffer& picture, UINT state, const RECT& client) {
     ComposeControlBackground(button, picture);
     if (!picture) return;
     const float w = float(client.right - client.left), h = float(client.bottom - client.top);
-    {
-        std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
-        Gdiplus::Graphics g(surface.get());
-        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);
-        DrawPushPlate(g, state, w, h);
-        const COLORREF textColor = ControlTextColor(button, (state & kButtonDisabled) != 0);
-        Gdiplus::SolidBrush brush(Argb(textColor));
-        EntryFont font(*e, Gdiplus::UnitWorld);
-        Gdiplus::StringFormat format;
-        format.SetAlignment(Gdiplus::StringAlignmentCenter);
-        format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-        format.SetHotkeyPrefix(Gdiplus::HotkeyPrefixShow);
-        DrawCaption(g, e->caption, font.font, Gdiplus::RectF(0, 2, w, h), format, brush);
+    std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
+    Gdiplus::Graphics g(surface.get());
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);
+    DrawPushPlate(g, state, w, h);
+    const COLORREF textColor = ControlTextColor(button, (state & kButtonDisabled) != 0);
+    Gdiplus::SolidBrush brush(Argb(textColor));
+    EntryFont font(e, Gdiplus::UnitWorld);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentCenter);
+    format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    format.SetHotkeyPrefix(Gdiplus::HotkeyPrefixShow);
+    DrawCaption(g, e.caption, font.font, Gdiplus::RectF(0, 2, w, h), format, brush);
+}
+
+// The picture for this look: a kept one, or the older one drawn again for it. Null when none
+// could be made (no skinned window holds the button, or no memory).
+const BackBuffer* PushPictureFor(HWND button, ButtonRecord& e, UINT state, const RECT& client) {
+    SkinWindow* w = RecordAt(e.windowIndex);
+    if (!w) return nullptr;
+    ButtonRecord::PushLook look;
+    look.state = state;
+    POINT at{client.left, client.top};
+    MapWindowPoints(button, w->window, &at, 1);
+    look.x = at.x;
+    look.y = at.y;
+    look.w = client.right - client.left;
+    look.h = client.bottom - client.top;
+    look.background = w->backgroundGeneration;
+    look.ink = ControlTextColor(button, (state & kButtonDisabled) != 0);
+    look.theme = Engine().globals.themeColor;
+    look.caption = e.caption;
+    look.face = e.fontFace;
+    look.size = e.fontSize;
+    look.style = e.fontStyle;
+    look.effect = e.textEffect;
+    if (ControlEntry* entry = EntryOfRecord(e); entry && entry->backgroundStale) {
+        // The background under the button changed (a container's panel, the window's size).
+        for (ButtonRecord::PushPicture& p : e.pushPictures)
+            p.valid = false;
+        entry->backgroundStale = false;
     }
-    CommitToWindowCache(button, picture.Dc());
+    ButtonRecord::PushPicture* chosen = nullptr;
+    for (ButtonRecord::PushPicture& p : e.pushPictures)
+        if (p.valid && p.look == look) chosen = &p;
+    if (!chosen) {
+        chosen = e.pushPictures[0].lastUse <= e.pushPictures[1].lastUse ? &e.pushPictures[0] : &e.pushPictures[1];
+        DrawPushButton(button, e, chosen->image, state, client);
+        chosen->look = std::move(look);
+        chosen->valid = static_cast<bool>(chosen->image);
+    }
+    chosen->lastUse = ++e.pushUses;
+    return chosen->valid ? &chosen->image : nullptr;
+}
+
+} // namespace
+
+void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& client) {
+    ButtonRecord* e = ButtonRecordOf(button);
+    if (!e) return;
+    const BackBuffer* kept = PushPictureFor(button, *e, state, client);
+    if (!kept) return;
+    const BackBuffer& picture = *kept;
+    // Into the window's image where that does not hold the picture already.
+    if (SkinWindow* w = RecordAt(e->windowIndex); w && w->composite) {
+        POINT at{0, 0};
+        MapWindowPoints(button, w->window, &at, 1);
+        if (!w->composite.Holds(at.x, at.y, picture)) CommitToWindowCache(button, picture.Dc());
+    }
     CancelFades();
     if (state & kButtonHot) {
         if (HDC source = DetachedCopy(picture))

@@ -32,6 +32,26 @@ struct ButtonRecord : SkinnedControl {
     float fontSize = 12; // pixels
     int fontStyle = 0;   // Gdiplus::FontStyle bits
     int textEffect = -1; // plain text
+    // A push button's last two pictures and what each was drawn from: a repaint with nothing
+    // changed (an exposure, a neighbour's focus moving) and the hover going on and off only copy.
+    struct PushLook {
+        UINT state = 0;
+        int x = 0, y = 0, w = 0, h = 0; // the client area in the window's client coordinates
+        unsigned background = 0;        // the window's background as drawn
+        COLORREF ink = 0, theme = 0;
+        std::wstring caption, face;
+        float size = 0;
+        int style = 0, effect = 0;
+        bool operator==(const PushLook&) const = default;
+    };
+    struct PushPicture {
+        PushLook look;
+        BackBuffer image;
+        bool valid = false;
+        unsigned lastUse = 0;
+    };
+    PushPicture pushPictures[2];
+    unsigned pushUses = 0;
 };
 
 // The record of a registered button whose window is still skinned; null otherwise.

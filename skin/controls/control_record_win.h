@@ -49,6 +49,7 @@ struct SkinnedControl {
 private:
     HBRUSH brush_ = nullptr;
     HBITMAP picture_ = nullptr;
+    bool published_ = false; // the properties name brush_ and picture_
 };
 
 // The record of a skinned control; null when the control has none. A look-up in this

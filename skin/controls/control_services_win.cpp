@@ -154,11 +154,16 @@ void ReleaseControlBrush(HWND control) {
 }
 
 void SkinnedControl::KeepBrush(HBRUSH brush, HBITMAP picture) {
+    // The same pair again (a button's colour reply at every paint) is published already: each
+    // setting of a property is a round trip to the window server under Wine.
+    if (published_ && brush == brush_ && picture == picture_) return;
     if (brush_ && brush_ != brush) DeleteObject(brush_);
     if (picture_ && picture_ != picture) DeleteObject(picture_);
     brush_ = brush;
     picture_ = picture;
+    published_ = false;
     if (!handle || !IsWindow(handle)) return;
+    published_ = true;
     if (brush) SetPropW(handle, kPropBrush, brush);
     else RemovePropW(handle, kPropBrush);
     if (picture) SetPropW(handle, kPropBrushBitmap, picture);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 
 #include "gui_counts.h"
@@ -284,6 +286,47 @@ TEST_F(SkinButtonsTest, EachPushButtonStateHasItsOwnLook) {
     EXPECT_EQ(PixelAt(target, 4, p.h / 2), plate);
 }
 
+// A push button keeps its last pictures, so a repaint with nothing changed only copies; a new
+// caption, text colour or background under it is drawn anew, as a button drawn from nothing.
+TEST_F(SkinButtonsTest, KeptPushButtonPicturesFollowCaptionColourAndBackground) {
+    HWND push = Child(L"Button", L"确定", BS_PUSHBUTTON, 20, 40);
+    Skin();
+    auto* r = ButtonRecordOf(push);
+    ASSERT_NE(r, nullptr);
+    const Place p = PlaceOf(push, window);
+    auto repaint = [&](BackBuffer& out) {
+        InvalidateRect(push, nullptr, TRUE);
+        UpdateWindow(push);
+        Snapshot(out);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"caption", [&] { SetWindowTextW(push, L"取消"); }},
+        {"text colour", [&] { SetSkinTextColor(push, RGB(200, 0, 0)); }},
+        {"background",
+         [&] {
+             SkinBackground plain;
+             plain.color = RGB(30, 90, 160);
+             ApplyBackground(plain);
+             Pump(30);
+         }},
+    };
+    BackBuffer before, repainted, fresh;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        repaint(before);
+        c.change();
+        repaint(repainted);
+        EXPECT_GT(Differences(before, repainted, p), 0) << "the change shows";
+        for (ButtonRecord::PushPicture& kept : r->pushPictures)
+            kept.valid = false;
+        repaint(fresh);
+        EXPECT_EQ(Differences(repainted, fresh, p), 0) << "as drawn from nothing";
+    }
+}
+
 TEST_F(SkinButtonsTest, CaptionLineBreaksAndAmpersands) {
     HWND crlf = Child(L"Button", L"生成\r\n复制", BS_PUSHBUTTON | BS_MULTILINE, 20, 40, 80, 40);
     HWND lf = Child(L"Button", L"生成\n复制", BS_PUSHBUTTON | BS_MULTILINE, 20, 100, 80, 40);
@@ -493,12 +536,21 @@ TEST_F(SkinButtonsTest, HoverStartsOneFadeAndLeavingEndsIt) {
 }
 
 TEST_F(SkinButtonsTest, ButtonDestroyedMidFadeEndsItsFade) {
-    HWND push = Child(L"Button", L"确定", BS_PUSHBUTTON, 20, 40);
+    HWND first = Child(L"Button", L"确定", BS_PUSHBUTTON, 20, 40);
+    HWND push = Child(L"Button", L"确定", BS_PUSHBUTTON, 20, 90);
     Skin();
     // The first hot paint fills the caches that live on (GDI+ fonts).
-    MouseOver(push);
-    SendMessageW(push, WM_MOUSELEAVE, 0, 0);
-    const long gdi = GdiObjectsInUse();
+    MouseOver(first);
+    SendMessageW(first, WM_MOUSELEAVE, 0, 0);
+    DestroyWindow(first);
+    Pump(20);
+    // The button's kept pictures (a memory DC and its bitmap each) go with it.
+    const ButtonRecord* r = ButtonRecordOf(push);
+    ASSERT_NE(r, nullptr);
+    long kept = 0;
+    for (const ButtonRecord::PushPicture& p : r->pushPictures)
+        if (p.image) kept += 2;
+    const long gdi = GdiObjectsInUse() - kept;
     MouseOver(push);
     ASSERT_EQ(RunningFades(), 1u);
     Pump(40);
