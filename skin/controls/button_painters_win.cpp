@@ -53,6 +53,15 @@ void FillRadial(Gdiplus::Graphics& g, Gdiplus::GraphicsPath& path, Gdiplus::Colo
 }
 
 // Shows a finished picture in the button's own DC.
+// A window's DC or a memory DC, not a metafile's or a printer's. Asked of the DC's type
+// rather than of its device: asking the device's size is a round trip to the display server
+// under Wine, at every paint of every button.
+bool ShowsOnDisplay(HDC dc) {
+    if (!dc) return false;
+    const DWORD type = GetObjectType(dc);
+    return type == OBJ_MEMDC || (type == OBJ_DC && WindowFromDC(dc) != nullptr);
+}
+
 void CopyToButton(HWND button, const BackBuffer& picture) {
     WindowDc dc(button);
     if (dc) BitBlt(dc.Get(), 0, 0, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
@@ -276,8 +285,7 @@ void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& client) {
     }
     // A DC that is no display's (a metafile or printer asked for the item) gets nothing:
     // the button's own DC shows the picture.
-    if (dc && GetDeviceCaps(dc, HORZRES) != 0)
-        BitBlt(dc, 0, 0, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
+    if (ShowsOnDisplay(dc)) BitBlt(dc, 0, 0, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
     else CopyToButton(button, picture);
 }
 

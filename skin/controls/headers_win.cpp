@@ -3,9 +3,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "skin/controls/control_families_win.h"
 #include "skin/controls/control_services_win.h"
+#include "skin/controls/glass_controls_win.h"
 #include "skin/font_face_win.h"
 
 namespace moban::skin {
@@ -116,8 +118,36 @@ void OnMouseLeave(HWND hwnd, HeaderRecord& r) {
     PaintHeader(hwnd);
 }
 
-LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-    HeaderRecord* r = RecordFromRef<HeaderRecord>(ref);
+// Messages after which the header's items are what they were: they only ask or draw. Any
+// other may add, remove, resize (a drag of a divider) or rename an item.
+bool LeavesItemsAlone(UINT msg) {
+    switch (msg) {
+    case WM_PAINT:
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT:
+    case WM_NCHITTEST:
+    case WM_SETCURSOR:
+    case WM_GETFONT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_GETDLGCODE:
+    case WM_GETOBJECT:
+    case WM_MOUSELEAVE:
+    case HDM_GETITEMCOUNT:
+    case HDM_GETITEMRECT:
+    case HDM_GETITEMA:
+    case HDM_GETITEMW:
+    case HDM_GETIMAGELIST:
+    case HDM_GETBITMAPMARGIN:
+    case HDM_GETORDERARRAY:
+    case HDM_GETUNICODEFORMAT:
+    case HDM_HITTEST: return true;
+    }
+    return false;
+}
+
+LRESULT HeaderMessage(HWND hwnd, HeaderRecord* r, UINT msg, WPARAM wp, LPARAM lp) {
     if (!r || !SkinOn()) return CallNextSubclass(hwnd, msg, wp, lp);
     switch (msg) {
     case WM_MOVE: PaintHeader(hwnd); break;
@@ -140,6 +170,67 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
     case WM_MOUSELEAVE: OnMouseLeave(hwnd, *r); break;
     }
     return CallNextSubclass(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    HeaderRecord* r = RecordFromRef<HeaderRecord>(ref);
+    if (!r || LeavesItemsAlone(msg) || msg == WM_NCDESTROY) return HeaderMessage(hwnd, r, msg, wp, lp);
+    // Forgotten before and after: a paint that comes while the message is handled may ask
+    // before the change.
+    r->itemsKnown = false;
+    const LRESULT result = HeaderMessage(hwnd, r, msg, wp, lp);
+    r->itemsKnown = false;
+    return result;
+}
+
+void ReadItems(HWND header, HeaderRecord& r) {
+    r.items.clear();
+    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        HeaderRecord::Item it;
+        if (!SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it.place)))
+            it.place = {};
+        wchar_t text[kItemTextMax + 1] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_FORMAT | HDI_IMAGE;
+        item.pszText = text;
+        item.cchTextMax = kItemTextMax;
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        it.text = text;
+        it.format = item.fmt;
+        it.image = item.iImage;
+        r.items.push_back(std::move(it));
+    }
+    r.itemsKnown = true;
+}
+
+// Everything the picture is drawn from but the items' texts, which are compared apart.
+std::vector<long> DrawnFrom(HWND header, const HeaderRecord& r, const RECT& client, LONG parentRight) {
+    const SkinGlobalState& g = Engine().globals;
+    POINT at{0, 0};
+    long generation = -1;
+    if (SkinWindow* w = RecordAt(r.windowIndex)) {
+        MapWindowPoints(header, w->window, &at, 1);
+        generation = static_cast<long>(w->backgroundGeneration);
+    }
+    std::vector<long> key = {client.right,
+                             client.bottom,
+                             parentRight,
+                             at.x,
+                             at.y,
+                             generation,
+                             r.hotItem,
+                             r.pressedItem,
+                             static_cast<long>(g.themeColor),
+                             g.controlTransparency,
+                             g.controlAlpha,
+                             static_cast<long>(r.fontSize * 16),
+                             r.fontStyle,
+                             static_cast<long>(r.items.size())};
+    for (const HeaderRecord::Item& it : r.items)
+        key.insert(key.end(), {it.place.left, it.place.top, it.place.right, it.place.bottom, it.format, it.image,
+                               static_cast<long>(std::hash<std::wstring>{}(it.text))});
+    return key;
 }
 
 void InstallHeader(HWND header, HWND fontSource) {
@@ -166,37 +257,46 @@ void PaintHeader(HWND header, HDC dc) {
     if (!r) return;
     RECT client;
     GetClientRect(header, &client);
-    ComposeControlBackground(header, r->image);
-    if (!r->image) return;
     // The last item reaches the right edge of the parent's client area.
     RECT parent{};
     GetClientRect(GetParent(header), &parent);
     MapWindowPoints(GetParent(header), header, reinterpret_cast<POINT*>(&parent), 2);
-    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        RECT rc{};
-        if (!SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&rc))) continue;
-        wchar_t text[kItemTextMax + 1] = {};
-        HDITEMW item{};
-        item.mask = HDI_TEXT | HDI_FORMAT | HDI_IMAGE;
-        item.pszText = text;
-        item.cchTextMax = kItemTextMax;
-        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        if (i == count - 1) rc.right = std::max(rc.right, parent.right);
-        if (rc.right <= rc.left) continue;
-        const ItemLook look{i + 1 == r->hotItem, i + 1 == r->pressedItem};
-        {
+    if (!r->itemsKnown) ReadItems(header, *r);
+    std::vector<long> key = DrawnFrom(header, *r, client, parent.right);
+    ControlEntry* entry = EntryOfRecord(*r);
+    const bool backgroundChanged = entry && entry->backgroundStale;
+    // The same items over the same background look the same: only the copies below are made.
+    if (!r->image || backgroundChanged || key != r->drawnFrom) {
+        if (entry) entry->backgroundStale = false;
+        r->drawnFrom = std::move(key);
+        ComposeControlBackground(header, r->image);
+        if (!r->image) {
+            r->drawnFrom.clear();
+            return;
+        }
+        const int count = static_cast<int>(r->items.size());
+        for (int i = 0; i < count; ++i) {
+            const HeaderRecord::Item& it = r->items[static_cast<size_t>(i)];
+            RECT rc = it.place;
+            if (i == count - 1) rc.right = std::max(rc.right, parent.right);
+            if (rc.right <= rc.left) continue;
+            const ItemLook look{i + 1 == r->hotItem, i + 1 == r->pressedItem};
+            {
+                std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(r->image);
+                Gdiplus::Graphics g(surface.get());
+                DrawCell(g, rc, look);
+            }
+            HDITEMW item{};
+            item.fmt = it.format;
+            item.iImage = it.image;
+            const int icon = DrawItemIcon(header, r->image.Dc(), item, rc);
+            RECT box = {rc.left + kTextMargin, rc.top, rc.right - kTextMargin, rc.bottom};
+            if (icon && (it.format & HDF_BITMAP_ON_RIGHT)) box.right -= icon;
+            else box.left += icon;
             std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(r->image);
             Gdiplus::Graphics g(surface.get());
-            DrawCell(g, rc, look);
+            DrawItemText(g, *r, it.text, box, it.format);
         }
-        const int icon = DrawItemIcon(header, r->image.Dc(), item, rc);
-        RECT box = {rc.left + kTextMargin, rc.top, rc.right - kTextMargin, rc.bottom};
-        if (icon && (item.fmt & HDF_BITMAP_ON_RIGHT)) box.right -= icon;
-        else box.left += icon;
-        std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(r->image);
-        Gdiplus::Graphics g(surface.get());
-        DrawItemText(g, *r, text, box, item.fmt);
     }
     r->paintedHotItem = r->hotItem;
     if (dc) {
@@ -205,7 +305,11 @@ void PaintHeader(HWND header, HDC dc) {
         WindowDc own(header);
         BitBlt(own.Get(), 0, 0, client.right, client.bottom, r->image.Dc(), 0, 0, SRCCOPY);
     }
-    CommitToWindowCache(header, r->image.Dc());
+    // Into the window's image where that does not hold the picture already.
+    SkinWindow* w = RecordAt(r->windowIndex);
+    POINT at{0, 0};
+    if (w) MapWindowPoints(header, w->window, &at, 1);
+    if (!w || !w->composite.Holds(at.x, at.y, r->image)) CommitToWindowCache(header, r->image.Dc());
 }
 
 void InstallHeaders(SkinWindow&, HWND parent) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "services/gdi_win.h"
 #include "skin/controls/control_record_win.h"
@@ -25,6 +26,16 @@ struct HeaderRecord : SkinnedControl {
     float fontSize = 12; // pixels
     int fontStyle = 0;   // Gdiplus::FontStyle bits
     BackBuffer image;
+    // The items as last asked, until a message that may change them reaches the header.
+    struct Item {
+        RECT place{};
+        std::wstring text;
+        int format = 0, image = 0;
+    };
+    std::vector<Item> items;
+    bool itemsKnown = false;
+    // What the image was last drawn from: a repaint with the same only copies it.
+    std::vector<long> drawnFrom;
 };
 
 HeaderRecord* HeaderRecordOf(HWND header);

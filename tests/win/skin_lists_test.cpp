@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gui_counts.h"
 #include "main_window_fixture.h"
@@ -390,6 +391,73 @@ TEST_F(SkinListsTest, HeaderTintsOnlyTheItemUnderTheCursorAndNothingInTheResizeZ
     RECT vc;
     GetClientRect(view, &vc);
     EXPECT_EQ(Composite(header, vc.right - 3, y), plain[2]);
+}
+
+// The header's items are asked again only after a message that may change them: every kind of
+// change still reaches the next repaint, which shows what a picture drawn from nothing shows,
+// and the repaint puts the header back into the window's image where something drew over it.
+TEST_F(SkinListsTest, HeaderRepaintShowsEveryChangeOfItsItemsAndMendsTheWindowImage) {
+    HWND view = ReportView(20, 40, 400, 200, 3);
+    Skin();
+    HWND header = ListView_GetHeader(view);
+    HeaderRecord* r = HeaderRecordOf(header);
+    ASSERT_NE(r, nullptr);
+    RECT hc;
+    GetClientRect(header, &hc);
+    auto picture = [&] {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < hc.bottom; ++y)
+            for (int x = 0; x < hc.right; ++x)
+                pixels.push_back(Composite(header, x, y));
+        return pixels;
+    };
+    auto repaint = [&] {
+        InvalidateRect(header, nullptr, FALSE);
+        UpdateWindow(header);
+    };
+    const struct {
+        const char* what;
+        void (*change)(HWND view);
+    } changes[] = {
+        {"renamed",
+         [](HWND v) {
+             LVCOLUMNW column{};
+             column.mask = LVCF_TEXT;
+             column.pszText = const_cast<wchar_t*>(L"改名的列");
+             SendMessageW(v, LVM_SETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+         }},
+        {"wider", [](HWND v) { SendMessageW(v, LVM_SETCOLUMNWIDTH, 0, 160); }},
+        {"column added",
+         [](HWND v) {
+             LVCOLUMNW column{};
+             column.mask = LVCF_TEXT | LVCF_WIDTH;
+             column.cx = 60;
+             column.pszText = const_cast<wchar_t*>(L"新");
+             SendMessageW(v, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+         }},
+        {"column gone", [](HWND v) { SendMessageW(v, LVM_DELETECOLUMN, 0, 0); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        repaint();
+        const std::vector<COLORREF> before = picture();
+        c.change(view);
+        repaint();
+        const std::vector<COLORREF> repainted = picture();
+        EXPECT_NE(before, repainted) << "the change shows";
+        r->itemsKnown = false;
+        r->drawnFrom.clear();
+        repaint();
+        EXPECT_EQ(repainted, picture()) << "as drawn from nothing";
+    }
+
+    repaint();
+    const std::vector<COLORREF> before = picture();
+    RECT over = hc;
+    MapWindowPoints(header, window, reinterpret_cast<POINT*>(&over), 2);
+    FillRect(RecordOf(window)->composite.Dc(), &over, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    repaint();
+    EXPECT_EQ(before, picture()) << "the window's image holds the header again";
 }
 
 // Wine's own scroll bar drawing is slow, so the frame and the covers are asked on every tenth
