@@ -12,6 +12,7 @@
 #include "skin/controls/buttons_win.h"
 #include "skin/controls/control_record_win.h"
 #include "skin/controls/headers_win.h"
+#include "skin/controls/list_controls_win.h"
 #include "skin/skin_engine_win.h"
 
 namespace moban::bench {
@@ -32,6 +33,11 @@ struct Family {
     // The family's painter for a clean repaint into the control's own DC; empty when the
     // family paints only through WM_PAINT.
     std::function<void(HDC)> painter;
+    // A list draws its items again at every paint but while its window is dragged, when
+    // nothing in it can change: its clean repaint is the one during a drag.
+    bool dragged = false;
+    // The painter takes the control's DC itself (and is handed none).
+    bool ownDc = false;
 };
 
 void MeasureFamily(SkinWindow& w, const Family& f) {
@@ -45,6 +51,7 @@ void MeasureFamily(SkinWindow& w, const Family& f) {
     MapWindowPoints(f.control, w.window, &at, 1);
     std::printf("  %s, %ld x %ld\n", f.name, rc.right, rc.bottom);
     UpdateWindow(f.control);
+    w.moving = f.dragged ? 1 : 0;
     const Timing floor = Measure(300, [&] {
         WindowDc dc(f.control);
         BitBlt(dc.Get(), 0, 0, rc.right, rc.bottom, w.composite.Dc(), at.x, at.y, SRCCOPY);
@@ -63,8 +70,12 @@ void MeasureFamily(SkinWindow& w, const Family& f) {
     PrintRow("    its rectangle blitted from the window image (floor)", floor);
     if (f.painter) {
         const Timing painter = Measure(300, [&] {
-            WindowDc dc(f.control);
-            f.painter(dc.Get());
+            if (f.ownDc) {
+                f.painter(nullptr);
+            } else {
+                WindowDc dc(f.control);
+                f.painter(dc.Get());
+            }
             GdiFlush();
         });
         PrintRow("    clean repaint by the painter (its DC included)", painter);
@@ -74,6 +85,7 @@ void MeasureFamily(SkinWindow& w, const Family& f) {
     PrintRow("      part: invalidate, BeginPaint and EndPaint alone", system);
     const Timing systemAndBlit = {system.medianMs + floor.medianMs, system.minMs + floor.minMs};
     PrintRatio("    clean WM_PAINT / (the system's part and the blit)", paint, systemAndBlit, 2.0);
+    w.moving = 0;
 }
 
 } // namespace
@@ -125,10 +137,11 @@ void BenchControlFamilies() {
         GetClientRect(button, &buttonClient);
         const Family families[] = {
             {"push button", button, [&](HDC dc) { PaintPushButton(button, dc, 0, buttonClient); }},
-            {"check box", check, {}},
+            {"check box", check, [&](HDC) { PaintCheckBox(check, 0, false, 0); }, false, true},
             {"edit box", edit, {}},
             {"header", header, [&](HDC dc) { PaintHeader(header, dc); }},
-            {"list view (report, 30 items)", list, {}},
+            {"list view (report, 30 items), window dragged", list,
+             [&](HDC dc) { PaintListFromWindowImage(list, *w, dc); }, true},
         };
         for (const Family& f : families)
             MeasureFamily(*w, f);

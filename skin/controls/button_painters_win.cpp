@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "skin/font_face_win.h"
@@ -289,14 +290,55 @@ void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& client) {
     else CopyToButton(button, picture);
 }
 
+namespace {
+
+// Everything a check box's or radio button's picture is drawn from.
+std::vector<long> BoxLook(HWND button, const ButtonRecord& e, UINT state, bool checked) {
+    POINT at{0, 0};
+    long generation = -1;
+    if (SkinWindow* w = RecordAt(e.windowIndex)) {
+        MapWindowPoints(button, w->window, &at, 1);
+        generation = static_cast<long>(w->backgroundGeneration);
+    }
+    const std::hash<std::wstring> hash;
+    return {static_cast<long>(state),
+            checked,
+            HasFocusMark(e, state),
+            at.x,
+            at.y,
+            generation,
+            static_cast<long>(ControlTextColor(button)),
+            static_cast<long>(ThemeColor()),
+            static_cast<long>(e.fontSize * 16),
+            e.fontStyle,
+            e.textEffect,
+            static_cast<long>(hash(e.fontFace)),
+            static_cast<long>(hash(e.caption))};
+}
+
+// Onto the screen, and into the window's image where that does not hold the picture already.
+void ShowBoxPicture(const ButtonRecord& e, const BackBuffer& picture) {
+    if (!picture) return;
+    SkinWindow* w = RecordAt(e.windowIndex);
+    POINT at{0, 0};
+    if (w) MapWindowPoints(e.handle, w->window, &at, 1);
+    if (!w || !w->composite.Holds(at.x, at.y, picture)) CommitToWindowCache(e.handle, picture.Dc());
+    CopyToButton(e.handle, picture);
+}
+
+} // namespace
+
 void PaintCheckBox(HWND button, UINT state, bool animating, int frame) {
     ButtonRecord* e = ButtonRecordOf(button);
     if (!e) return;
-    BackBuffer picture;
-    ComposeControlBackground(button, picture);
+    const bool checked = IsChecked(button);
+    // A frame of the tick's animation is drawn and shown once; any other look is kept.
+    BackBuffer frameOnly;
+    BackBuffer& picture = animating ? frameOnly : e->boxPicture.image;
+    if (animating) ComposeControlBackground(button, picture);
+    else if (!StartPicture(*e, e->boxPicture, BoxLook(button, *e, state, checked))) return ShowBoxPicture(*e, picture);
     if (!picture) return;
     const float w = float(picture.Width()), h = float(picture.Height());
-    const bool checked = IsChecked(button);
     {
         std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
         Gdiplus::Graphics g(surface.get());
@@ -328,15 +370,15 @@ void PaintCheckBox(HWND button, UINT state, bool animating, int frame) {
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
         DrawCaption(g, e->caption, font.font, Gdiplus::RectF(boxSize.Width - 4, 2, w, h + 1), format, brush);
     }
-    CommitToWindowCache(button, picture.Dc());
-    CopyToButton(button, picture);
+    ShowBoxPicture(*e, picture);
 }
 
 void PaintRadioButton(HWND button, UINT state) {
     ButtonRecord* e = ButtonRecordOf(button);
     if (!e) return;
-    BackBuffer picture;
-    ComposeControlBackground(button, picture);
+    BackBuffer& picture = e->boxPicture.image;
+    if (!StartPicture(*e, e->boxPicture, BoxLook(button, *e, state, IsChecked(button))))
+        return ShowBoxPicture(*e, picture);
     if (!picture) return;
     const int w = picture.Width(), h = picture.Height();
     const int y0 = (h - 12) / 2;
@@ -390,8 +432,7 @@ void PaintRadioButton(HWND button, UINT state) {
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
         DrawCaption(g, e->caption, font.font, Gdiplus::RectF(15, 2, float(w), float(h)), format, brush);
     }
-    CommitToWindowCache(button, picture.Dc());
-    CopyToButton(button, picture);
+    ShowBoxPicture(*e, picture);
 }
 
 } // namespace moban::skin

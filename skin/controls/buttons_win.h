@@ -7,6 +7,7 @@
 
 #include "skin/controls/button_kind.h"
 #include "skin/controls/control_record_win.h"
+#include "skin/controls/glass_controls_win.h"
 #include "skin/skin_engine_win.h"
 
 namespace moban::skin {
@@ -52,6 +53,8 @@ struct ButtonRecord : SkinnedControl {
     };
     PushPicture pushPictures[2];
     unsigned pushUses = 0;
+    // A check box's or radio button's picture as last drawn (the tick's animation aside).
+    KeptPicture boxPicture;
 };
 
 // The record of a registered button whose window is still skinned; null otherwise.

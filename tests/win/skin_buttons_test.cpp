@@ -327,6 +327,45 @@ TEST_F(SkinButtonsTest, KeptPushButtonPicturesFollowCaptionColourAndBackground) 
     }
 }
 
+// Check boxes and radio buttons keep their picture too: every change still reaches the next
+// repaint, which shows what a picture drawn from nothing shows.
+TEST_F(SkinButtonsTest, KeptBoxPicturesFollowCheckCaptionAndState) {
+    HWND check = Child(L"Button", L"自动保存", BS_AUTOCHECKBOX, 20, 40, 120, 20);
+    HWND radio = Child(L"Button", L"横排", BS_AUTORADIOBUTTON, 20, 80, 120, 20);
+    Skin();
+    const struct {
+        const char* what;
+        void (*change)(HWND);
+    } changes[] = {
+        {"checked", [](HWND b) { SendMessageW(b, BM_SETCHECK, BST_CHECKED, 0); }},
+        {"caption", [](HWND b) { SetWindowTextW(b, L"另一个说明"); }},
+        {"disabled", [](HWND b) { EnableWindow(b, FALSE); }},
+        {"unchecked", [](HWND b) { SendMessageW(b, BM_SETCHECK, BST_UNCHECKED, 0); }},
+    };
+    for (HWND button : {check, radio}) {
+        auto* r = ButtonRecordOf(button);
+        ASSERT_NE(r, nullptr);
+        const Place p = PlaceOf(button, window);
+        auto repaint = [&](BackBuffer& out) {
+            InvalidateRect(button, nullptr, TRUE);
+            UpdateWindow(button);
+            Pump(300); // the tick's animation ends on its last frame
+            Snapshot(out);
+        };
+        BackBuffer before, repainted, fresh;
+        for (const auto& c : changes) {
+            SCOPED_TRACE(c.what);
+            repaint(before);
+            c.change(button);
+            repaint(repainted);
+            EXPECT_GT(Differences(before, repainted, p), 0) << "the change shows";
+            r->boxPicture.drawnFrom.clear();
+            repaint(fresh);
+            EXPECT_EQ(Differences(repainted, fresh, p), 0) << "as drawn from nothing";
+        }
+    }
+}
+
 TEST_F(SkinButtonsTest, CaptionLineBreaksAndAmpersands) {
     HWND crlf = Child(L"Button", L"生成\r\n复制", BS_PUSHBUTTON | BS_MULTILINE, 20, 40, 80, 40);
     HWND lf = Child(L"Button", L"生成\n复制", BS_PUSHBUTTON | BS_MULTILINE, 20, 100, 80, 40);
