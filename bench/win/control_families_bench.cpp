@@ -13,6 +13,7 @@
 #include "skin/controls/control_record_win.h"
 #include "skin/controls/headers_win.h"
 #include "skin/controls/list_controls_win.h"
+#include "skin/controls/toolbars_win.h"
 #include "skin/skin_engine_win.h"
 
 namespace moban::bench {
@@ -122,7 +123,22 @@ void BenchControlFamilies() {
         item.pszText = text.data();
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
-    for (HWND c : {button, check, edit, header, list})
+    HWND toolbar = Child(window, TOOLBARCLASSNAMEW, L"", TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NOPARENTALIGN | CCS_NORESIZE,
+                         340, 70, 170, 28);
+    SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    {
+        TBBUTTON buttons[3] = {};
+        const wchar_t* texts[3] = {L"加粗", L"倾斜", L"居中"};
+        for (int i = 0; i < 3; ++i) {
+            buttons[i].iBitmap = I_IMAGENONE;
+            buttons[i].idCommand = 100 + i;
+            buttons[i].fsState = TBSTATE_ENABLED;
+            buttons[i].fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+            buttons[i].iString = reinterpret_cast<INT_PTR>(texts[i]);
+        }
+        SendMessageW(toolbar, TB_ADDBUTTONSW, 3, reinterpret_cast<LPARAM>(buttons));
+    }
+    for (HWND c : {button, check, edit, header, list, toolbar})
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ApplySkin(window);
     ShowWindow(window, SW_SHOWNOACTIVATE);
@@ -132,7 +148,7 @@ void BenchControlFamilies() {
     if (!w || !w->composite) {
         std::printf("the control families' window is not skinned\n");
     } else {
-        PrintHeading("Skinned buttons, check boxes, edit boxes, headers and list views (clean repaint)");
+        PrintHeading("Skinned buttons, check boxes, edit boxes, headers, toolbars and list views (clean repaint)");
         RECT buttonClient;
         GetClientRect(button, &buttonClient);
         const Family families[] = {
@@ -140,6 +156,10 @@ void BenchControlFamilies() {
             {"check box", check, [&](HDC) { PaintCheckBox(check, 0, false, 0); }, false, true},
             {"edit box", edit, {}},
             {"header", header, [&](HDC dc) { PaintHeader(header, dc); }},
+            {"toolbar, 3 buttons", toolbar,
+             [&](HDC dc) {
+                 if (auto* r = ControlRecordAs<TabControlRecord>(toolbar)) PaintToolbar(toolbar, *r, dc);
+             }},
             {"list view (report, 30 items), window dragged", list,
              [&](HDC dc) { PaintListFromWindowImage(list, *w, dc); }, true},
         };

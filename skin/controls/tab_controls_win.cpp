@@ -314,8 +314,65 @@ LRESULT OnStateMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return result;
 }
 
+// Messages after which a toolbar shows the buttons it showed: they only ask or draw. Any other
+// may add, remove, press, enable or move a button, or move the hot one.
+bool LeavesButtonsAlone(UINT msg) {
+    switch (msg) {
+    case WM_PAINT:
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT:
+    case WM_NCHITTEST:
+    case WM_SETCURSOR:
+    case WM_GETFONT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_GETDLGCODE:
+    case WM_GETOBJECT:
+    case TB_BUTTONCOUNT:
+    case TB_GETBUTTON:
+    case TB_GETITEMRECT:
+    case TB_GETRECT:
+    case TB_GETHOTITEM:
+    case TB_GETSTATE:
+    case TB_GETSTYLE:
+    case TB_GETEXTENDEDSTYLE:
+    case TB_GETBUTTONTEXTW:
+    case TB_GETBUTTONTEXTA:
+    case TB_GETBUTTONINFOW:
+    case TB_GETBUTTONINFOA:
+    case TB_GETBUTTONSIZE:
+    case TB_GETIMAGELIST:
+    case TB_GETDISABLEDIMAGELIST:
+    case TB_GETHOTIMAGELIST:
+    case TB_GETTOOLTIPS:
+    case TB_GETMAXSIZE:
+    case TB_GETROWS:
+    case TB_GETPADDING:
+    case TB_COMMANDTOINDEX:
+    case TB_HITTEST:
+    case TB_ISBUTTONCHECKED:
+    case TB_ISBUTTONENABLED:
+    case TB_ISBUTTONHIDDEN:
+    case TB_ISBUTTONPRESSED: return true;
+    }
+    return false;
+}
+
+LRESULT TabMessage(HWND hwnd, TabControlRecord* r, UINT msg, WPARAM wp, LPARAM lp);
+
 LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     auto* r = RecordFromRef<TabControlRecord>(ref);
+    if (!r->toolbar || LeavesButtonsAlone(msg) || msg == WM_NCDESTROY) return TabMessage(hwnd, r, msg, wp, lp);
+    // Forgotten before and after: a paint that comes while the message is handled may ask
+    // before the change.
+    r->buttonsKnown = false;
+    const LRESULT result = TabMessage(hwnd, r, msg, wp, lp);
+    r->buttonsKnown = false;
+    return result;
+}
+
+LRESULT TabMessage(HWND hwnd, TabControlRecord* r, UINT msg, WPARAM wp, LPARAM lp) {
     if (!r->toolbar && ChangesTheState(msg)) return OnStateMessage(hwnd, msg, wp, lp);
     if (!r->toolbar && ChangesTheTabs(msg)) MarkTabControlStale(hwnd, false);
     switch (msg) {
@@ -337,6 +394,11 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DW
     case WM_HSCROLL:
     case WM_VSCROLL:
         if (r->toolbar) return OnToolbarMouse(hwnd, *r, msg, wp, lp);
+        break;
+    case WM_PARENTNOTIFY:
+        if (LOWORD(wp) == WM_CREATE) r->hasChildren = true;
+        // The child going is still there while its notice comes: asked again at the next paint.
+        if (LOWORD(wp) == WM_DESTROY) r->childrenKnown = false;
         break;
     case WM_NCDESTROY:
         RemovePropW(hwnd, kPropTabProc);

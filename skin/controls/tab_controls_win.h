@@ -4,9 +4,12 @@
 // the page shows the same picture behind its controls. A tab control without a page, and a
 // toolbar, paint themselves into a picture whose plain background is keyed out over the skin.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "skin/controls/control_record_win.h"
 #include "skin/skin_engine_win.h"
@@ -24,6 +27,18 @@ struct TabControlRecord : SkinnedControl {
     // The last full picture of a tab control with pages: a page shows its part of it while
     // the tab control is not stale, rather than drawing every tab again.
     BackBuffer picture;
+    // Toolbars: what `picture` was last drawn from; a repaint with the same only copies it.
+    std::vector<long> drawnFrom;
+    // Toolbars: the buttons shown with their places, the hot one and the font, as last asked,
+    // until a message that may change them reaches the toolbar.
+    std::vector<std::pair<TBBUTTON, RECT>> buttons;
+    int hotButton = -1;
+    LONG_PTR buttonFont = 0;
+    bool buttonsKnown = false;
+    // Whether the control has child windows, as last found and kept by the notices of children
+    // made and destroyed: walking them is a round trip to the window server under Wine.
+    bool hasChildren = false;
+    bool childrenKnown = false;
 };
 
 // Enters a tab control or toolbar in toolbarItems and puts the tab procedure on it; the

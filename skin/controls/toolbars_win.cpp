@@ -7,6 +7,7 @@
 
 #include "services/gdi_win.h"
 #include "skin/controls/control_services_win.h"
+#include "skin/controls/glass_controls_win.h"
 
 namespace moban::skin {
 
@@ -133,40 +134,103 @@ void InstallFirstToolbar(SkinWindow& w, HWND parent) {
     }
 }
 
-void PaintToolbar(HWND toolbar, TabControlRecord& r, HDC target) {
-    BackBuffer picture;
-    ComposeControlBackground(toolbar, picture);
-    if (!picture) return;
-    const std::vector<std::pair<TBBUTTON, RECT>> buttons = ShownButtons(toolbar);
-    const int hot = static_cast<int>(SendMessageW(toolbar, TB_GETHOTITEM, 0, 0));
-    {
-        std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
-        Gdiplus::Graphics g(surface.get());
-        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            const auto& [b, rc] = buttons[i];
-            if (IsRectEmpty(&rc)) continue;
-            if (b.fsStyle & BTNS_SEP) {
-                DrawSeparator(g, rc);
-                continue;
-            }
-            ButtonLook look;
-            if (PlateOf(b, static_cast<int>(i) == hot, look)) DrawPlate(g, rc, look);
-            if (b.fsStyle & (BTNS_DROPDOWN | BTNS_WHOLEDROPDOWN))
-                DrawDropArrow(g, rc, (b.fsState & TBSTATE_ENABLED) != 0);
-        }
+namespace {
+
+// Everything the toolbar's picture is drawn from: its buttons, the hot one, its place over
+// the window's background and the colours and font the faces take.
+std::vector<long> DrawnFrom(HWND toolbar, const TabControlRecord& r,
+                            const std::vector<std::pair<TBBUTTON, RECT>>& buttons, int hot) {
+    RECT client;
+    GetClientRect(toolbar, &client);
+    POINT at{0, 0};
+    long generation = -1;
+    if (SkinWindow* w = RecordAt(r.windowIndex)) {
+        MapWindowPoints(toolbar, w->window, &at, 1);
+        generation = static_cast<long>(w->backgroundGeneration);
     }
-    // The faces go on after the plates: GDI draws straight into the same pixels.
+    std::vector<long> key = {client.right,
+                             client.bottom,
+                             at.x,
+                             at.y,
+                             generation,
+                             hot,
+                             static_cast<long>(Engine().globals.themeColor),
+                             static_cast<long>(ControlTextColor(toolbar, false)),
+                             static_cast<long>(ControlTextColor(toolbar, true)),
+                             static_cast<long>(r.buttonFont),
+                             static_cast<long>(GetWindowLongW(toolbar, GWL_STYLE)),
+                             static_cast<long>(buttons.size())};
     for (const auto& [b, rc] : buttons)
-        if (!IsRectEmpty(&rc) && !(b.fsStyle & BTNS_SEP))
-            DrawFace(toolbar, picture.Dc(), b, rc, (b.fsState & TBSTATE_PRESSED) != 0);
-    GdiFlush();
+        key.insert(key.end(), {rc.left, rc.top, rc.right, rc.bottom, b.iBitmap, b.idCommand, b.fsState, b.fsStyle,
+                               static_cast<long>(b.iString)});
+    return key;
+}
+
+} // namespace
+
+void PaintToolbar(HWND toolbar, TabControlRecord& r, HDC target) {
+    if (!r.buttonsKnown) {
+        r.buttons = ShownButtons(toolbar);
+        r.hotButton = static_cast<int>(SendMessageW(toolbar, TB_GETHOTITEM, 0, 0));
+        r.buttonFont = static_cast<LONG_PTR>(SendMessageW(toolbar, WM_GETFONT, 0, 0));
+        r.buttonsKnown = true;
+    }
+    const std::vector<std::pair<TBBUTTON, RECT>>& buttons = r.buttons;
+    const int hot = r.hotButton;
+    std::vector<long> key = DrawnFrom(toolbar, r, buttons, hot);
+    ControlEntry* entry = EntryOfRecord(r);
+    BackBuffer& picture = r.picture;
+    // The same buttons over the same background look the same: only the copies below are made.
+    if (!picture || (entry && entry->backgroundStale) || key != r.drawnFrom) {
+        if (entry) entry->backgroundStale = false;
+        r.drawnFrom = std::move(key);
+        ComposeControlBackground(toolbar, picture);
+        if (!picture) {
+            r.drawnFrom.clear();
+            return;
+        }
+        {
+            std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
+            Gdiplus::Graphics g(surface.get());
+            g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+            for (size_t i = 0; i < buttons.size(); ++i) {
+                const auto& [b, rc] = buttons[i];
+                if (IsRectEmpty(&rc)) continue;
+                if (b.fsStyle & BTNS_SEP) {
+                    DrawSeparator(g, rc);
+                    continue;
+                }
+                ButtonLook look;
+                if (PlateOf(b, static_cast<int>(i) == hot, look)) DrawPlate(g, rc, look);
+                if (b.fsStyle & (BTNS_DROPDOWN | BTNS_WHOLEDROPDOWN))
+                    DrawDropArrow(g, rc, (b.fsState & TBSTATE_ENABLED) != 0);
+            }
+        }
+        // The faces go on after the plates: GDI draws straight into the same pixels.
+        for (const auto& [b, rc] : buttons)
+            if (!IsRectEmpty(&rc) && !(b.fsStyle & BTNS_SEP))
+                DrawFace(toolbar, picture.Dc(), b, rc, (b.fsState & TBSTATE_PRESSED) != 0);
+        GdiFlush();
+    }
     r.drawnHotItem = hot;
-    {
+    if (!r.childrenKnown) {
+        r.hasChildren = GetWindow(toolbar, GW_CHILD) != nullptr;
+        r.childrenKnown = true;
+    }
+    if (r.hasChildren) {
         ChildlessDc out(toolbar, target);
         BitBlt(out.Get(), 0, 0, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
+    } else if (target) {
+        BitBlt(target, 0, 0, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
+    } else {
+        WindowDc own(toolbar);
+        BitBlt(own.Get(), 0, 0, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
     }
-    CommitToWindowCache(toolbar, picture.Dc(), true);
+    // Into the window's image where that does not hold the picture already.
+    SkinWindow* w = RecordAt(r.windowIndex);
+    POINT at{0, 0};
+    if (w) MapWindowPoints(toolbar, w->window, &at, 1);
+    if (!w || !w->composite.Holds(at.x, at.y, picture)) CommitToWindowCache(toolbar, picture.Dc(), true);
 }
 
 } // namespace moban::skin

@@ -380,6 +380,54 @@ TEST_F(SkinToolbarTest, TheHotButtonTakesTheThemeTint) {
     EXPECT_NE(Brightness(plain, b), Brightness(record->backgroundSnapshot, b));
 }
 
+// The toolbar's buttons are asked again only after a message that may change them: every
+// kind of change still reaches the next repaint, which shows what a picture drawn from nothing
+// shows; and the repaint puts the toolbar back into the window's image where something drew
+// over it.
+TEST_F(SkinToolbarTest, ARepaintShowsEveryChangeOfItsButtonsAndMendsTheWindowImage) {
+    MakeToolbar();
+    Skin();
+    auto* r = ControlRecordAs<TabControlRecord>(toolbar);
+    ASSERT_NE(r, nullptr);
+    RECT client;
+    GetClientRect(toolbar, &client);
+    const RECT place = PlaceOf(toolbar, window, client);
+    auto picture = [&] {
+        InvalidateRect(toolbar, nullptr, FALSE);
+        Settle();
+        BackBuffer image;
+        Snapshot(image);
+        std::vector<COLORREF> pixels;
+        for (int y = place.top; y < place.bottom; ++y)
+            for (int x = place.left; x < place.right; ++x)
+                pixels.push_back(PixelAt(image, x, y));
+        return pixels;
+    };
+    const struct {
+        const char* what;
+        void (*change)(HWND);
+    } changes[] = {
+        {"hot", [](HWND t) { SendMessageW(t, TB_SETHOTITEM, 1, 0); }},
+        {"disabled", [](HWND t) { SendMessageW(t, TB_ENABLEBUTTON, kToolbarFirstId, FALSE); }},
+        {"pressed", [](HWND t) { SendMessageW(t, TB_PRESSBUTTON, kToolbarFirstId + 2, TRUE); }},
+        {"button gone", [](HWND t) { SendMessageW(t, TB_DELETEBUTTON, 1, 0); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::vector<COLORREF> before = picture();
+        c.change(toolbar);
+        const std::vector<COLORREF> repainted = picture();
+        EXPECT_NE(before, repainted) << "the change shows";
+        r->buttonsKnown = false;
+        r->drawnFrom.clear();
+        EXPECT_EQ(repainted, picture()) << "as drawn from nothing";
+    }
+
+    const std::vector<COLORREF> before = picture();
+    FillRect(record->composite.Dc(), &place, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(before, picture()) << "the window's image holds the toolbar again";
+}
+
 TEST_F(SkinToolbarTest, ItsCommandsStillReachTheParent) {
     MakeToolbar();
     Skin();
