@@ -39,10 +39,12 @@ struct Family {
     bool dragged = false;
     // The painter takes the control's DC itself (and is handed none).
     bool ownDc = false;
+    // A label has no record of its own: the window answers its colour reply.
+    bool seeThrough = false;
 };
 
 void MeasureFamily(SkinWindow& w, const Family& f) {
-    if (!ControlRecordOf(f.control)) {
+    if (!ControlRecordOf(f.control) && !f.seeThrough) {
         std::printf("  %s: not skinned\n", f.name);
         return;
     }
@@ -138,7 +140,12 @@ void BenchControlFamilies() {
         }
         SendMessageW(toolbar, TB_ADDBUTTONSW, 3, reinterpret_cast<LPARAM>(buttons));
     }
-    for (HWND c : {button, check, edit, header, list, toolbar})
+    HWND label = Child(window, L"Static", L"今日码字：6 字", SS_LEFT, 20, 320, 160, 16);
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_DATE_CLASSES | ICC_INTERNET_CLASSES};
+    InitCommonControlsEx(&icc);
+    HWND date = Child(window, DATETIMEPICK_CLASSW, L"", DTS_SHORTDATEFORMAT, 340, 110, 150, 24);
+    HWND address = Child(window, WC_IPADDRESSW, L"", 0, 340, 150, 150, 24);
+    for (HWND c : {button, check, edit, header, list, toolbar, label})
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ApplySkin(window);
     ShowWindow(window, SW_SHOWNOACTIVATE);
@@ -162,6 +169,10 @@ void BenchControlFamilies() {
              }},
             {"list view (report, 30 items), window dragged", list,
              [&](HDC dc) { PaintListFromWindowImage(list, *w, dc); }, true},
+            {"date-time picker, window dragged", date, [&](HDC dc) { PaintListFromWindowImage(date, *w, dc); }, true},
+            {"IP-address control, window dragged", address, [&](HDC dc) { PaintListFromWindowImage(address, *w, dc); },
+             true},
+            {"label (see-through static)", label, {}, false, false, true},
         };
         for (const Family& f : families)
             MeasureFamily(*w, f);
