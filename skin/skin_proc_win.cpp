@@ -489,6 +489,9 @@ LRESULT CALLBACK SkinnedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
         if (OnMeasureItem(wp, reinterpret_cast<MEASUREITEMSTRUCT*>(lp))) return TRUE;
         break;
     case WM_INITMENUPOPUP: OnInitMenuPopup(reinterpret_cast<HMENU>(wp)); break;
+    // The menus' colours or font may have changed: their kept rows show the old ones.
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: ForgetKeptMenuRows(); break;
     case WM_MENUCHAR: {
         LRESULT answer = 0;
         if (AnswerSkinnedMenuChar(reinterpret_cast<HMENU>(lp), static_cast<wchar_t>(LOWORD(wp)), &answer))

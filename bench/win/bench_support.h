@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_window_win.h"
@@ -39,6 +40,25 @@ template <typename F> Timing Measure(int runs, F f) {
     }
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.front()};
+}
+
+// Two operations timed in turn, `runs` times each, after one warm-up run of each: a figure and
+// its floor measured side by side, so that whatever the machine does meanwhile weighs on both.
+template <typename A, typename B> std::pair<Timing, Timing> MeasureSideBySide(int runs, A a, B b) {
+    a();
+    b();
+    std::vector<double> first, second;
+    for (int i = 0; i < runs; ++i) {
+        double start = NowMs();
+        a();
+        first.push_back(NowMs() - start);
+        start = NowMs();
+        b();
+        second.push_back(NowMs() - start);
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    return {{first[first.size() / 2], first.front()}, {second[second.size() / 2], second.front()}};
 }
 
 // Handles whatever the window has queued (repaints, timers) so it is not billed to the

@@ -55,11 +55,12 @@ void MeasureFamily(SkinWindow& w, const Family& f) {
     std::printf("  %s, %ld x %ld\n", f.name, rc.right, rc.bottom);
     UpdateWindow(f.control);
     w.moving = f.dragged ? 1 : 0;
-    const Timing floor = Measure(300, [&] {
+    auto blit = [&] {
         WindowDc dc(f.control);
         BitBlt(dc.Get(), 0, 0, rc.right, rc.bottom, w.composite.Dc(), at.x, at.y, SRCCOPY);
         GdiFlush();
-    });
+    };
+    const Timing floor = Measure(300, blit);
     const Timing paint = Measure(300, [&] {
         InvalidateRect(f.control, nullptr, FALSE);
         UpdateWindow(f.control);
@@ -72,17 +73,21 @@ void MeasureFamily(SkinWindow& w, const Family& f) {
     });
     PrintRow("    its rectangle blitted from the window image (floor)", floor);
     if (f.painter) {
-        const Timing painter = Measure(300, [&] {
-            if (f.ownDc) {
-                f.painter(nullptr);
-            } else {
-                WindowDc dc(f.control);
-                f.painter(dc.Get());
-            }
-            GdiFlush();
-        });
+        const auto [painter, besideBlit] = MeasureSideBySide(
+            600,
+            [&] {
+                if (f.ownDc) {
+                    f.painter(nullptr);
+                } else {
+                    WindowDc dc(f.control);
+                    f.painter(dc.Get());
+                }
+                GdiFlush();
+            },
+            blit);
         PrintRow("    clean repaint by the painter (its DC included)", painter);
-        PrintRatio("    clean repaint by the painter / blit", painter, floor, 2.0);
+        PrintRow("    the blit, timed in turn with it", besideBlit);
+        PrintRatio("    clean repaint by the painter / blit", painter, besideBlit, 2.0);
     }
     PrintRow("    clean repaint through WM_PAINT", paint);
     PrintRow("      part: invalidate, BeginPaint and EndPaint alone", system);

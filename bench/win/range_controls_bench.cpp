@@ -37,15 +37,19 @@ void MeasureFamily(SkinWindow& w, int windowIndex, const Family& f) {
     POINT at{0, 0};
     MapWindowPoints(f.control, w.window, &at, 1);
     std::printf("  %s, %ld x %ld\n", f.name, rc.right, rc.bottom);
-    Timing floor = Measure(300, [&] {
-        WindowDc dc(f.control);
-        BitBlt(dc.Get(), 0, 0, rc.right, rc.bottom, w.composite.Dc(), at.x, at.y, SRCCOPY);
-        GdiFlush();
-    });
-    Timing painter = Measure(300, [&] {
-        f.paint(windowIndex, 1, nullptr);
-        GdiFlush();
-    });
+    // The painter and its floor timed in turn, so that whatever the machine does meanwhile
+    // weighs on both.
+    const auto [painter, floor] = MeasureSideBySide(
+        600,
+        [&] {
+            f.paint(windowIndex, 1, nullptr);
+            GdiFlush();
+        },
+        [&] {
+            WindowDc dc(f.control);
+            BitBlt(dc.Get(), 0, 0, rc.right, rc.bottom, w.composite.Dc(), at.x, at.y, SRCCOPY);
+            GdiFlush();
+        });
     Timing paint = Measure(300, [&] {
         InvalidateRect(f.control, nullptr, FALSE);
         UpdateWindow(f.control);

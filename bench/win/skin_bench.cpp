@@ -190,18 +190,29 @@ void BenchSkin(MainWindow& m) {
         item.hwndItem = reinterpret_cast<HWND>(m.菜单);
         item.hDC = row.Dc();
         item.rcItem = {0, 0, rw, rh};
-        Timing blit = Measure(300, [&] {
-            BitBlt(row.Dc(), 0, 0, rw, rh, w->composite.Dc(), 40, 40, SRCCOPY);
-            GdiFlush();
-        });
         // The painter alone, as the other families' painters are timed, and through the
-        // owner's WM_DRAWITEM as the menu asks for it.
+        // owner's WM_DRAWITEM as the menu asks for it. A row takes about a microsecond, near
+        // the clock's step: each sample times ten rows and ten blits, figures per row.
         int hot = 0;
-        Timing rowPaint = Measure(300, [&] {
-            item.itemState = hot++ % 2 ? ODS_SELECTED : 0;
-            PaintSkinnedMenuItem(hwnd, item);
-            GdiFlush();
-        });
+        constexpr int kRowsPerSample = 10;
+        auto [rowPaint, blit] = MeasureSideBySide(
+            300,
+            [&] {
+                for (int i = 0; i < kRowsPerSample; ++i) {
+                    item.itemState = hot++ % 2 ? ODS_SELECTED : 0;
+                    PaintSkinnedMenuItem(hwnd, item);
+                }
+                GdiFlush();
+            },
+            [&] {
+                for (int i = 0; i < kRowsPerSample; ++i)
+                    BitBlt(row.Dc(), 0, 0, rw, rh, w->composite.Dc(), 40, 40, SRCCOPY);
+                GdiFlush();
+            });
+        for (Timing* t : {&rowPaint, &blit}) {
+            t->medianMs /= kRowsPerSample;
+            t->minMs /= kRowsPerSample;
+        }
         Timing rowMessage = Measure(300, [&] {
             item.itemState = hot++ % 2 ? ODS_SELECTED : 0;
             SendMessageW(hwnd, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
@@ -229,15 +240,17 @@ void BenchSkin(MainWindow& m) {
         at = client;
         MapWindowPoints(combo, hwnd, reinterpret_cast<POINT*>(&at), 2);
         PaintCombo(combo);
-        Timing blit = Measure(300, [&] {
-            WindowDc dc(combo);
-            BitBlt(dc.Get(), 0, 0, client.right, client.bottom, w->composite.Dc(), at.left, at.top, SRCCOPY);
-            GdiFlush();
-        });
-        Timing repaint = Measure(300, [&] {
-            PaintCombo(combo);
-            GdiFlush();
-        });
+        const auto [repaint, blit] = MeasureSideBySide(
+            600,
+            [&] {
+                PaintCombo(combo);
+                GdiFlush();
+            },
+            [&] {
+                WindowDc dc(combo);
+                BitBlt(dc.Get(), 0, 0, client.right, client.bottom, w->composite.Dc(), at.left, at.top, SRCCOPY);
+                GdiFlush();
+            });
         int hot = 0;
         Timing hover = Measure(300, [&] {
             PaintCombo(combo, hot++ % 2 == 0);

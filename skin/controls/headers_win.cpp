@@ -197,6 +197,7 @@ void ReadItems(HWND header, HeaderRecord& r) {
         item.cchTextMax = kItemTextMax;
         SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
         it.text = text;
+        it.textHash = static_cast<long>(std::hash<std::wstring>{}(it.text));
         it.format = item.fmt;
         it.image = item.iImage;
         r.items.push_back(std::move(it));
@@ -228,8 +229,8 @@ std::vector<long> DrawnFrom(HWND header, const HeaderRecord& r, const RECT& clie
                              r.fontStyle,
                              static_cast<long>(r.items.size())};
     for (const HeaderRecord::Item& it : r.items)
-        key.insert(key.end(), {it.place.left, it.place.top, it.place.right, it.place.bottom, it.format, it.image,
-                               static_cast<long>(std::hash<std::wstring>{}(it.text))});
+        key.insert(key.end(),
+                   {it.place.left, it.place.top, it.place.right, it.place.bottom, it.format, it.image, it.textHash});
     return key;
 }
 

@@ -30,6 +30,7 @@ struct HeaderRecord : SkinnedControl {
     struct Item {
         RECT place{};
         std::wstring text;
+        long textHash = 0; // of text, for the comparison of what the picture was drawn from
         int format = 0, image = 0;
     };
     std::vector<Item> items;

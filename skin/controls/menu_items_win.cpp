@@ -84,7 +84,7 @@ struct RowKey {
     unsigned generation = 0; // of the owner's background snapshot
     bool overOwner = false;  // the row's place lies over the owner's background
     int atX = 0, atY = 0;    // that place, in the owner's client coordinates
-    COLORREF colour = 0, ink = 0;
+    COLORREF colour = 0;
     bool picture = false;
     bool operator==(const RowKey&) const = default;
 };
@@ -247,7 +247,6 @@ RowKey KeyOf(HWND owner, const DRAWITEMSTRUCT& item, ItemFacts&& facts) {
     const SkinGlobalState& globals = Engine().globals;
     key.colour = globals.backgroundColor.value_or(RGB(240, 240, 240));
     key.picture = !globals.backgroundPicture.empty();
-    key.ink = GetSysColor(COLOR_MENUTEXT);
     if (SkinWindow* record = owner ? RecordOf(owner) : nullptr; record && record->backgroundSnapshot) {
         HWND popup = WindowFromDC(item.hDC);
         if (popup && popup != owner) {
@@ -283,7 +282,7 @@ void DrawRow(const RowKey& key, BackBuffer& picture) {
     FontOwner font = MakeMenuFont();
     Selection chosen(picture.Dc(), font.Get());
     SetBkMode(picture.Dc(), TRANSPARENT);
-    SetTextColor(picture.Dc(), disabled ? kGreyText : key.ink);
+    SetTextColor(picture.Dc(), disabled ? kGreyText : GetSysColor(COLOR_MENUTEXT));
     const UINT prefix = (key.state & ODS_NOACCEL) ? DT_HIDEPREFIX : 0;
     MenuCaptionParts parts = SplitMenuCaption(key.text);
     RECT text = {kMenuIconColumn + 4, 0, w - 22, h};
@@ -320,7 +319,12 @@ void UnskinPopupMenu(HMENU menu) {
 
 bool IsSkinnedPopupMenu(HMENU menu) {
     if (!menu) return false;
-    for (const SkinnedMenu& m : Engine().skinnedMenus)
+    const std::vector<SkinnedMenu>& menus = Engine().skinnedMenus;
+    // A registered menu itself first (each of its rows asks as it is drawn), then the submenus
+    // of every one, which walks their items.
+    for (const SkinnedMenu& m : menus)
+        if (m.menu == menu && IsMenu(menu)) return true;
+    for (const SkinnedMenu& m : menus)
         if (m.menu && IsMenu(m.menu) && Holds(m.menu, menu)) return true;
     return false;
 }
@@ -400,6 +404,8 @@ bool PaintSkinnedMenuItem(HWND owner, const DRAWITEMSTRUCT& item) {
     slot->lastUse = ++uses;
     return true;
 }
+
+void ForgetKeptMenuRows() { KeptRows().clear(); }
 
 bool AnswerSkinnedMenuChar(HMENU menu, wchar_t key, LRESULT* result) {
     if (!IsSkinnedPopupMenu(menu)) return false;

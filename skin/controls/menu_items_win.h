@@ -19,5 +19,8 @@ bool IsSkinnedPopupMenu(HMENU menu);
 bool MeasureSkinnedMenuItem(MEASUREITEMSTRUCT& item);
 bool PaintSkinnedMenuItem(HWND owner, const DRAWITEMSTRUCT& item);
 bool AnswerSkinnedMenuChar(HMENU menu, wchar_t key, LRESULT* result);
+// Rows are kept as drawn, so the highlight moving over a menu only copies them; the system's
+// colours or menu font changing makes every one be drawn again.
+void ForgetKeptMenuRows();
 
 } // namespace moban::skin
