@@ -405,7 +405,9 @@ bool OnMeasureItem(WPARAM wp, MEASUREITEMSTRUCT* item) { return wp == 0 && item 
 
 // Items added to a skinned menu after it was skinned are drawn like the rest.
 void OnInitMenuPopup(HMENU menu) {
-    if (IsSkinnedPopupMenu(menu)) SkinPopupMenu(menu);
+    if (!IsSkinnedPopupMenu(menu)) return;
+    SkinPopupMenu(menu);
+    ForgetKeptMenuRows(menu);
 }
 
 } // namespace

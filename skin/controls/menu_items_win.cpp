@@ -74,12 +74,12 @@ SIZE TextSize(HDC dc, const std::wstring& text) {
 
 // Where a row lies over its owner and what of the owner's background it shows: a row drawn
 // again with the same facts comes out the same.
+// The row's caption and kind are not part of it: a menu's items stay as they are while it is
+// open, and the rows of a menu are forgotten each time it opens.
 struct RowKey {
     HMENU menu = nullptr;
     UINT id = 0, state = 0;
-    int w = 0, h = 0;
-    bool separator = false, submenu = false;
-    std::wstring text;
+    int x = 0, y = 0, w = 0, h = 0; // in the menu: two rows may share an id (separators do)
     HWND owner = nullptr;
     unsigned generation = 0; // of the owner's background snapshot
     bool overOwner = false;  // the row's place lies over the owner's background
@@ -233,16 +233,15 @@ bool Holds(HMENU root, HMENU menu) {
     return false;
 }
 
-RowKey KeyOf(HWND owner, const DRAWITEMSTRUCT& item, ItemFacts&& facts) {
+RowKey KeyOf(HWND owner, const DRAWITEMSTRUCT& item) {
     RowKey key;
     key.menu = reinterpret_cast<HMENU>(item.hwndItem);
     key.id = item.itemID;
     key.state = item.itemState & (ODS_SELECTED | ODS_CHECKED | ODS_GRAYED | ODS_DISABLED | ODS_NOACCEL);
+    key.x = item.rcItem.left;
+    key.y = item.rcItem.top;
     key.w = item.rcItem.right - item.rcItem.left;
     key.h = item.rcItem.bottom - item.rcItem.top;
-    key.separator = facts.separator;
-    key.submenu = facts.submenu;
-    key.text = std::move(facts.text);
     key.owner = owner;
     const SkinGlobalState& globals = Engine().globals;
     key.colour = globals.backgroundColor.value_or(RGB(240, 240, 240));
@@ -261,7 +260,7 @@ RowKey KeyOf(HWND owner, const DRAWITEMSTRUCT& item, ItemFacts&& facts) {
     return key;
 }
 
-void DrawRow(const RowKey& key, BackBuffer& picture) {
+void DrawRow(const RowKey& key, const ItemFacts& facts, BackBuffer& picture) {
     const int w = key.w, h = key.h;
     DrawItemBackground(key, picture);
     const bool disabled = (key.state & (ODS_GRAYED | ODS_DISABLED)) != 0;
@@ -269,22 +268,22 @@ void DrawRow(const RowKey& key, BackBuffer& picture) {
         std::unique_ptr<Gdiplus::Bitmap> surface = WrapBuffer(picture);
         Gdiplus::Graphics g(surface.get());
         g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-        if (key.separator) {
+        if (facts.separator) {
             Gdiplus::Pen line(Argb(RGB(160, 160, 160), 200), 1);
             g.DrawLine(&line, kMenuIconColumn, h / 2, w - 4, h / 2);
         } else {
             if (key.state & ODS_SELECTED) DrawHighlight(g, w, h);
             if (key.state & ODS_CHECKED) DrawTick(g, h);
-            if (key.submenu) DrawArrow(g, w, h);
+            if (facts.submenu) DrawArrow(g, w, h);
         }
     }
-    if (key.separator) return;
+    if (facts.separator) return;
     FontOwner font = MakeMenuFont();
     Selection chosen(picture.Dc(), font.Get());
     SetBkMode(picture.Dc(), TRANSPARENT);
     SetTextColor(picture.Dc(), disabled ? kGreyText : GetSysColor(COLOR_MENUTEXT));
     const UINT prefix = (key.state & ODS_NOACCEL) ? DT_HIDEPREFIX : 0;
-    MenuCaptionParts parts = SplitMenuCaption(key.text);
+    MenuCaptionParts parts = SplitMenuCaption(facts.text);
     RECT text = {kMenuIconColumn + 4, 0, w - 22, h};
     DrawTextW(picture.Dc(), parts.caption.c_str(), static_cast<int>(parts.caption.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
@@ -371,15 +370,7 @@ bool PaintSkinnedMenuItem(HWND owner, const DRAWITEMSTRUCT& item) {
     if (!IsSkinnedPopupMenu(menu)) return false;
     const int w = item.rcItem.right - item.rcItem.left, h = item.rcItem.bottom - item.rcItem.top;
     if (w <= 0 || h <= 0) return true;
-    ItemFacts facts = FactsOf(menu, item.itemID, false);
-    if (item.itemID == 0) facts.separator = true;
-    // A submenu's row is found by position: its id is the submenu.
-    if (!facts.separator && facts.text.empty()) {
-        const int count = GetMenuItemCount(menu);
-        for (int i = 0; i < count; ++i)
-            if (reinterpret_cast<UINT_PTR>(GetSubMenu(menu, i)) == item.itemID) facts = FactsOf(menu, i, true);
-    }
-    RowKey key = KeyOf(owner, item, std::move(facts));
+    RowKey key = KeyOf(owner, item);
     std::vector<KeptRow>& rows = KeptRows();
     static unsigned uses = 0;
     for (KeptRow& kept : rows)
@@ -388,9 +379,17 @@ bool PaintSkinnedMenuItem(HWND owner, const DRAWITEMSTRUCT& item) {
             ShowPixels(item.hDC, item.rcItem, kept.pixels);
             return true;
         }
+    ItemFacts facts = FactsOf(menu, item.itemID, false);
+    if (item.itemID == 0) facts.separator = true;
+    // A submenu's row is found by position: its id is the submenu.
+    if (!facts.separator && facts.text.empty()) {
+        const int count = GetMenuItemCount(menu);
+        for (int i = 0; i < count; ++i)
+            if (reinterpret_cast<UINT_PTR>(GetSubMenu(menu, i)) == item.itemID) facts = FactsOf(menu, i, true);
+    }
     BackBuffer picture;
     if (!picture.EnsureDib(w, h)) return true;
-    DrawRow(key, picture);
+    DrawRow(key, facts, picture);
     BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, w, h, picture.Dc(), 0, 0, SRCCOPY);
     GdiFlush();
     KeptRow* slot = nullptr;
@@ -406,6 +405,8 @@ bool PaintSkinnedMenuItem(HWND owner, const DRAWITEMSTRUCT& item) {
 }
 
 void ForgetKeptMenuRows() { KeptRows().clear(); }
+
+void ForgetKeptMenuRows(HMENU menu) { ForgetRowsOf(menu); }
 
 bool AnswerSkinnedMenuChar(HMENU menu, wchar_t key, LRESULT* result) {
     if (!IsSkinnedPopupMenu(menu)) return false;

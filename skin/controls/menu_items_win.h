@@ -19,8 +19,10 @@ bool IsSkinnedPopupMenu(HMENU menu);
 bool MeasureSkinnedMenuItem(MEASUREITEMSTRUCT& item);
 bool PaintSkinnedMenuItem(HWND owner, const DRAWITEMSTRUCT& item);
 bool AnswerSkinnedMenuChar(HMENU menu, wchar_t key, LRESULT* result);
-// Rows are kept as drawn, so the highlight moving over a menu only copies them; the system's
-// colours or menu font changing makes every one be drawn again.
+// Rows are kept as drawn, so the highlight moving over an open menu only copies them. A menu's
+// rows are forgotten as it opens (its items may have changed since), every menu's when the
+// system's colours or menu font change.
 void ForgetKeptMenuRows();
+void ForgetKeptMenuRows(HMENU menu);
 
 } // namespace moban::skin

@@ -240,8 +240,9 @@ TEST_F(SkinnedMainMenusTest, TheOwnerMeasuresAndPaintsRowsReadableOnLightAndDark
     DestroyMenu(menu);
 }
 
-// Rows are kept as drawn, so the highlight moving over a menu only copies them; a kept row is
-// what drawing it anew gives, and a new caption or state is drawn anew.
+// Rows are kept as drawn, so the highlight moving over an open menu only copies them; a kept
+// row is what drawing it anew gives, and a new state, or a new caption at the next opening,
+// is drawn anew.
 TEST_F(SkinnedMainMenusTest, KeptRowsAreThoseDrawnAnewAndFollowTheirCaption) {
     MainWindow& w = Open();
     auto makeMenu = [](const wchar_t* caption) {
@@ -265,6 +266,8 @@ TEST_F(SkinnedMainMenusTest, KeptRowsAreThoseDrawnAnewAndFollowTheirCaption) {
     wchar_t caption[] = L"历史版本";
     info.dwTypeData = caption;
     SetMenuItemInfoW(menu, 101, FALSE, &info);
+    // The system tells the owner before the menu opens again.
+    SendMessageW(w.hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     const PaintedRow renamed = PaintRow(w.hwnd, menu, 101, 0, width, height);
     EXPECT_NE(renamed.pixels, plain.pixels);
     HMENU fresh = makeMenu(L"历史版本");
