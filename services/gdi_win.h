@@ -9,6 +9,19 @@
 
 namespace moban {
 
+// The header of a 32-bit picture of width x height pixels, rows top down: the layout of every
+// picture the program draws into itself.
+inline BITMAPINFO TopDownBitmapInfo(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // One GDI object (font, brush, pen, bitmap, region), deleted with its owner.
 // It must not be selected into a DC when the owner ends: a Selection restores first.
 template <class Handle> class GdiObject {
@@ -142,13 +155,7 @@ public:
         if (dc_ && dib_ && width == width_ && height == height_) return true;
         Reset();
         if (width <= 0 || height <= 0) return false;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = TopDownBitmapInfo(width, height);
         dc_ = CreateCompatibleDC(nullptr);
         HBITMAP bitmap = dc_ ? CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0) : nullptr;
         return Adopt(bitmap, width, height, true);

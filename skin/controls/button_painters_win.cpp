@@ -70,13 +70,7 @@ void CopyToButton(HWND button, const BackBuffer& picture) {
 
 // A memory DC with its own copy of the picture, for a fade that deletes both when it ends.
 HDC DetachedCopy(const BackBuffer& picture) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture.Width();
-    info.bmiHeader.biHeight = -picture.Height();
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownBitmapInfo(picture.Width(), picture.Height());
     HDC dc = CreateCompatibleDC(nullptr);
     void* bits = nullptr;
     HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
@@ -272,12 +266,7 @@ void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& client) {
     const BackBuffer* kept = PushPictureFor(button, *e, state, client);
     if (!kept) return;
     const BackBuffer& picture = *kept;
-    // Into the window's image where that does not hold the picture already.
-    if (SkinWindow* w = RecordAt(e->windowIndex); w && w->composite) {
-        POINT at{0, 0};
-        MapWindowPoints(button, w->window, &at, 1);
-        if (!w->composite.Holds(at.x, at.y, picture)) CommitToWindowCache(button, picture.Dc());
-    }
+    CommitUnlessHeld(*e, picture);
     CancelFades();
     if (state & kButtonHot) {
         if (HDC source = DetachedCopy(picture))
@@ -294,19 +283,14 @@ namespace {
 
 // Everything a check box's or radio button's picture is drawn from.
 std::vector<long> BoxLook(HWND button, const ButtonRecord& e, UINT state, bool checked) {
-    POINT at{0, 0};
-    long generation = -1;
-    if (SkinWindow* w = RecordAt(e.windowIndex)) {
-        MapWindowPoints(button, w->window, &at, 1);
-        generation = static_cast<long>(w->backgroundGeneration);
-    }
+    const PlaceInImage place = PlaceInImageOf(e);
     const std::hash<std::wstring> hash;
     return {static_cast<long>(state),
             checked,
             HasFocusMark(e, state),
-            at.x,
-            at.y,
-            generation,
+            place.at.x,
+            place.at.y,
+            place.background,
             static_cast<long>(ControlTextColor(button)),
             static_cast<long>(ThemeColor()),
             static_cast<long>(e.fontSize * 16),
@@ -319,10 +303,7 @@ std::vector<long> BoxLook(HWND button, const ButtonRecord& e, UINT state, bool c
 // Onto the screen, and into the window's image where that does not hold the picture already.
 void ShowBoxPicture(const ButtonRecord& e, const BackBuffer& picture) {
     if (!picture) return;
-    SkinWindow* w = RecordAt(e.windowIndex);
-    POINT at{0, 0};
-    if (w) MapWindowPoints(e.handle, w->window, &at, 1);
-    if (!w || !w->composite.Holds(at.x, at.y, picture)) CommitToWindowCache(e.handle, picture.Dc());
+    CommitUnlessHeld(e, picture);
     CopyToButton(e.handle, picture);
 }
 

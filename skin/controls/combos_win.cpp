@@ -100,23 +100,13 @@ void OnComboMouseLeave(HWND hwnd, ComboRecord& r) {
 // Messages after which the combo shows the text it showed before: they only ask or draw.
 // Any other may select another item, set the text or type into the edit field.
 bool LeavesTextAlone(UINT msg) {
+    if (OnlyAsksOrDraws(msg)) return true;
     switch (msg) {
-    case WM_PAINT:
-    case WM_NCPAINT:
-    case WM_ERASEBKGND:
-    case WM_PRINTCLIENT:
-    case WM_NCHITTEST:
-    case WM_SETCURSOR:
     case WM_MOUSEMOVE:
     case WM_MOUSELEAVE:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORLISTBOX:
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-    case WM_GETFONT:
-    case WM_GETDLGCODE:
-    case WM_GETOBJECT:
     case CB_GETCOUNT:
     case CB_GETCURSEL:
     case CB_GETLBTEXT:
@@ -162,13 +152,8 @@ LRESULT ComboMessage(HWND hwnd, ComboRecord* r, UINT msg, WPARAM wp, LPARAM lp) 
 
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     auto* r = RecordFromRef<ComboRecord>(ref);
-    if (!r || LeavesTextAlone(msg) || msg == WM_NCDESTROY) return ComboMessage(hwnd, r, msg, wp, lp);
-    // Forgotten before and after: a paint that comes while the message is handled may read
-    // the text before the change.
-    r->textKnown = false;
-    const LRESULT result = ComboMessage(hwnd, r, msg, wp, lp);
-    r->textKnown = false;
-    return result;
+    if (!r || msg == WM_NCDESTROY) return ComboMessage(hwnd, r, msg, wp, lp);
+    return HandleForgetting(r->textKnown, LeavesTextAlone(msg), [&] { return ComboMessage(hwnd, r, msg, wp, lp); });
 }
 
 // The text of the selection a program made before the skin came is shown at once.

@@ -170,6 +170,42 @@ void SkinnedControl::KeepBrush(HBRUSH brush, HBITMAP picture) {
     else RemovePropW(handle, kPropBrushBitmap);
 }
 
+PlaceInImage PlaceInImageOf(const SkinnedControl& control) {
+    PlaceInImage place;
+    if (SkinWindow* w = RecordAt(control.windowIndex)) {
+        MapWindowPoints(control.handle, w->window, &place.at, 1);
+        place.background = static_cast<long>(w->backgroundGeneration);
+    }
+    return place;
+}
+
+void CommitUnlessHeld(const SkinnedControl& control, const BackBuffer& picture, bool tabIndex) {
+    SkinWindow* w = RecordAt(control.windowIndex);
+    if (w && w->composite) {
+        POINT at{0, 0};
+        MapWindowPoints(control.handle, w->window, &at, 1);
+        if (w->composite.Holds(at.x, at.y, picture)) return;
+    }
+    CommitToWindowCache(control.handle, picture.Dc(), tabIndex);
+}
+
+bool OnlyAsksOrDraws(UINT msg) {
+    switch (msg) {
+    case WM_PAINT:
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT:
+    case WM_NCHITTEST:
+    case WM_SETCURSOR:
+    case WM_GETFONT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_GETDLGCODE:
+    case WM_GETOBJECT: return true;
+    }
+    return false;
+}
+
 SkinnedControl* ControlRecordOf(HWND control) {
     auto it = Records().find(control);
     return it == Records().end() ? nullptr : it->second.get();

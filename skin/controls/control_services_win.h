@@ -32,6 +32,20 @@ int RegisterSkinnedControl(HWND control, ControlFamily family, ChainedProc proc 
 // The shared part of a control's subclass procedure: call first from each family's.
 LRESULT ControlSubclassDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
+// Messages that only ask a control something or have it draw itself, whatever its class.
+bool OnlyAsksOrDraws(UINT msg);
+// Handles a message of a control that keeps what it last asked of the control in its record
+// (`known` says whether that still holds): a message that may change the control forgets it
+// before and after, since a paint that comes while the message is handled may ask before
+// the change. `leavesAlone` is the family's verdict on the message.
+template <class Handle> LRESULT HandleForgetting(bool& known, bool leavesAlone, Handle handle) {
+    if (leavesAlone) return handle();
+    known = false;
+    const LRESULT result = handle();
+    known = false;
+    return result;
+}
+
 // A new 32-bit memory picture of the control's client size holding what the skinned
 // window shows behind it (black where no skinned window is found). Caller owns it.
 void ComposeControlBackground(HWND control, BackBuffer& out, int inset = 0, bool shaped = false, int radius = 5,
@@ -43,6 +57,17 @@ HBRUSH PatternBrushOf(const BackBuffer& picture);
 HBRUSH PatternBrushOfPixels(const void* bits, int width, int height);
 // Copies a finished control picture into the window's composite image.
 void CommitToWindowCache(HWND control, HDC picture, bool tabIndex = false, bool wholeWindow = false);
+// The same for a control's whole client picture, left out where the window's image already
+// holds it (a clean repaint): unless something drew over the control's place since, the copy
+// would change nothing.
+void CommitUnlessHeld(const SkinnedControl& control, const BackBuffer& picture, bool tabIndex = false);
+// Where a control's client area lies in its skinned window's image, and the count of that
+// window's background drawings: what a kept picture of the control was drawn over.
+struct PlaceInImage {
+    POINT at{0, 0};
+    long background = -1; // -1: no skinned window holds the control
+};
+PlaceInImage PlaceInImageOf(const SkinnedControl& control);
 // The same for one part of the control's client area (client coordinates): a paint of a
 // few lines commits those lines.
 void CommitPartToWindowCache(HWND control, HDC picture, const RECT& part);

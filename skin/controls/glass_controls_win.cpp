@@ -41,14 +41,7 @@ void ShowPicture(const SkinnedControl& record, const BackBuffer& picture, HDC dc
         WindowDc own(record.handle);
         if (own) BitBlt(own.Get(), 0, 0, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
     }
-    SkinWindow* w = RecordAt(record.windowIndex);
-    if (!w || !w->composite) return;
-    POINT at{0, 0};
-    MapWindowPoints(record.handle, w->window, &at, 1);
-    // A clean repaint finds the picture in the window's image already, unless something drawn
-    // since (a container round the control, the window's background) went over its place.
-    if (w->composite.Holds(at.x, at.y, picture)) return;
-    BitBlt(w->composite.Dc(), at.x, at.y, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
+    CommitUnlessHeld(record, picture);
 }
 
 POINT ClientOriginInWindow(HWND control) {

@@ -121,18 +121,8 @@ void OnMouseLeave(HWND hwnd, HeaderRecord& r) {
 // Messages after which the header's items are what they were: they only ask or draw. Any
 // other may add, remove, resize (a drag of a divider) or rename an item.
 bool LeavesItemsAlone(UINT msg) {
+    if (OnlyAsksOrDraws(msg)) return true;
     switch (msg) {
-    case WM_PAINT:
-    case WM_NCPAINT:
-    case WM_ERASEBKGND:
-    case WM_PRINTCLIENT:
-    case WM_NCHITTEST:
-    case WM_SETCURSOR:
-    case WM_GETFONT:
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-    case WM_GETDLGCODE:
-    case WM_GETOBJECT:
     case WM_MOUSELEAVE:
     case HDM_GETITEMCOUNT:
     case HDM_GETITEMRECT:
@@ -174,13 +164,8 @@ LRESULT HeaderMessage(HWND hwnd, HeaderRecord* r, UINT msg, WPARAM wp, LPARAM lp
 
 LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     HeaderRecord* r = RecordFromRef<HeaderRecord>(ref);
-    if (!r || LeavesItemsAlone(msg) || msg == WM_NCDESTROY) return HeaderMessage(hwnd, r, msg, wp, lp);
-    // Forgotten before and after: a paint that comes while the message is handled may ask
-    // before the change.
-    r->itemsKnown = false;
-    const LRESULT result = HeaderMessage(hwnd, r, msg, wp, lp);
-    r->itemsKnown = false;
-    return result;
+    if (!r || msg == WM_NCDESTROY) return HeaderMessage(hwnd, r, msg, wp, lp);
+    return HandleForgetting(r->itemsKnown, LeavesItemsAlone(msg), [&] { return HeaderMessage(hwnd, r, msg, wp, lp); });
 }
 
 void ReadItems(HWND header, HeaderRecord& r) {
@@ -208,18 +193,13 @@ void ReadItems(HWND header, HeaderRecord& r) {
 // Everything the picture is drawn from but the items' texts, which are compared apart.
 std::vector<long> DrawnFrom(HWND header, const HeaderRecord& r, const RECT& client, LONG parentRight) {
     const SkinGlobalState& g = Engine().globals;
-    POINT at{0, 0};
-    long generation = -1;
-    if (SkinWindow* w = RecordAt(r.windowIndex)) {
-        MapWindowPoints(header, w->window, &at, 1);
-        generation = static_cast<long>(w->backgroundGeneration);
-    }
+    const PlaceInImage place = PlaceInImageOf(r);
     std::vector<long> key = {client.right,
                              client.bottom,
                              parentRight,
-                             at.x,
-                             at.y,
-                             generation,
+                             place.at.x,
+                             place.at.y,
+                             place.background,
                              r.hotItem,
                              r.pressedItem,
                              static_cast<long>(g.themeColor),
@@ -306,11 +286,7 @@ void PaintHeader(HWND header, HDC dc) {
         WindowDc own(header);
         BitBlt(own.Get(), 0, 0, client.right, client.bottom, r->image.Dc(), 0, 0, SRCCOPY);
     }
-    // Into the window's image where that does not hold the picture already.
-    SkinWindow* w = RecordAt(r->windowIndex);
-    POINT at{0, 0};
-    if (w) MapWindowPoints(header, w->window, &at, 1);
-    if (!w || !w->composite.Holds(at.x, at.y, r->image)) CommitToWindowCache(header, r->image.Dc());
+    CommitUnlessHeld(*r, r->image);
 }
 
 void InstallHeaders(SkinWindow&, HWND parent) {

@@ -105,13 +105,7 @@ std::vector<KeptRow>& KeptRows() {
 
 void ShowPixels(HDC target, const RECT& at, const std::vector<std::uint32_t>& pixels) {
     const int w = at.right - at.left, h = at.bottom - at.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownBitmapInfo(w, h);
     SetDIBitsToDevice(target, at.left, at.top, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0,
                       static_cast<UINT>(h), pixels.data(), &info, DIB_RGB_COLORS);
 }

@@ -317,18 +317,8 @@ LRESULT OnStateMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // Messages after which a toolbar shows the buttons it showed: they only ask or draw. Any other
 // may add, remove, press, enable or move a button, or move the hot one.
 bool LeavesButtonsAlone(UINT msg) {
+    if (OnlyAsksOrDraws(msg)) return true;
     switch (msg) {
-    case WM_PAINT:
-    case WM_NCPAINT:
-    case WM_ERASEBKGND:
-    case WM_PRINTCLIENT:
-    case WM_NCHITTEST:
-    case WM_SETCURSOR:
-    case WM_GETFONT:
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-    case WM_GETDLGCODE:
-    case WM_GETOBJECT:
     case TB_BUTTONCOUNT:
     case TB_GETBUTTON:
     case TB_GETITEMRECT:
@@ -363,13 +353,8 @@ LRESULT TabMessage(HWND hwnd, TabControlRecord* r, UINT msg, WPARAM wp, LPARAM l
 
 LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     auto* r = RecordFromRef<TabControlRecord>(ref);
-    if (!r->toolbar || LeavesButtonsAlone(msg) || msg == WM_NCDESTROY) return TabMessage(hwnd, r, msg, wp, lp);
-    // Forgotten before and after: a paint that comes while the message is handled may ask
-    // before the change.
-    r->buttonsKnown = false;
-    const LRESULT result = TabMessage(hwnd, r, msg, wp, lp);
-    r->buttonsKnown = false;
-    return result;
+    if (!r->toolbar || msg == WM_NCDESTROY) return TabMessage(hwnd, r, msg, wp, lp);
+    return HandleForgetting(r->buttonsKnown, LeavesButtonsAlone(msg), [&] { return TabMessage(hwnd, r, msg, wp, lp); });
 }
 
 LRESULT TabMessage(HWND hwnd, TabControlRecord* r, UINT msg, WPARAM wp, LPARAM lp) {

@@ -142,17 +142,12 @@ std::vector<long> DrawnFrom(HWND toolbar, const TabControlRecord& r,
                             const std::vector<std::pair<TBBUTTON, RECT>>& buttons, int hot) {
     RECT client;
     GetClientRect(toolbar, &client);
-    POINT at{0, 0};
-    long generation = -1;
-    if (SkinWindow* w = RecordAt(r.windowIndex)) {
-        MapWindowPoints(toolbar, w->window, &at, 1);
-        generation = static_cast<long>(w->backgroundGeneration);
-    }
+    const PlaceInImage place = PlaceInImageOf(r);
     std::vector<long> key = {client.right,
                              client.bottom,
-                             at.x,
-                             at.y,
-                             generation,
+                             place.at.x,
+                             place.at.y,
+                             place.background,
                              hot,
                              static_cast<long>(Engine().globals.themeColor),
                              static_cast<long>(ControlTextColor(toolbar, false)),
@@ -226,11 +221,7 @@ void PaintToolbar(HWND toolbar, TabControlRecord& r, HDC target) {
         WindowDc own(toolbar);
         BitBlt(own.Get(), 0, 0, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
     }
-    // Into the window's image where that does not hold the picture already.
-    SkinWindow* w = RecordAt(r.windowIndex);
-    POINT at{0, 0};
-    if (w) MapWindowPoints(toolbar, w->window, &at, 1);
-    if (!w || !w->composite.Holds(at.x, at.y, picture)) CommitToWindowCache(toolbar, picture.Dc(), true);
+    CommitUnlessHeld(r, picture, true);
 }
 
 } // namespace moban::skin

@@ -24,18 +24,8 @@ constexpr COLORREF kThumbOutline = RGB(128, 128, 128);
 // Messages after which the bar reports what it reported before: they only ask or draw. Any
 // other message may move the thumb, change the range, the ticks, the style or the size.
 bool LeavesStateAlone(UINT msg) {
+    if (OnlyAsksOrDraws(msg)) return true;
     switch (msg) {
-    case WM_PAINT:
-    case WM_NCPAINT:
-    case WM_ERASEBKGND:
-    case WM_PRINTCLIENT:
-    case WM_NCHITTEST:
-    case WM_SETCURSOR:
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-    case WM_GETFONT:
-    case WM_GETDLGCODE:
-    case WM_GETOBJECT:
     case TBM_GETPOS:
     case TBM_GETRANGEMIN:
     case TBM_GETRANGEMAX:
@@ -266,13 +256,9 @@ LRESULT TrackbarMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR ref
 }
 
 LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-    if (LeavesStateAlone(msg) || msg == WM_NCDESTROY) return TrackbarMessage(hwnd, msg, wp, lp, ref);
-    // Forgotten before and after: a paint that comes while the message is handled may ask
-    // before the change.
-    RecordFromRef<TrackbarRecord>(ref)->stateKnown = false;
-    const LRESULT result = TrackbarMessage(hwnd, msg, wp, lp, ref);
-    RecordFromRef<TrackbarRecord>(ref)->stateKnown = false;
-    return result;
+    if (msg == WM_NCDESTROY) return TrackbarMessage(hwnd, msg, wp, lp, ref);
+    return HandleForgetting(RecordFromRef<TrackbarRecord>(ref)->stateKnown, LeavesStateAlone(msg),
+                            [&] { return TrackbarMessage(hwnd, msg, wp, lp, ref); });
 }
 
 } // namespace
