@@ -47,11 +47,12 @@ void BenchOne(SkinWindow& w, HWND control, const char* name) {
     GetClientRect(control, &rc);
     POINT at{0, 0};
     MapWindowPoints(control, w.window, &at, 1);
-    Timing floor = Measure(200, [&] {
+    auto blitOnce = [&] {
         WindowDc dc(control);
         BitBlt(dc.Get(), 0, 0, rc.right, rc.bottom, w.composite.Dc(), at.x, at.y, SRCCOPY);
         GdiFlush();
-    });
+    };
+    Timing floor = Measure(200, blitOnce);
     // Any repaint under Wine costs the invalidation and the paint cycle's round trips to the
     // window server besides its blit: the floor of a repaint, whoever paints.
     Timing cycle = Measure(200, [&] {
@@ -60,11 +61,16 @@ void BenchOne(SkinWindow& w, HWND control, const char* name) {
         BitBlt(paint.Get(), 0, 0, rc.right, rc.bottom, w.composite.Dc(), at.x, at.y, SRCCOPY);
         GdiFlush();
     });
-    Timing painter = Measure(200, [&] {
-        WindowDc dc(control);
-        PaintListFromWindowImage(control, w, dc.Get());
-        GdiFlush();
-    });
+    // The painter and its floor timed in turn, so that whatever the machine does meanwhile
+    // weighs on both.
+    const auto [painter, floorBeside] = MeasureSideBySide(
+        400,
+        [&] {
+            WindowDc dc(control);
+            PaintListFromWindowImage(control, w, dc.Get());
+            GdiFlush();
+        },
+        blitOnce);
     Timing system = Measure(200, [&] {
         InvalidateRect(control, nullptr, FALSE);
         PaintDc paint(control);
@@ -104,8 +110,8 @@ void BenchOne(SkinWindow& w, HWND control, const char* name) {
     PrintRow(line, dragged);
     std::snprintf(line, sizeof line, "%s repainted in full (its items drawn again)", name);
     PrintRow(line, full);
-    std::snprintf(line, sizeof line, "%s clean repaint by the painter / blit", name);
-    PrintRatio(line, painter, floor, 2.0);
+    std::snprintf(line, sizeof line, "%s clean repaint by the painter / blit (timed in turn)", name);
+    PrintRatio(line, painter, floorBeside, 2.0);
     std::snprintf(line, sizeof line, "%s clean WM_PAINT / blit", name);
     PrintRatio(line, dragged, floor, 2.0);
     std::snprintf(line, sizeof line, "%s clean WM_PAINT / paint cycle with that blit", name);

@@ -61,11 +61,12 @@ void BenchTabRepaint() {
     POINT origin = {0, 0};
     MapWindowPoints(tab, window, &origin, 1);
     PrintHeading("Tab control (208 x 416, three tabs, a page with a list)");
-    Timing blit = Measure(300, [&] {
+    auto blitOnce = [&] {
         WindowDc dc(tab);
         BitBlt(dc.Get(), 0, 0, rc.right, rc.bottom, w->composite.Dc(), origin.x, origin.y, SRCCOPY);
         GdiFlush();
-    });
+    };
+    Timing blit = Measure(300, blitOnce);
     Timing clean = Measure(300, [&] {
         InvalidateRect(tab, nullptr, FALSE);
         SendMessageW(tab, WM_PAINT, 0, 0);
@@ -75,11 +76,16 @@ void BenchTabRepaint() {
         InvalidateRect(tab, nullptr, FALSE);
         PaintDc dc(tab);
     });
-    Timing painter = Measure(300, [&] {
-        WindowDc dc(tab);
-        PaintContainerFromWindowImage(tab, *w, dc.Get());
-        GdiFlush();
-    });
+    // The painter and its floor timed in turn, so that whatever the machine does meanwhile
+    // weighs on both.
+    const auto [painter, blitBeside] = MeasureSideBySide(
+        600,
+        [&] {
+            WindowDc dc(tab);
+            PaintContainerFromWindowImage(tab, *w, dc.Get());
+            GdiFlush();
+        },
+        blitOnce);
     int next = 0;
     Timing change = Measure(60, [&] {
         SendMessageW(tab, TCM_SETCURFOCUS, static_cast<WPARAM>(++next % 3), 0);
@@ -92,7 +98,7 @@ void BenchTabRepaint() {
     PrintRow("clean repaint through WM_PAINT", clean);
     PrintRow("  part: invalidate, BeginPaint and EndPaint alone", cycle);
     PrintRow("tab change: tabs and page drawn again", change);
-    PrintRatio("clean repaint by the painter / blit", painter, blit, 2.0);
+    PrintRatio("clean repaint by the painter / blit (timed in turn)", painter, blitBeside, 2.0);
     PrintRatio("clean WM_PAINT / blit", clean, blit, 2.0);
     // Invalidating and the paint cycle are round trips to the window server under Wine, for
     // any window whoever paints it: they are held apart from the painter's own work.
