@@ -241,21 +241,13 @@ const BackBuffer* PushPictureFor(HWND button, ButtonRecord& e, UINT state, const
     look.effect = e.textEffect;
     if (ControlEntry* entry = EntryOfRecord(e); entry && entry->backgroundStale) {
         // The background under the button changed (a container's panel, the window's size).
-        for (ButtonRecord::PushPicture& p : e.pushPictures)
-            p.valid = false;
+        e.pushPictures.Forget();
         entry->backgroundStale = false;
     }
-    ButtonRecord::PushPicture* chosen = nullptr;
-    for (ButtonRecord::PushPicture& p : e.pushPictures)
-        if (p.valid && p.look == look) chosen = &p;
-    if (!chosen) {
-        chosen = e.pushPictures[0].lastUse <= e.pushPictures[1].lastUse ? &e.pushPictures[0] : &e.pushPictures[1];
-        DrawPushButton(button, e, chosen->image, state, client);
-        chosen->look = std::move(look);
-        chosen->valid = static_cast<bool>(chosen->image);
-    }
-    chosen->lastUse = ++e.pushUses;
-    return chosen->valid ? &chosen->image : nullptr;
+    auto* chosen = e.pushPictures.For(std::move(look), [&](BackBuffer& image, const ButtonRecord::PushLook&) {
+        DrawPushButton(button, e, image, state, client);
+    });
+    return chosen ? &chosen->image : nullptr;
 }
 
 } // namespace

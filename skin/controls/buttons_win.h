@@ -7,6 +7,7 @@
 
 #include "skin/controls/button_kind.h"
 #include "skin/controls/control_record_win.h"
+#include "skin/controls/kept_pictures_win.h"
 #include "skin/controls/glass_controls_win.h"
 #include "skin/skin_engine_win.h"
 
@@ -45,14 +46,7 @@ struct ButtonRecord : SkinnedControl {
         int style = 0, effect = 0;
         bool operator==(const PushLook&) const = default;
     };
-    struct PushPicture {
-        PushLook look;
-        BackBuffer image;
-        bool valid = false;
-        unsigned lastUse = 0;
-    };
-    PushPicture pushPictures[2];
-    unsigned pushUses = 0;
+    KeptPictures<PushLook> pushPictures;
     // A check box's or radio button's picture as last drawn (the tick's animation aside).
     KeptPicture boxPicture;
 };

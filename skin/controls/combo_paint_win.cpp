@@ -157,21 +157,11 @@ ControlEntry* EntryOf(SkinWindow& w, const ComboRecord& r) {
 // The picture drawn for `look`, or the older one made again for it.
 ComboRecord::Picture* PictureFor(HWND combo, ComboRecord& r, ControlEntry& entry, ComboRecord::Look&& look) {
     if (entry.backgroundStale) {
-        for (ComboRecord::Picture& p : r.pictures)
-            p.valid = false;
+        r.pictures.Forget();
         entry.backgroundStale = false;
     }
-    ComboRecord::Picture* chosen = nullptr;
-    for (ComboRecord::Picture& p : r.pictures)
-        if (p.valid && p.look == look) chosen = &p;
-    if (!chosen) {
-        chosen = r.pictures[0].lastUse <= r.pictures[1].lastUse ? &r.pictures[0] : &r.pictures[1];
-        Render(combo, chosen->image, look);
-        chosen->look = std::move(look);
-        chosen->valid = static_cast<bool>(chosen->image);
-    }
-    chosen->lastUse = ++r.uses;
-    return chosen->valid ? chosen : nullptr;
+    return r.pictures.For(std::move(look),
+                          [combo](BackBuffer& image, const ComboRecord::Look& l) { Render(combo, image, l); });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "services/gdi_win.h"
 #include "skin/controls/control_record_win.h"
+#include "skin/controls/kept_pictures_win.h"
 #include "skin/skin_engine_win.h"
 
 namespace moban::skin {
@@ -27,16 +28,8 @@ struct ComboRecord : SkinnedControl {
         std::wstring text;
         bool operator==(const Look&) const;
     };
-    // The last two finished pictures and what each was drawn for: a repaint with nothing
-    // changed (a move, a neighbour's focus change) and the hover going on and off only copy.
-    struct Picture {
-        BackBuffer image;
-        Look look;
-        bool valid = false;
-        unsigned lastUse = 0;
-    };
-    Picture pictures[2];
-    unsigned uses = 0;
+    using Picture = KeptPictures<Look>::Picture;
+    KeptPictures<Look> pictures;
     HWND editField = nullptr; // of an editable combo
     // The text the combo showed when last asked, until a message that may change it comes:
     // a clean repaint then asks nothing of the combo.

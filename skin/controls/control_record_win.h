@@ -46,7 +46,16 @@ struct SkinnedControl {
     HBRUSH Brush() const { return brush_; }
     HBITMAP Picture() const { return picture_; }
 
+    // Whether the control has child windows: asked of the window server once, then kept by
+    // the notices of children made and destroyed (NoteChildNotice, from the shared layer of
+    // every skinned control). Under Wine each walk is a round trip, and paints ask at every
+    // keystroke.
+    bool HasChildren();
+    void NoteChildNotice(WPARAM wp);
+
 private:
+    bool hasChildren_ = false;
+    bool childrenKnown_ = false;
     HBRUSH brush_ = nullptr;
     HBITMAP picture_ = nullptr;
     bool published_ = false; // the properties name brush_ and picture_

@@ -24,6 +24,7 @@ std::unordered_map<HWND, std::unique_ptr<SkinnedControl>>& Records() {
 LRESULT CALLBACK SharedControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     switch (msg) {
     case WM_WINDOWPOSCHANGING: MarkContainerDirty(hwnd); break;
+    case WM_PARENTNOTIFY: reinterpret_cast<SkinnedControl*>(ref)->NoteChildNotice(wp); break;
     case WM_NCDESTROY: {
         auto* record = reinterpret_cast<SkinnedControl*>(ref);
         if (SkinWindow* w = RecordAt(record->windowIndex)) {
@@ -204,6 +205,20 @@ bool OnlyAsksOrDraws(UINT msg) {
     case WM_GETOBJECT: return true;
     }
     return false;
+}
+
+bool SkinnedControl::HasChildren() {
+    if (!childrenKnown_) {
+        hasChildren_ = handle && GetWindow(handle, GW_CHILD) != nullptr;
+        childrenKnown_ = true;
+    }
+    return hasChildren_;
+}
+
+void SkinnedControl::NoteChildNotice(WPARAM wp) {
+    if (LOWORD(wp) == WM_CREATE) hasChildren_ = childrenKnown_ = true;
+    // The child going is still there while its notice comes: asked again once it is gone.
+    if (LOWORD(wp) == WM_DESTROY) childrenKnown_ = false;
 }
 
 SkinnedControl* ControlRecordOf(HWND control) {

@@ -95,14 +95,6 @@ void OnEditKillFocus(EditRecord& e) {
     else InvalidateRect(e.handle, nullptr, TRUE);
 }
 
-bool HasChildren(EditRecord& e) {
-    if (e.childrenStale) {
-        e.childrenStale = false;
-        e.hasChildren = GetWindow(e.handle, GW_CHILD) != nullptr;
-    }
-    return e.hasChildren;
-}
-
 LRESULT OnEditPaint(EditRecord& e, WPARAM wp, LPARAM lp) {
     HWND hwnd = e.handle;
     PaintEditFrame(e, {}, {}, true);
@@ -119,7 +111,7 @@ LRESULT OnEditPaint(EditRecord& e, WPARAM wp, LPARAM lp) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     const LRESULT result = CallNextSubclass(hwnd, WM_PAINT, reinterpret_cast<WPARAM>(dc), lp);
-    if (!HasChildren(e)) CommitPartToWindowCache(WindowOf(e), hwnd, dc, ps.rcPaint);
+    if (!e.HasChildren()) CommitPartToWindowCache(WindowOf(e), hwnd, dc, ps.rcPaint);
     else CommitToWindowCache(hwnd, dc);
     EndPaint(hwnd, &ps);
     return result;
@@ -201,11 +193,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
         if (std::optional<LRESULT> erased = OnEditEraseBackground(*e, wp)) return *erased;
         break;
     case WM_SHOWWINDOW: OnEditShowWindow(*e, wp); break;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(wp) == WM_CREATE) e->hasChildren = true;
-        // The child going is still there while its notice comes: asked again once it is gone.
-        if (LOWORD(wp) == WM_DESTROY) e->childrenStale = true;
-        break;
     case WM_WINDOWPOSCHANGED: return ThenFollow(hwnd, msg, wp, lp, [hwnd] { PlaceCovers(hwnd); });
     case WM_NCPAINT: return OnEditNcPaint(*e, wp);
     case WM_NCMOUSEMOVE: OnEditNcMouseMove(*e, lp); break;
@@ -256,7 +243,6 @@ int InstallEdit(HWND edit) {
     EditRecord* e = RegisterControl<EditRecord>(edit, ControlFamily::Edits, EditProc);
     if (!e) return 0;
     e->focused = GetFocus() == edit;
-    e->hasChildren = GetWindow(edit, GW_CHILD) != nullptr;
     if (HasVScroll(edit)) CreateScrollCover(edit, true);
     if (HasHScroll(edit)) CreateScrollCover(edit, false);
     return e->listIndex;
@@ -294,7 +280,7 @@ namespace moban {
 void SkinSetEditTextNow(HWND edit, const wchar_t* text) {
     using namespace skin;
     EditRecord* e = EditRecordOf(edit);
-    if (!e || !SkinOn() || !IsWindowVisible(edit) || HasChildren(*e)) {
+    if (!e || !SkinOn() || !IsWindowVisible(edit) || e->HasChildren()) {
         SetWindowTextW(edit, text);
         return;
     }

@@ -47,11 +47,6 @@ struct EditRecord : SkinnedControl {
     // The frame on screen is the kept one: a paint of the text alone (every keystroke) leaves
     // it. Cleared whenever the box shows, moves or changes its look.
     bool frameShown = false;
-    // Whether the box has child windows of its own, as found when it was skinned and kept
-    // by the notices of children made and destroyed: a box's paint asks at every keystroke,
-    // and walking the children is a round trip to the window server under Wine.
-    bool hasChildren = false;
-    bool childrenStale = false; // a child went: asked again at the next paint
     // The program is setting the box's text and draws it at once after: the window's own
     // invalidation of the changed box is left out.
     bool settingNow = false;

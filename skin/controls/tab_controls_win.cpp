@@ -380,11 +380,6 @@ LRESULT TabMessage(HWND hwnd, TabControlRecord* r, UINT msg, WPARAM wp, LPARAM l
     case WM_VSCROLL:
         if (r->toolbar) return OnToolbarMouse(hwnd, *r, msg, wp, lp);
         break;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(wp) == WM_CREATE) r->hasChildren = true;
-        // The child going is still there while its notice comes: asked again at the next paint.
-        if (LOWORD(wp) == WM_DESTROY) r->childrenKnown = false;
-        break;
     case WM_NCDESTROY:
         RemovePropW(hwnd, kPropTabProc);
         RemoveSubclass(hwnd, TabProc, kTabSubclassId);

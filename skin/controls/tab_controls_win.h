@@ -35,10 +35,6 @@ struct TabControlRecord : SkinnedControl {
     int hotButton = -1;
     LONG_PTR buttonFont = 0;
     bool buttonsKnown = false;
-    // Whether the control has child windows, as last found and kept by the notices of children
-    // made and destroyed: walking them is a round trip to the window server under Wine.
-    bool hasChildren = false;
-    bool childrenKnown = false;
 };
 
 // Enters a tab control or toolbar in toolbarItems and puts the tab procedure on it; the

@@ -208,11 +208,7 @@ void PaintToolbar(HWND toolbar, TabControlRecord& r, HDC target) {
         GdiFlush();
     }
     r.drawnHotItem = hot;
-    if (!r.childrenKnown) {
-        r.hasChildren = GetWindow(toolbar, GW_CHILD) != nullptr;
-        r.childrenKnown = true;
-    }
-    if (r.hasChildren) {
+    if (r.HasChildren()) {
         ChildlessDc out(toolbar, target);
         BitBlt(out.Get(), 0, 0, picture.Width(), picture.Height(), picture.Dc(), 0, 0, SRCCOPY);
     } else if (target) {

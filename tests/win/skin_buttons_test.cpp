@@ -320,8 +320,7 @@ TEST_F(SkinButtonsTest, KeptPushButtonPicturesFollowCaptionColourAndBackground) 
         c.change();
         repaint(repainted);
         EXPECT_GT(Differences(before, repainted, p), 0) << "the change shows";
-        for (ButtonRecord::PushPicture& kept : r->pushPictures)
-            kept.valid = false;
+        r->pushPictures.Forget();
         repaint(fresh);
         EXPECT_EQ(Differences(repainted, fresh, p), 0) << "as drawn from nothing";
     }
@@ -587,7 +586,7 @@ TEST_F(SkinButtonsTest, ButtonDestroyedMidFadeEndsItsFade) {
     const ButtonRecord* r = ButtonRecordOf(push);
     ASSERT_NE(r, nullptr);
     long kept = 0;
-    for (const ButtonRecord::PushPicture& p : r->pushPictures)
+    for (const auto& p : r->pushPictures.pictures)
         if (p.image) kept += 2;
     const long gdi = GdiObjectsInUse() - kept;
     MouseOver(push);

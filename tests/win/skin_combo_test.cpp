@@ -182,8 +182,7 @@ TEST_F(SkinComboTest, RepaintShowsEveryNewSelectionAndMendsTheWindowImage) {
         Repaint(combo);
         const std::vector<COLORREF> repainted = picture();
         EXPECT_NE(before, repainted) << "the new text shows";
-        for (ComboRecord::Picture& kept : r->pictures)
-            kept.valid = false;
+        r->pictures.Forget();
         r->textKnown = false;
         Repaint(combo);
         EXPECT_EQ(repainted, picture()) << "as drawn from nothing";
